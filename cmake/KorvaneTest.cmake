@@ -1,0 +1,17 @@
+# korvane_add_test(<name> SOURCES <files...> LIBS <targets...> [QT])
+# Adds a GoogleTest executable and registers its cases with CTest. QT runs it
+# on the offscreen platform.
+function(korvane_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KORVANE_FIXTURES_DIR="${KORVANE_FIXTURES_DIR}"
+    KORVANE_PROGRAMDIR="${KORVANE_PROGRAMDIR}"
+    KORVANE_EXAMPLES_DIR="${KORVANE_EXAMPLES_DIR}")
+  set(env "")
+  if(T_QT)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,26 @@
+// The CPT results chart on the window, its Ps-H plot and the curve preview.
+#pragma once
+
+#include "cpt/state.h"
+#include "form/canvas.h"
+#include "form/dialogs.h"
+
+namespace kv::cpt {
+
+// One drawing of the Ps-H plot, in window millimetres.
+struct PlotParams {
+  double k = 1.5;          // reduction factor
+  double ox = 0, oy = 0;   // origin: Ps 0 at depth 0
+  double xr = 0;           // right end of the Ps axis and of the hole bottom line
+  double tickLength = 0;   // whole-metre depth ticks
+  bool minorTicks = false; // ticks at the tenths of a metre
+  bool annotate = false;   // reading annotations and correction note
+};
+
+void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p);
+// The results chart; limits each LayerPs to 60 in the state.
+void Draw_Chart(CptState& s, Canvas& c);
+// Asks the display scale and draws the curve alone at that scale.
+void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d);
+
+}  // namespace kv::cpt

@@ -1,0 +1,85 @@
+// The drawing surface: the CPT window's client area, the soil window's
+// background and the printer page. Coordinates are in the surface's unit
+// (millimetres or twips), x to the right, y down from the top-left corner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "textio/textfile.h"  // PrintItem
+#include "textio/value.h"
+
+namespace kv {
+
+enum class Paper { A4, A3 };
+enum class Orientation { Portrait, Landscape };
+enum class CanvasUnit { Millimetres, Twips };
+
+// A printer that cannot be reached or refuses the job.
+class CanvasError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Clears what was drawn; the current position goes to (0, 0).
+  virtual void cls() = 0;
+  void setUnit(CanvasUnit u) { unit_ = u; }
+  CanvasUnit unit() const { return unit_; }
+
+  double currentX = 0, currentY = 0;
+
+  // Font: face ("" = the surface's own), size in points, bold.
+  virtual void setFontName(const std::string& face) { fontName_ = face; }
+  virtual void setFontSize(double points) { fontSize_ = points; }
+  virtual void setFontBold(bool b) { fontBold_ = b; }
+  const std::string& fontName() const { return fontName_; }
+  double fontSize() const { return fontSize_; }
+  bool fontBold() const { return fontBold_; }
+
+  // Pen width in device pixels (window pixels or printer pixels).
+  virtual void setDrawWidth(int pixels) { drawWidth_ = pixels; }
+  int drawWidth() const { return drawWidth_; }
+
+  // Transparent text is the only mode the system uses; kept for the record.
+  virtual void setFontTransparent(bool t) { transparent_ = t; }
+  bool fontTransparent() const { return transparent_; }
+
+  virtual void line(double x1, double y1, double x2, double y2) = 0;
+  // A rectangle outline with corners (x1, y1) and (x2, y2).
+  virtual void box(double x1, double y1, double x2, double y2) = 0;
+
+  // Text metrics in the surface's unit, in the font actually used.
+  virtual double textWidth(const std::string& utf8) = 0;
+  virtual double textHeight() = 0;        // one text line of the current font
+  virtual double averageCharWidth() = 0;  // print zones are 14 of these
+
+  // Print-style items at the current position (';' ',' end of list): numbers
+  // in the printed number form; ',' moves to the next zone; the end of the
+  // list moves to the left edge, one text line down.
+  void print(const std::vector<PrintItem>& items);
+  // One text followed by the end of the list, at (x, y).
+  void printAt(double x, double y, const Value& v);
+
+  // Printer only (no effect on a screen): paper for the next page, end the
+  // current page, end the document (sends the job).
+  virtual void setPaper(Paper, Orientation) {}
+  virtual void endPage() {}
+  virtual void endDoc() {}
+
+ protected:
+  // Draws text with its top-left corner at (x, y); no position change.
+  virtual void drawText(double x, double y, const std::string& utf8) = 0;
+
+  std::string fontName_;
+  double fontSize_ = 8.25;
+  bool fontBold_ = false;
+  int drawWidth_ = 1;
+  bool transparent_ = true;
+  CanvasUnit unit_ = CanvasUnit::Millimetres;
+};
+
+}  // namespace kv

@@ -1,0 +1,51 @@
+// The one way the core asks the user anything, and the process services it
+// needs (program folder, today, the desktop's document handler).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kv {
+
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { OK, Cancel, Yes, No, Retry };
+enum class Icon { None, Information, Warning, Critical, Question };
+
+struct FileDialogSpec {
+  std::string title;
+  // The system's own filter text: "原始数据(*.DAT)|*.DAT|全部文件(*.*)|*.*".
+  std::string filter;
+  std::string defaultExt;   // as the system sets it ("DAT", "*.CSV")
+  std::string startDir;
+  bool mustExist = false;   // only existing files accepted
+  bool helpButton = false;
+};
+
+struct Date {
+  int year = 0, month = 0, day = 0;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Input box; a cancel gives an empty answer.
+  virtual std::string inputBox(const std::string& prompt, const std::string& title,
+                               const std::string& defaultText) = 0;
+  // Message box; an empty title shows the application's title "Korvane".
+  virtual Answer messageBox(const std::string& text, const std::string& title = {},
+                            Buttons buttons = Buttons::OK, Icon icon = Icon::None) = 0;
+  // Open / save dialogs; nullopt on cancel. The path is absolute.
+  virtual std::optional<std::string> openFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> saveFile(const FileDialogSpec& spec) = 0;
+  // The print dialog: true when the user chose a printer (kept for later sheets).
+  virtual bool printDialog() = 0;
+  // Lets pending events run (repaint, input) in the middle of a command.
+  virtual void letEventsRun() = 0;
+
+  // Process services.
+  virtual Date today() = 0;
+  // Opens a document (a file path) with the desktop's handler; false on failure.
+  virtual bool openDocument(const std::string& path) = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,168 @@
+// The presentation model: a window as named controls and the system's events.
+// Window models declare their controls once and attach handlers; FormView
+// renders any Form as widgets, tests drive it by control name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+enum class Unit { Twips, Millimetres };
+
+enum class ControlKind {
+  Frame,      // group box with a caption (a click on its empty area is a click)
+  Panel,      // three-dimensional panel showing its caption
+  Line,       // thin rule
+  Button,     // push button
+  TextBox,    // single or multi-line text box
+  Label,      // static text
+  CheckBox,   // check box (caption beside the box)
+  Menu,       // top-level menu; a Menu without items is itself clickable
+  MenuItem,   // item of a Menu; caption "-" is a separator
+  Picture,    // background picture: `text` holds the image file path
+};
+
+enum class Align { Left, Center, Right };
+
+struct Font {
+  std::string face;  // the face the system names ("宋体", "MS Sans Serif", ...)
+  double size = 0;   // points; 0 means the window's font
+  bool bold = false;
+  bool operator==(const Font&) const = default;
+};
+
+struct Geometry {
+  double left = 0, top = 0, width = 0, height = 0;  // in the window's unit
+  bool operator==(const Geometry&) const = default;
+};
+
+using Rgb = std::uint32_t;  // 0xRRGGBB
+
+struct Control {
+  std::string name;
+  int index = -1;                  // control arrays: name + index
+  ControlKind kind = ControlKind::Label;
+  std::string parent;              // key of the containing frame or menu; "" = window
+  std::string caption;
+  std::string text;                // text box text
+  bool enabled = true;
+  bool visible = true;
+  bool checked = false;
+  bool readOnly = false;
+  bool multiLine = false;
+  bool border = true;
+  Align align = Align::Left;
+  Font font;                       // face empty: the window's font
+  std::optional<Rgb> foreColor;
+  std::optional<Rgb> backColor;
+  Geometry geometry;
+  std::string shortcut;            // menu items: "F1"
+  std::string buddy;               // text boxes: key of the label that names it
+
+  std::string key() const;         // "txtbz(2)" or "cmdexit"
+};
+
+// Builds the key of a control: name, or name(index).
+std::string controlKey(const std::string& name, int index = -1);
+
+enum class Event { Click, DblClick, Change, GotFocus, Resize };
+
+// What the view learns from the model: which control changed.
+using ControlObserver = std::function<void(const Control&)>;
+
+class Form {
+ public:
+  Form(std::string name, Unit unit);
+
+  // --- declaring ---
+  Control& add(Control c);  // returns the stored control; throws on a duplicate key
+  const std::vector<std::string>& order() const { return order_; }  // keys in declaration order
+
+  // Window properties.
+  const std::string& name() const { return name_; }
+  Unit unit() const { return unit_; }
+  std::string caption;
+  Font font;
+  std::optional<Rgb> backColor;
+  bool borderless = false;      // no border, no title bar (the launcher)
+  bool fixedDialog = false;     // fixed dialog border (the about boxes)
+  bool maximised = false;       // shown maximised
+  bool centred = false;         // centred on the screen at start
+  double width = 0, height = 0; // client size in the window's unit
+  std::string escapeKey;        // key of the button that Escape presses
+
+  // --- reading ---
+  bool has(const std::string& key) const;
+  const Control& at(const std::string& key) const;  // throws std::out_of_range
+  const Control& at(const std::string& name, int index) const { return at(controlKey(name, index)); }
+  std::vector<const Control*> children(const std::string& parentKey) const;
+  // Enabled and visible, and so is every container up to the window.
+  bool reachable(const std::string& key) const;
+
+  // --- the program changes controls (the view follows) ---
+  // Sets a text box's text; runs its change handler when the text changed.
+  void setText(const std::string& key, const std::string& text);
+  void setCaption(const std::string& key, const std::string& caption);
+  void setEnabled(const std::string& key, bool on);
+  void setVisible(const std::string& key, bool on);
+  // Sets a check box; runs nothing.
+  void setChecked(const std::string& key, bool on);
+  void move(const std::string& key, double left, double top);
+  void setGeometry(const std::string& key, const Geometry& g);
+
+  // --- handlers (window models) ---
+  using Handler = std::function<void()>;
+  void on(Event e, const std::string& key, Handler h);
+  void onResize(Handler h) { resizeHandler_ = std::move(h); }
+  // Runs when the window is asked to close (by the user or by close()).
+  void onClose(Handler h) { closeHandler_ = std::move(h); }
+
+  // --- the user acts (the view and the tests) ---
+  // Each throws std::logic_error when the user could not do it (control
+  // unreachable), so a test cannot press a disabled button.
+  void click(const std::string& key);  // check boxes flip first, then Click runs
+  void dblClick(const std::string& key);
+  void type(const std::string& key, const std::string& text);  // user edits a text box
+  void focus(const std::string& key);
+  void pressEscape();  // presses escapeKey when it is reachable
+  // Menu shortcut such as "F1": clicks the item that carries it, if reachable.
+  bool shortcut(const std::string& keyName);
+  void resize(double w, double h);  // the view reports the client size
+
+  // --- window lifetime ---
+  // Asks the view to close the window; runs the close handler once.
+  void close();
+  bool closed() const { return closed_; }
+  // Asks the view to show the window (again) and bring it forward.
+  void show();
+  std::function<void()> showRequested;   // set by the view
+  std::function<void()> closeRequested;  // set by the view
+
+  // --- view sync ---
+  // Called after any property of a control changed (also by the user).
+  void observe(ControlObserver o) { observers_.push_back(std::move(o)); }
+  // Window caption or size changed.
+  std::function<void()> windowChanged;
+
+ private:
+  Control& ref(const std::string& key);
+  void notify(const Control& c);
+  void run(Event e, const std::string& key);
+
+  std::string name_;
+  Unit unit_;
+  std::map<std::string, Control> controls_;
+  std::vector<std::string> order_;
+  std::map<std::pair<int, std::string>, Handler> handlers_;
+  Handler resizeHandler_;
+  Handler closeHandler_;
+  std::vector<ControlObserver> observers_;
+  bool closed_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,126 @@
+// GBK text files: sequential reading from the start and safe appending.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/value.h"
+
+namespace kv {
+
+// GBK (code page 936) bytes <-> UTF-8 text. A byte that is not part of a valid
+// GBK character is kept as U+F780 + (byte - 0x80) (a private-use code point
+// that the code page does not use) so that it is written back unchanged.
+std::string gbkToUtf8(std::string_view gbk);
+std::string utf8ToGbk(std::string_view utf8);
+// Columns a UTF-8 text takes in a GBK file: its byte length in GBK.
+std::size_t gbkColumns(std::string_view utf8);
+
+// A read error: missing file, read past the end, a field that does not fit
+// its numeric target. Carries the file name and the 1-based line.
+class ReadError : public std::runtime_error {
+ public:
+  ReadError(std::string file, int line, std::string what);
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+  // The cause alone, without file and line.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string file_;
+  int line_;
+  std::string cause_;
+};
+
+// A failed append (full disk, file too large, write-protected): the file was
+// cut back to its length before the append.
+class WriteError : public std::runtime_error {
+ public:
+  WriteError(std::string file, std::string what);
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
+// A file opened for reading from its start. Line ends: CR LF, lone CR, lone LF.
+class TextReader {
+ public:
+  // Throws ReadError when the file cannot be opened.
+  explicit TextReader(const std::string& path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  const std::string& path() const { return path_; }
+  // 1-based number of the line the next read starts in.
+  int line() const { return line_; }
+
+  // True when no byte is left.
+  bool eof() const;
+  // Whole-line read (terminator removed). Past the end: ReadError.
+  std::string readLine();
+  // Field read into a value target: number, empty or text.
+  Value readValue();
+  // Field read into a text target: the field's text.
+  std::string readText();
+  // Field read into a numeric target (double): Val of the field, 0 when empty.
+  double readNumber();
+  // Single-precision target.
+  float readSingle();
+  // 16-bit integer target: rounded half to even; ReadError when it does not fit.
+  std::int16_t readInt16();
+
+ private:
+  std::string rawField(bool numeric, bool* quoted);
+  std::string path_;
+  std::vector<char> data_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+// One print-style item and what follows it: ';' nothing, ',' next zone,
+// 0 end of list (only meaningful on the last item).
+struct PrintItem {
+  Value value;
+  char sep = 0;
+};
+
+// Builds records in memory, in GBK, for one append. Print-style lines keep
+// their open column across calls.
+class RecordWriter {
+ public:
+  // Print-style line: items with their separators; an empty list writes CR LF.
+  // The line stays open when the last item has ';' or ','.
+  void print(const std::vector<PrintItem>& items);
+  // Write-style line: items separated by commas, texts quoted, numbers in the
+  // general form, empty values as nothing; CR LF at the end.
+  void write(const std::vector<Value>& items);
+  // Raw text (UTF-8) without terminator; a CR LF follows when line is true.
+  void text(std::string_view utf8, bool line = true);
+
+  const std::string& bytes() const { return bytes_; }
+  bool empty() const { return bytes_.empty(); }
+  void clear();
+
+ private:
+  void put(std::string_view utf8);
+  std::string bytes_;
+  std::size_t column_ = 0;  // 0-based column in the open line
+};
+
+// Length of a file in bytes; 0 when it does not exist.
+std::uint64_t fileLength(const std::string& path);
+// True when the file exists and is a regular file.
+bool fileExists(const std::string& path);
+
+// Appends bytes to a file (created when missing, never truncated). The bytes
+// are written whole or not at all: on a failure the file is cut back to its
+// former length and WriteError is thrown.
+void appendToFile(const std::string& path, std::string_view bytes);
+
+}  // namespace kv

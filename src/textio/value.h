@@ -1,0 +1,97 @@
+// Values and number forms shared by every reader, writer and window.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// Thrown where a text that is not a number takes part in arithmetic.
+class TypeMismatch : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a field read or a calculation yields: empty, a number (double or single
+// precision, which decides its general form) or a text. Texts are UTF-8.
+class Value {
+ public:
+  enum class Kind { Empty, Double, Single, Text };
+
+  Value() = default;  // empty
+  Value(double d) : kind_(Kind::Double), num_(d) {}
+  Value(int i) : kind_(Kind::Double), num_(i) {}
+  Value(std::string s) : kind_(Kind::Text), text_(std::move(s)) {}
+  Value(const char* s) : kind_(Kind::Text), text_(s) {}
+  static Value single(float f);
+  static Value empty() { return {}; }
+
+  Kind kind() const { return kind_; }
+  bool isEmpty() const { return kind_ == Kind::Empty; }
+  bool isNumber() const { return kind_ == Kind::Double || kind_ == Kind::Single; }
+  bool isSingle() const { return kind_ == Kind::Single; }
+  bool isText() const { return kind_ == Kind::Text; }
+  // True for a number, and for a text that holds a valid number.
+  bool isNumeric() const;
+
+  // The value in arithmetic: empty is 0, a numeric text its number; any other
+  // text throws TypeMismatch.
+  double num() const;
+  // The value as text: empty is "", a number its plain text (0.5), a text itself.
+  std::string str() const;
+  // The raw text of a text value ("" for others).
+  const std::string& text() const { return text_; }
+
+  bool operator==(const Value&) const = default;
+
+ private:
+  Kind kind_ = Kind::Empty;
+  double num_ = 0;  // a single is stored widened, exactly
+  std::string text_;
+};
+
+// General number form: shortest text that gives the value back with at most 15
+// (double) or 7 (single) significant digits; no leading zero (.5, -.5);
+// exponent form (1E+15, 1.5E-05) far outside the usual magnitudes.
+std::string generalForm(double d);
+std::string generalForm(float f);
+std::string generalForm(const Value& v);  // numbers only; others as str()
+
+// Plain text: general form with a zero before the point (0.5, -0.5); texts as
+// they are; empty gives "".
+std::string plainText(const Value& v);
+std::string plainText(double d);
+
+// Printed number form: sign position, general form without its "-", one
+// trailing space (" .5 ", "-2.5 ").
+std::string printedForm(const Value& v);
+std::string printedForm(double d);
+// The same without the trailing space (" .5", "-2.5").
+std::string signedForm(const Value& v);
+std::string signedForm(double d);
+
+// Format(value, pattern) for patterns of '#', '0' and one '.'. Rounds the
+// value's decimal digits at its general-form precision half away from zero.
+// A numeric text is formatted as its number, other text comes back unchanged;
+// an empty value formats as 0.
+std::string Format(const Value& v, std::string_view pattern);
+std::string Format(double d, std::string_view pattern);
+std::string Format(float f, std::string_view pattern);
+
+// Number reading: skips spaces and tabs anywhere, sign, digits, one point,
+// digits, optional exponent (E or D); stops at the first other character.
+double Val(std::string_view text);
+// True when the whole text (spaces around allowed) is a valid number.
+bool isNumericText(std::string_view text, double* out = nullptr);
+
+std::string Trim(std::string_view s);   // spaces only
+std::string UCase(std::string_view s);  // a to z only
+double Int(double x);                   // floor
+// Implicit whole number: nearest, halves to even (2.5 -> 2, 3.5 -> 4).
+long long RoundEven(double x);
+// A 16-bit signed whole number by implicit conversion; throws std::out_of_range.
+std::int16_t ToInt16(double x);
+
+}  // namespace kv
