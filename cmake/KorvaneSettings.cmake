@@ -6,7 +6,8 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 
 add_library(korvane_settings INTERFACE)
 target_compile_features(korvane_settings INTERFACE cxx_std_20)
-target_compile_options(korvane_settings INTERFACE -Wall -Wextra)
+# Designated initializers leave the other members at their defaults on purpose.
+target_compile_options(korvane_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 target_include_directories(korvane_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 add_library(korvane_qt_settings INTERFACE)

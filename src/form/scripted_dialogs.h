@@ -39,8 +39,8 @@ class ScriptedDialogs : public Dialogs {
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
-  Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                    Icon icon) override;
+  Answer messageBox(const std::string& text, const std::string& title = {},
+                    Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
   std::optional<std::string> openFile(const FileDialogSpec& spec) override;
   std::optional<std::string> saveFile(const FileDialogSpec& spec) override;
   bool printDialog() override;

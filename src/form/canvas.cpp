@@ -1,0 +1,31 @@
+#include "form/canvas.h"
+
+#include <cmath>
+
+namespace kv {
+
+void Canvas::print(const std::vector<PrintItem>& items) {
+  for (const PrintItem& item : items) {
+    const std::string text = item.value.isNumber() ? printedForm(item.value) : item.value.str();
+    if (!text.empty()) {
+      drawText(currentX, currentY, text);
+      currentX += textWidth(text);
+    }
+    if (item.sep == ',') {
+      const double zone = 14 * averageCharWidth();
+      if (zone > 0) currentX = (std::floor(currentX / zone + 1e-9) + 1) * zone;
+    }
+  }
+  if (items.empty() || items.back().sep == 0) {
+    currentX = 0;
+    currentY += textHeight();
+  }
+}
+
+void Canvas::printAt(double x, double y, const Value& v) {
+  currentX = x;
+  currentY = y;
+  print({{v, 0}});
+}
+
+}  // namespace kv

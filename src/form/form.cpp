@@ -1,0 +1,187 @@
+#include "form/form.h"
+
+#include <stdexcept>
+
+namespace kv {
+
+std::string controlKey(const std::string& name, int index) {
+  return index < 0 ? name : name + "(" + std::to_string(index) + ")";
+}
+
+std::string Control::key() const { return controlKey(name, index); }
+
+Form::Form(std::string name, Unit unit) : name_(std::move(name)), unit_(unit) {}
+
+Control& Form::add(Control c) {
+  const std::string k = c.key();
+  if (controls_.count(k)) throw std::logic_error(name_ + ": duplicate control " + k);
+  if (!c.parent.empty() && !controls_.count(c.parent))
+    throw std::logic_error(name_ + ": " + k + " names an unknown container " + c.parent);
+  order_.push_back(k);
+  return controls_.emplace(k, std::move(c)).first->second;
+}
+
+bool Form::has(const std::string& key) const { return controls_.count(key) != 0; }
+
+const Control& Form::at(const std::string& key) const {
+  auto it = controls_.find(key);
+  if (it == controls_.end()) throw std::out_of_range(name_ + ": no control " + key);
+  return it->second;
+}
+
+Control& Form::ref(const std::string& key) { return const_cast<Control&>(at(key)); }
+
+std::vector<const Control*> Form::children(const std::string& parentKey) const {
+  std::vector<const Control*> out;
+  for (const auto& k : order_) {
+    const Control& c = controls_.at(k);
+    if (c.parent == parentKey) out.push_back(&c);
+  }
+  return out;
+}
+
+bool Form::reachable(const std::string& key) const {
+  if (closed_) return false;
+  for (const Control* c = &at(key);;) {
+    if (!c->enabled || !c->visible) return false;
+    if (c->parent.empty()) return true;
+    c = &at(c->parent);
+  }
+}
+
+void Form::notify(const Control& c) {
+  for (auto& o : observers_) o(c);
+}
+
+void Form::run(Event e, const std::string& key) {
+  auto it = handlers_.find({static_cast<int>(e), key});
+  if (it != handlers_.end() && it->second) {
+    Handler h = it->second;  // a handler may replace itself
+    h();
+  }
+}
+
+void Form::setText(const std::string& key, const std::string& text) {
+  Control& c = ref(key);
+  if (c.text == text) return;
+  c.text = text;
+  notify(c);
+  run(Event::Change, key);
+}
+
+void Form::setCaption(const std::string& key, const std::string& caption) {
+  Control& c = ref(key);
+  if (c.caption == caption) return;
+  c.caption = caption;
+  notify(c);
+}
+
+void Form::setEnabled(const std::string& key, bool on) {
+  Control& c = ref(key);
+  if (c.enabled == on) return;
+  c.enabled = on;
+  notify(c);
+}
+
+void Form::setVisible(const std::string& key, bool on) {
+  Control& c = ref(key);
+  if (c.visible == on) return;
+  c.visible = on;
+  notify(c);
+}
+
+void Form::setChecked(const std::string& key, bool on) {
+  Control& c = ref(key);
+  if (c.checked == on) return;
+  c.checked = on;
+  notify(c);
+}
+
+void Form::move(const std::string& key, double left, double top) {
+  Control& c = ref(key);
+  if (c.geometry.left == left && c.geometry.top == top) return;
+  c.geometry.left = left;
+  c.geometry.top = top;
+  notify(c);
+}
+
+void Form::setGeometry(const std::string& key, const Geometry& g) {
+  Control& c = ref(key);
+  if (c.geometry == g) return;
+  c.geometry = g;
+  notify(c);
+}
+
+void Form::on(Event e, const std::string& key, Handler h) {
+  at(key);  // the control must exist
+  handlers_[{static_cast<int>(e), key}] = std::move(h);
+}
+
+namespace {
+[[noreturn]] void refuse(const std::string& form, const std::string& key, const char* what) {
+  throw std::logic_error(form + ": the user cannot " + what + " " + key +
+                         " (disabled, hidden or window closed)");
+}
+}  // namespace
+
+void Form::click(const std::string& key) {
+  if (!reachable(key)) refuse(name_, key, "click");
+  Control& c = ref(key);
+  if (c.kind == ControlKind::CheckBox) {
+    c.checked = !c.checked;
+    notify(c);
+  }
+  run(Event::Click, key);
+}
+
+void Form::dblClick(const std::string& key) {
+  if (!reachable(key)) refuse(name_, key, "double-click");
+  run(Event::DblClick, key);
+}
+
+void Form::type(const std::string& key, const std::string& text) {
+  if (!reachable(key)) refuse(name_, key, "type into");
+  const Control& c = at(key);
+  if (c.kind != ControlKind::TextBox || c.readOnly) refuse(name_, key, "type into");
+  setText(key, text);
+}
+
+void Form::focus(const std::string& key) {
+  if (!reachable(key)) refuse(name_, key, "focus");
+  run(Event::GotFocus, key);
+}
+
+void Form::pressEscape() {
+  if (!escapeKey.empty() && reachable(escapeKey)) click(escapeKey);
+}
+
+bool Form::shortcut(const std::string& keyName) {
+  for (const auto& k : order_) {
+    const Control& c = controls_.at(k);
+    if (c.shortcut == keyName && reachable(k)) {
+      click(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Form::resize(double w, double h) {
+  width = w;
+  height = h;
+  if (resizeHandler_) resizeHandler_();
+}
+
+void Form::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (closeHandler_) closeHandler_();
+  if (closeRequested) closeRequested();
+}
+
+void Form::show() {
+  closed_ = false;
+  if (showRequested) showRequested();
+}
+
+}  // namespace kv

@@ -1,0 +1,112 @@
+#include "form/scripted_dialogs.h"
+
+namespace kv {
+
+namespace {
+const char* kindName(ShownPrompt::Kind k) {
+  switch (k) {
+    case ShownPrompt::Kind::Input: return "input box";
+    case ShownPrompt::Kind::Message: return "message box";
+    case ShownPrompt::Kind::Open: return "open dialog";
+    case ShownPrompt::Kind::Save: return "save dialog";
+    case ShownPrompt::Kind::Print: return "print dialog";
+  }
+  return "prompt";
+}
+}  // namespace
+
+ScriptedDialogs& ScriptedDialogs::input(std::string answer) {
+  script_.push_back({ShownPrompt::Kind::Input, std::move(answer)});
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::message(Answer answer, std::string expectedText) {
+  Step s{ShownPrompt::Kind::Message};
+  s.reply = answer;
+  s.expectedText = std::move(expectedText);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::open(std::optional<std::string> path) {
+  Step s{ShownPrompt::Kind::Open};
+  s.path = std::move(path);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::save(std::optional<std::string> path) {
+  Step s{ShownPrompt::Kind::Save};
+  s.path = std::move(path);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::print(bool chosen) {
+  Step s{ShownPrompt::Kind::Print};
+  s.chosen = chosen;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs::Step ScriptedDialogs::next(ShownPrompt::Kind kind, const std::string& what) {
+  if (script_.empty())
+    throw UnexpectedPrompt(std::string("unexpected ") + kindName(kind) + ": " + what);
+  Step s = std::move(script_.front());
+  if (s.kind != kind)
+    throw UnexpectedPrompt(std::string("expected a ") + kindName(s.kind) + ", got a " +
+                           kindName(kind) + ": " + what);
+  script_.pop_front();
+  return s;
+}
+
+std::string ScriptedDialogs::inputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& defaultText) {
+  shown.push_back({ShownPrompt::Kind::Input, prompt, title, defaultText});
+  return next(ShownPrompt::Kind::Input, prompt).answer;
+}
+
+Answer ScriptedDialogs::messageBox(const std::string& text, const std::string& title,
+                                   Buttons buttons, Icon) {
+  ShownPrompt p{ShownPrompt::Kind::Message, text, title};
+  p.buttons = buttons;
+  shown.push_back(p);
+  Step s = next(ShownPrompt::Kind::Message, text);
+  if (!s.expectedText.empty() && s.expectedText != text)
+    throw UnexpectedPrompt("message \"" + text + "\" where \"" + s.expectedText +
+                           "\" was expected");
+  return s.reply;
+}
+
+std::optional<std::string> ScriptedDialogs::openFile(const FileDialogSpec& spec) {
+  ShownPrompt p{ShownPrompt::Kind::Open, {}, spec.title};
+  p.file = spec;
+  shown.push_back(p);
+  return next(ShownPrompt::Kind::Open, spec.title).path;
+}
+
+std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogSpec& spec) {
+  ShownPrompt p{ShownPrompt::Kind::Save, {}, spec.title};
+  p.file = spec;
+  shown.push_back(p);
+  return next(ShownPrompt::Kind::Save, spec.title).path;
+}
+
+bool ScriptedDialogs::printDialog() {
+  shown.push_back({ShownPrompt::Kind::Print});
+  return next(ShownPrompt::Kind::Print, "print").chosen;
+}
+
+bool ScriptedDialogs::openDocument(const std::string& path) {
+  documentsOpened.push_back(path);
+  return openDocumentResult;
+}
+
+std::vector<std::string> ScriptedDialogs::messages() const {
+  std::vector<std::string> out;
+  for (const auto& p : shown)
+    if (p.kind == ShownPrompt::Kind::Message) out.push_back(p.text);
+  return out;
+}
+
+}  // namespace kv
