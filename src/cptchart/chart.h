@@ -9,12 +9,12 @@ namespace kv::cpt {
 
 // One drawing of the Ps-H plot, in window millimetres.
 struct PlotParams {
-  double k = 1.5;          // reduction factor
-  double ox = 0, oy = 0;   // origin: Ps 0 at depth 0
-  double xr = 0;           // right end of the Ps axis and of the hole bottom line
-  double tickLength = 0;   // whole-metre depth ticks
-  bool minorTicks = false; // ticks at the tenths of a metre
-  bool annotate = false;   // reading annotations and correction note
+  double k = 1.5;           // reduction factor
+  double ox = 0, oy = 0;    // origin: Ps 0 at depth 0
+  double xr = 0;            // right end of the Ps axis and of the hole bottom line
+  double tickLength = 0;    // whole-metre depth ticks
+  bool minorTicks = false;  // ticks at the tenths of a metre
+  bool annotate = false;    // reading annotations and correction note
 };
 
 void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p);

@@ -1,0 +1,59 @@
+#include "cptchart/drawing.h"
+
+#include <algorithm>
+
+namespace kv::cpt::drawing {
+
+std::string itemText(const Value& v) {
+  return v.isNumber() ? printedForm(v) : v.str();
+}
+
+std::string joined(const Value& label, const Value& value) {
+  return generalForm(label) + generalForm(value);
+}
+
+void printCentred(Canvas& c, double left, double width, double y, const Value& v) {
+  const std::string text = itemText(v);
+  if (text.empty()) return;
+  c.printAt(left + (width - c.textWidth(text)) / 2, y, v);
+}
+
+int curveEnd(const CptState& s) {
+  const double n = Int(10 * s.HoleDepth.num());
+  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kMaxTenths)));
+}
+
+double reading(const CptState& s, int i) {
+  return s.PsSeries.at(i).num();
+}
+
+int layerCount(const CptState& s) {
+  const double n = static_cast<double>(RoundEven(s.LayerCount.num()));
+  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kMaxLayers)));
+}
+
+std::array<std::string, 4> layerTexts(CptState& s, int layer) {
+  Value& ps = s.LayerPs.at(layer);
+  if (ps.num() > 60) ps = Value(60);
+  const double p = ps.num();
+  std::array<std::string, 4> t;
+  t[0] = Format(p / 10, "0.0");
+  if (p >= 0) {
+    const auto row = static_cast<std::size_t>(RoundEven(p));
+    const Value& bearing = s.BearingTable.at(row);
+    if (bearing.isEmpty() || bearing.isNumeric()) t[1] = Format(bearing.num() / 10, "0.00");
+    t[2] = Format(s.ModulusTable.at(row) / 10.0f, "##.0");
+  }
+  t[3] = Format(s.LayerDepth.at(layer), "#0.0");
+  return t;
+}
+
+void drawLayerRow(Canvas& c, CptState& s, int layer, const LayerColumns& cols, double yLine,
+                  double yText) {
+  c.line(cols.lineLeft, yLine, cols.lineRight, yLine);
+  const auto texts = layerTexts(s, layer);
+  for (std::size_t col = 0; col < texts.size(); ++col)
+    printCentred(c, cols.left[col], cols.width[col], yText, Value(texts[col]));
+}
+
+}  // namespace kv::cpt::drawing
