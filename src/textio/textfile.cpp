@@ -1,0 +1,528 @@
+#include "textio/textfile.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace kv {
+
+namespace {
+
+// ---------------------------------------------------------------- GBK tables
+
+constexpr char32_t kRawBase = 0xF780;  // raw byte b is kept as kRawBase + (b - 0x80)
+
+bool isRawCodePoint(char32_t cp) {
+  return cp >= kRawBase && cp < kRawBase + 0x80;
+}
+
+// Code page 936 as a pair of tables built once from the C library's converter.
+// Only characters that convert both ways to the same bytes are kept, so any
+// decoded text encodes back to exactly the bytes it came from.
+struct GbkTables {
+  // index (lead - 0x81) * 192 + (trail - 0x40); 0 when not a character.
+  std::array<char32_t, 126 * 192> decode2{};
+  char32_t decode1[128] = {};  // single bytes 0x80..0xFF that are characters
+  // Code point (BMP) -> bytes: high byte lead, low byte trail; a value below
+  // 0x100 is a single byte; 0 when the code page has no such character.
+  std::array<std::uint16_t, 0x10000> encode{};
+
+  GbkTables() {
+    iconv_t dec = iconv_open("UTF-32LE", "CP936");
+    iconv_t enc = iconv_open("CP936", "UTF-32LE");
+    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error("the GBK (CP936) converter is not available");
+    }
+    auto decodeBytes = [&](const unsigned char* in, std::size_t len, char32_t* cp) {
+      char inBuf[2];
+      std::memcpy(inBuf, in, len);
+      char outBuf[16];
+      char* ip = inBuf;
+      std::size_t il = len;
+      char* op = outBuf;
+      std::size_t ol = sizeof outBuf;
+      iconv(dec, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(dec, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return false;
+      if (op - outBuf != 4) return false;
+      std::uint32_t v;
+      std::memcpy(&v, outBuf, 4);  // little endian host
+      *cp = static_cast<char32_t>(v);
+      return true;
+    };
+    auto encodeCp = [&](char32_t cp, std::string* bytes) {
+      std::uint32_t v = cp;
+      char inBuf[4];
+      std::memcpy(inBuf, &v, 4);
+      char outBuf[8];
+      char* ip = inBuf;
+      std::size_t il = 4;
+      char* op = outBuf;
+      std::size_t ol = sizeof outBuf;
+      iconv(enc, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(enc, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return false;
+      bytes->assign(outBuf, op);
+      return true;
+    };
+    auto usable = [](char32_t cp) {
+      return cp >= 0x80 && cp < 0x10000 && !isRawCodePoint(cp) && !(cp >= 0xD800 && cp < 0xE000);
+    };
+    std::string back;
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      unsigned char in = static_cast<unsigned char>(b);
+      char32_t cp;
+      if (decodeBytes(&in, 1, &cp) && usable(cp) && encodeCp(cp, &back) && back.size() == 1 &&
+          static_cast<unsigned char>(back[0]) == b) {
+        decode1[b - 0x80] = cp;
+        encode[cp] = static_cast<std::uint16_t>(b);
+      }
+    }
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+        char32_t cp;
+        if (!decodeBytes(in, 2, &cp) || !usable(cp) || !encodeCp(cp, &back)) continue;
+        if (back.size() != 2 || static_cast<unsigned char>(back[0]) != lead ||
+            static_cast<unsigned char>(back[1]) != trail)
+          continue;
+        decode2[(lead - 0x81) * 192 + (trail - 0x40)] = cp;
+        encode[cp] = static_cast<std::uint16_t>(lead << 8 | trail);
+      }
+    }
+    iconv_close(dec);
+    iconv_close(enc);
+  }
+};
+
+const GbkTables& tables() {
+  static const GbkTables t;
+  return t;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Next code point of a UTF-8 text; an ill-formed sequence yields one
+// replacement code point (0xFFFD) per byte.
+char32_t nextUtf8(std::string_view s, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (c >= 0xF5) len = 0;
+  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  for (int k = 1; k < len; ++k) {
+    unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((t & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = cp << 6 | (t & 0x3F);
+  }
+  bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += static_cast<std::size_t>(len);
+  return cp;
+}
+
+bool allAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- fields
+
+bool isLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+std::string withLine(const std::string& file, int line, const std::string& what) {
+  if (line <= 0) return file + ": " + what;
+  return file + ", line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+std::string gbkToUtf8(std::string_view gbk) {
+  if (allAscii(gbk)) return std::string(gbk);
+  const GbkTables& t = tables();
+  std::string out;
+  out.reserve(gbk.size() * 3 / 2);
+  std::size_t n = gbk.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char b = static_cast<unsigned char>(gbk[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+      unsigned char trail = static_cast<unsigned char>(gbk[i + 1]);
+      if (trail >= 0x40 && trail <= 0xFE) {
+        char32_t cp = t.decode2[(b - 0x81) * 192 + (trail - 0x40)];
+        if (cp != 0) {
+          appendUtf8(out, cp);
+          i += 2;
+          continue;
+        }
+      }
+    }
+    char32_t single = t.decode1[b - 0x80];
+    appendUtf8(out, single != 0 ? single : kRawBase + (b - 0x80));
+    ++i;
+  }
+  return out;
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+  if (allAscii(utf8)) return std::string(utf8);
+  const GbkTables& t = tables();
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = nextUtf8(utf8, i);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (isRawCodePoint(cp)) {
+      out += static_cast<char>(0x80 + (cp - kRawBase));
+    } else {
+      std::uint16_t e = cp < 0x10000 ? t.encode[cp] : 0;
+      if (e == 0) {
+        out += '?';  // the code page has no such character
+      } else if (e < 0x100) {
+        out += static_cast<char>(e);
+      } else {
+        out += static_cast<char>(e >> 8);
+        out += static_cast<char>(e & 0xFF);
+      }
+    }
+  }
+  return out;
+}
+
+std::size_t gbkColumns(std::string_view utf8) {
+  if (allAscii(utf8)) return utf8.size();
+  return utf8ToGbk(utf8).size();
+}
+
+// ---------------------------------------------------------------- errors
+
+ReadError::ReadError(std::string file, int line, std::string what)
+    : std::runtime_error(withLine(file, line, what)),
+      file_(std::move(file)),
+      line_(line),
+      cause_(std::move(what)) {}
+
+WriteError::WriteError(std::string file, std::string what)
+    : std::runtime_error(file + ": " + what), file_(std::move(file)) {}
+
+// ---------------------------------------------------------------- reader
+
+TextReader::TextReader(const std::string& path) : path_(path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ReadError(path, 0, std::string("cannot open file: ") + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw ReadError(path, 0, std::string("cannot open file: ") + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ReadError(path, 0, "cannot open file: not a regular file");
+  }
+  data_.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == data_.size()) data_.resize(data_.size() + 65536);  // grew meanwhile
+    ssize_t r = ::read(fd, data_.data() + got, data_.size() - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw ReadError(path, 0, std::string("cannot read file: ") + std::strerror(err));
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  data_.resize(got);
+  ::close(fd);
+}
+
+TextReader::~TextReader() = default;
+
+bool TextReader::eof() const {
+  return pos_ >= data_.size();
+}
+
+std::string TextReader::readLine() {
+  if (eof()) throw ReadError(path_, line_, "read past the end of the file");
+  const char* d = data_.data();
+  std::size_t n = data_.size();
+  std::size_t start = pos_;
+  while (pos_ < n && !isLineEnd(d[pos_])) ++pos_;
+  std::string_view line(d + start, pos_ - start);
+  if (pos_ < n) {
+    if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
+    ++line_;
+  }
+  return gbkToUtf8(line);
+}
+
+// Reads one field and moves past the comma or line end that closes it.
+// Returns the field's raw bytes.
+std::string TextReader::rawField(bool numeric, bool* quoted) {
+  if (eof()) throw ReadError(path_, line_, "read past the end of the file");
+  const char* d = data_.data();
+  std::size_t n = data_.size();
+  auto endLine = [&] {
+    if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
+    ++line_;
+  };
+  // Moves past everything up to and including the next comma or line end.
+  auto skipToSeparator = [&] {
+    while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
+    if (pos_ >= n) return;
+    if (d[pos_] == ',')
+      ++pos_;
+    else
+      endLine();
+  };
+
+  while (pos_ < n && d[pos_] == ' ') ++pos_;
+  *quoted = false;
+  if (pos_ < n && d[pos_] == '"') {
+    *quoted = true;
+    std::size_t start = ++pos_;
+    // An unclosed quote ends at the line end, so it cannot swallow the file.
+    while (pos_ < n && d[pos_] != '"' && !isLineEnd(d[pos_])) ++pos_;
+    std::string field(d + start, pos_ - start);
+    if (pos_ < n && d[pos_] == '"') ++pos_;
+    skipToSeparator();
+    return field;
+  }
+  std::size_t start = pos_;
+  if (numeric) {
+    while (pos_ < n && d[pos_] != ',' && d[pos_] != ' ' && !isLineEnd(d[pos_])) ++pos_;
+    std::string field(d + start, pos_ - start);
+    // After a space, the field's comma or line end still belongs to it.
+    std::size_t p = pos_;
+    while (p < n && d[p] == ' ') ++p;
+    if (p >= n || d[p] == ',' || isLineEnd(d[p])) {
+      pos_ = p;
+      if (pos_ < n) {
+        if (d[pos_] == ',')
+          ++pos_;
+        else
+          endLine();
+      }
+    } else {
+      pos_ = p;
+    }
+    return field;
+  }
+  while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
+  std::size_t end = pos_;
+  while (end > start && d[end - 1] == ' ') --end;
+  std::string field(d + start, end - start);
+  if (pos_ < n) {
+    if (d[pos_] == ',')
+      ++pos_;
+    else
+      endLine();
+  }
+  return field;
+}
+
+Value TextReader::readValue() {
+  bool quoted = false;
+  std::string raw = rawField(false, &quoted);
+  if (quoted) return Value(gbkToUtf8(raw));
+  if (raw.empty()) return Value();
+  double d = 0;
+  if (isNumericText(raw, &d)) return Value(d);
+  return Value(gbkToUtf8(raw));
+}
+
+std::string TextReader::readText() {
+  bool quoted = false;
+  return gbkToUtf8(rawField(false, &quoted));
+}
+
+// A lead byte of the code page stops Val before its trail byte, so the raw
+// bytes give the same number as the decoded text.
+double TextReader::readNumber() {
+  bool quoted = false;
+  return Val(rawField(true, &quoted));
+}
+
+float TextReader::readSingle() {
+  return static_cast<float>(readNumber());
+}
+
+std::int16_t TextReader::readInt16() {
+  int line = line_;
+  bool quoted = false;
+  std::string raw = rawField(true, &quoted);
+  double d = Val(raw);
+  try {
+    return ToInt16(d);
+  } catch (const std::out_of_range&) {
+    throw ReadError(path_, line,
+                    "the number " + gbkToUtf8(raw) + " does not fit a 16-bit integer field");
+  }
+}
+
+// ---------------------------------------------------------------- writer
+
+void RecordWriter::put(std::string_view utf8) {
+  std::string g = utf8ToGbk(utf8);
+  std::size_t lastEnd = g.find_last_of("\r\n");
+  if (lastEnd == std::string::npos)
+    column_ += g.size();
+  else
+    column_ = g.size() - lastEnd - 1;
+  bytes_ += g;
+}
+
+void RecordWriter::print(const std::vector<PrintItem>& items) {
+  for (const PrintItem& item : items) {
+    if (item.value.isNumber())
+      put(printedForm(item.value));
+    else if (item.value.isText())
+      put(item.value.text());
+    if (item.sep == ',') {
+      std::size_t next = (column_ / 14 + 1) * 14;
+      put(std::string(next - column_, ' '));
+    }
+  }
+  if (items.empty() || (items.back().sep != ';' && items.back().sep != ',')) {
+    bytes_ += "\r\n";
+    column_ = 0;
+  }
+}
+
+void RecordWriter::write(const std::vector<Value>& items) {
+  bool first = true;
+  for (const Value& v : items) {
+    if (!first) put(",");
+    first = false;
+    if (v.isNumber())
+      put(generalForm(v));
+    else if (v.isText())
+      put("\"" + v.text() + "\"");
+  }
+  bytes_ += "\r\n";
+  column_ = 0;
+}
+
+void RecordWriter::text(std::string_view utf8, bool line) {
+  put(utf8);
+  if (line) {
+    bytes_ += "\r\n";
+    column_ = 0;
+  }
+}
+
+void RecordWriter::clear() {
+  bytes_.clear();
+  column_ = 0;
+}
+
+// ---------------------------------------------------------------- files
+
+std::uint64_t fileLength(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void appendToFile(const std::string& path, std::string_view bytes) {
+  // Past a file size limit the kernel would end the process with SIGXFSZ;
+  // ignored, the write fails with EFBIG and the append is undone instead.
+  static std::once_flag ignoreXfsz;
+  std::call_once(ignoreXfsz, [] { ::signal(SIGXFSZ, SIG_IGN); });
+
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw WriteError(path, std::string("cannot open for appending: ") + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw WriteError(path, std::string("cannot open for appending: ") + std::strerror(err));
+  }
+  bool regular = S_ISREG(st.st_mode);
+  off_t before = st.st_size;
+
+  auto fail = [&](int err) {
+    std::string what = std::string("cannot append: ") + std::strerror(err);
+    if (regular && ::ftruncate(fd, before) != 0)
+      what += std::string("; the file could not be cut back to its former length: ") +
+              std::strerror(errno);
+    ::close(fd);
+    throw WriteError(path, what);
+  };
+
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    if (w == 0) fail(EIO);
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    int err = errno;
+    std::string what = std::string("cannot append: ") + std::strerror(err);
+    if (regular && ::truncate(path.c_str(), before) != 0)
+      what += std::string("; the file could not be cut back to its former length: ") +
+              std::strerror(errno);
+    throw WriteError(path, what);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,367 @@
+#include "textio/value.h"
+
+#include <locale.h>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace kv {
+
+namespace {
+
+// Number text is always in the C locale: the Qt layer switches the process
+// locale to the user's, which would otherwise turn "." into ",".
+double parseDecimal(const std::string& clean) {
+  double d = 0;
+  auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), d);
+  if (ec == std::errc::result_out_of_range) {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    d = strtod_l(clean.c_str(), nullptr, c);
+  }
+  (void)ptr;
+  return d;
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Digits of |d| rounded to `precision` significant digits: d ~ 0.D * 10^(exp+1).
+struct Decimal {
+  std::string digits;
+  int exp = 0;  // decimal exponent of the first digit
+};
+
+Decimal decimalDigits(double d, int precision) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific,
+                           precision - 1);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  Decimal out;
+  std::size_t e = s.find('e');
+  for (std::size_t i = 0; i < e; ++i)
+    if (isDigit(s[i])) out.digits += s[i];
+  int exp = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
+  out.exp = exp;
+  return out;
+}
+
+std::string generalWithPrecision(double d, int precision) {
+  if (d == 0) return "0";  // also -0
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, precision);
+  std::string s(buf, res.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  // .5 rather than 0.5
+  if (s.starts_with("0.")) {
+    s.erase(0, 1);
+  } else if (s.starts_with("-0.")) {
+    s.erase(1, 1);
+  }
+  return s;
+}
+
+std::string withLeadingZero(std::string g) {
+  if (g.starts_with('.')) return "0" + g;
+  if (g.starts_with("-.")) return "-0" + g.substr(1);
+  return g;
+}
+
+std::string formatDigits(double d, int precision, std::string_view pattern) {
+  if (std::isnan(d) || std::isinf(d)) return generalWithPrecision(d, precision);
+  std::size_t point = pattern.find('.');
+  std::string_view intPat = pattern.substr(0, point);
+  std::string_view fracPat = point == std::string_view::npos ? "" : pattern.substr(point + 1);
+  int decimals = static_cast<int>(fracPat.size());
+  std::size_t firstZero = intPat.find('0');
+  std::size_t minInt = firstZero == std::string_view::npos ? 0 : intPat.size() - firstZero;
+
+  // round(|d| * 10^decimals), half away from zero, on the decimal digits the
+  // user sees rather than on the binary expansion.
+  std::string whole;
+  if (d != 0) {
+    Decimal dec = decimalDigits(d, precision);
+    int keep = dec.exp + 1 + decimals;
+    int n = static_cast<int>(dec.digits.size());
+    if (keep <= 0) {
+      whole = (keep == 0 && dec.digits[0] >= '5') ? "1" : "0";
+    } else if (keep >= n) {
+      whole = dec.digits + std::string(static_cast<std::size_t>(keep - n), '0');
+    } else {
+      whole = dec.digits.substr(0, static_cast<std::size_t>(keep));
+      if (dec.digits[static_cast<std::size_t>(keep)] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && whole[static_cast<std::size_t>(i)] == '9') {
+          whole[static_cast<std::size_t>(i)] = '0';
+          --i;
+        }
+        if (i < 0)
+          whole.insert(whole.begin(), '1');
+        else
+          ++whole[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+  if (whole.size() < static_cast<std::size_t>(decimals) + 1)
+    whole.insert(0, static_cast<std::size_t>(decimals) + 1 - whole.size(), '0');
+  std::string intDigits = whole.substr(0, whole.size() - static_cast<std::size_t>(decimals));
+  std::string fracDigits = whole.substr(whole.size() - static_cast<std::size_t>(decimals));
+
+  std::size_t lead = intDigits.find_first_not_of('0');
+  intDigits = lead == std::string::npos ? "" : intDigits.substr(lead);
+  if (intDigits.size() < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+
+  // '#' after the point drops trailing zeros, '0' keeps its digit.
+  std::size_t fracLen = fracDigits.size();
+  while (fracLen > 0 && fracPat[fracLen - 1] == '#' && fracDigits[fracLen - 1] == '0') --fracLen;
+  fracDigits.resize(fracLen);
+
+  std::string out;
+  if (d < 0) out += '-';
+  out += intDigits;
+  if (point != std::string_view::npos) {
+    out += '.';
+    out += fracDigits;
+  }
+  return out;
+}
+
+}  // namespace
+
+Value Value::single(float f) {
+  Value v;
+  v.kind_ = Kind::Single;
+  v.num_ = static_cast<double>(f);
+  return v;
+}
+
+bool Value::isNumeric() const {
+  return isNumber() || (isText() && isNumericText(text_));
+}
+
+double Value::num() const {
+  switch (kind_) {
+    case Kind::Empty:
+      return 0;
+    case Kind::Double:
+    case Kind::Single:
+      return num_;
+    case Kind::Text:
+      break;
+  }
+  double d = 0;
+  if (!isNumericText(text_, &d)) throw TypeMismatch("text \"" + text_ + "\" is not a number");
+  return d;
+}
+
+std::string Value::str() const {
+  return plainText(*this);
+}
+
+std::string generalForm(double d) {
+  return generalWithPrecision(d, 15);
+}
+std::string generalForm(float f) {
+  return generalWithPrecision(static_cast<double>(f), 7);
+}
+
+std::string generalForm(const Value& v) {
+  if (v.isSingle()) return generalForm(static_cast<float>(v.num()));
+  if (v.isNumber()) return generalForm(v.num());
+  return plainText(v);
+}
+
+std::string plainText(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Empty:
+      return "";
+    case Value::Kind::Text:
+      return v.text();
+    case Value::Kind::Double:
+    case Value::Kind::Single:
+      break;
+  }
+  return withLeadingZero(generalForm(v));
+}
+
+std::string plainText(double d) {
+  return withLeadingZero(generalForm(d));
+}
+
+std::string signedForm(const Value& v) {
+  if (!v.isNumber()) return plainText(v);
+  std::string g = generalForm(v);
+  if (g.starts_with('-')) return g;
+  return " " + g;
+}
+
+std::string signedForm(double d) {
+  return signedForm(Value(d));
+}
+std::string printedForm(const Value& v) {
+  if (!v.isNumber()) return plainText(v);
+  return signedForm(v) + " ";
+}
+std::string printedForm(double d) {
+  return printedForm(Value(d));
+}
+
+std::string Format(const Value& v, std::string_view pattern) {
+  switch (v.kind()) {
+    case Value::Kind::Empty:
+      return formatDigits(0, 15, pattern);
+    case Value::Kind::Single:
+      return formatDigits(v.num(), 7, pattern);
+    case Value::Kind::Double:
+      return formatDigits(v.num(), 15, pattern);
+    case Value::Kind::Text:
+      break;
+  }
+  double d = 0;
+  if (isNumericText(v.text(), &d)) return formatDigits(d, 15, pattern);
+  return v.text();
+}
+
+std::string Format(double d, std::string_view pattern) {
+  return formatDigits(d, 15, pattern);
+}
+std::string Format(float f, std::string_view pattern) {
+  return formatDigits(static_cast<double>(f), 7, pattern);
+}
+
+double Val(std::string_view text) {
+  std::string clean;
+  std::size_t i = 0;
+  std::size_t n = text.size();
+  auto skip = [&] {
+    while (i < n && isBlank(text[i])) ++i;
+  };
+  bool negative = false;
+  skip();
+  if (i < n && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  bool anyDigit = false;
+  for (;; ++i) {
+    skip();
+    if (i >= n || !isDigit(text[i])) break;
+    clean += text[i];
+    anyDigit = true;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    clean += '.';
+    for (;; ++i) {
+      skip();
+      if (i >= n || !isDigit(text[i])) break;
+      clean += text[i];
+      anyDigit = true;
+    }
+  }
+  if (!anyDigit) return 0;
+  if (clean.front() == '.') clean.insert(clean.begin(), '0');
+  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    std::string exp = "e";
+    skip();
+    if (i < n && (text[i] == '-' || text[i] == '+')) {
+      exp += text[i];
+      ++i;
+    }
+    bool expDigit = false;
+    for (;; ++i) {
+      skip();
+      if (i >= n || !isDigit(text[i])) break;
+      exp += text[i];
+      expDigit = true;
+    }
+    if (expDigit) clean += exp;
+  }
+  double d = parseDecimal(clean);
+  return negative ? -d : d;
+}
+
+bool isNumericText(std::string_view text, double* out) {
+  std::size_t i = 0;
+  std::size_t n = text.size();
+  while (i < n && isBlank(text[i])) ++i;
+  while (n > i && isBlank(text[n - 1])) --n;
+  std::size_t start = i;
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  bool anyDigit = false;
+  while (i < n && isDigit(text[i])) {
+    ++i;
+    anyDigit = true;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && isDigit(text[i])) {
+      ++i;
+      anyDigit = true;
+    }
+  }
+  if (!anyDigit) return false;
+  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+    bool expDigit = false;
+    while (i < n && isDigit(text[i])) {
+      ++i;
+      expDigit = true;
+    }
+    if (!expDigit) return false;
+  }
+  if (i != n) return false;
+  if (out) *out = Val(text.substr(start, n - start));
+  return true;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string UCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+double Int(double x) {
+  return std::floor(x);
+}
+
+long long RoundEven(double x) {
+  // Independent of the floating-point rounding mode.
+  double r = std::floor(x);
+  double frac = x - r;
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    throw std::out_of_range("number too large for a whole number");
+  return static_cast<long long>(r);
+}
+
+std::int16_t ToInt16(double x) {
+  if (std::isnan(x)) throw std::out_of_range("not a number");
+  if (x < -40000 || x > 40000) throw std::out_of_range("number does not fit a 16-bit integer");
+  long long r = RoundEven(x);
+  if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
+    throw std::out_of_range("number does not fit a 16-bit integer");
+  return static_cast<std::int16_t>(r);
+}
+
+}  // namespace kv

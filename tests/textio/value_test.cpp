@@ -1,0 +1,229 @@
+#include "textio/value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kv {
+namespace {
+
+struct FormCase {
+  double d;
+  const char* general;
+  const char* plain;
+  const char* printed;
+};
+
+TEST(GeneralForm, DoubleForms) {
+  const FormCase cases[] = {
+      {0, "0", "0", " 0 "},
+      {-0.0, "0", "0", " 0 "},
+      {5, "5", "5", " 5 "},
+      {0.5, ".5", "0.5", " .5 "},
+      {-0.5, "-.5", "-0.5", "-.5 "},
+      {-2.5, "-2.5", "-2.5", "-2.5 "},
+      {12.25, "12.25", "12.25", " 12.25 "},
+      {1.95, "1.95", "1.95", " 1.95 "},
+      {0.1 + 0.2, ".3", "0.3", " .3 "},
+      {1.0 / 3, ".333333333333333", "0.333333333333333", " .333333333333333 "},
+      {2.0 / 3, ".666666666666667", "0.666666666666667", " .666666666666667 "},
+      {123456789012345.0, "123456789012345", "123456789012345", " 123456789012345 "},
+      {1e15, "1E+15", "1E+15", " 1E+15 "},
+      {-1.5e15, "-1.5E+15", "-1.5E+15", "-1.5E+15 "},
+      {1e100, "1E+100", "1E+100", " 1E+100 "},
+      {0.0001, ".0001", "0.0001", " .0001 "},
+      {0.000015, "1.5E-05", "1.5E-05", " 1.5E-05 "},
+      {-0.00001, "-1E-05", "-1E-05", "-1E-05 "},
+      {100, "100", "100", " 100 "},
+      {1234567.5, "1234567.5", "1234567.5", " 1234567.5 "},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.general);
+    EXPECT_EQ(generalForm(c.d), c.general);
+    EXPECT_EQ(plainText(c.d), c.plain);
+    EXPECT_EQ(plainText(Value(c.d)), c.plain);
+    EXPECT_EQ(printedForm(c.d), c.printed);
+    std::string signedText = c.printed;
+    signedText.pop_back();
+    EXPECT_EQ(signedForm(c.d), signedText);
+  }
+}
+
+TEST(GeneralForm, SingleUsesSevenDigits) {
+  const struct {
+    float f;
+    const char* general;
+  } cases[] = {
+      {0.1f, ".1"},     {2.705f, "2.705"},       {1.0f / 3, ".3333333"},        {19.95f, "19.95"},
+      {-0.25f, "-.25"}, {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {1e-5f, "1E-05"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.general);
+    EXPECT_EQ(generalForm(c.f), c.general);
+    EXPECT_EQ(generalForm(Value::single(c.f)), c.general);
+  }
+  // The same number widened to double shows its binary expansion.
+  EXPECT_EQ(generalForm(static_cast<double>(0.1f)), ".100000001490116");
+  EXPECT_EQ(plainText(Value::single(0.1f)), "0.1");
+  EXPECT_EQ(printedForm(Value::single(-0.1f)), "-.1 ");
+}
+
+TEST(ValueKinds, ArithmeticAndText) {
+  EXPECT_TRUE(Value().isEmpty());
+  EXPECT_EQ(Value().num(), 0);
+  EXPECT_EQ(Value().str(), "");
+  EXPECT_FALSE(Value().isNumeric());
+  EXPECT_EQ(Value(2.5).num(), 2.5);
+  EXPECT_EQ(Value(0.5).str(), "0.5");
+  EXPECT_EQ(Value(3).kind(), Value::Kind::Double);
+  EXPECT_EQ(Value::single(0.1f).kind(), Value::Kind::Single);
+  EXPECT_EQ(Value::single(0.1f).num(), static_cast<double>(0.1f));
+  EXPECT_EQ(Value(" 12.5 ").num(), 12.5);
+  EXPECT_TRUE(Value("-3E2").isNumeric());
+  EXPECT_EQ(Value("-3E2").num(), -300);
+  EXPECT_EQ(Value("含水率").str(), "含水率");
+  EXPECT_FALSE(Value("12m").isNumeric());
+  EXPECT_THROW(Value("12m").num(), TypeMismatch);
+  EXPECT_THROW(Value("").num(), TypeMismatch);
+  EXPECT_NE(Value("5"), Value(5));
+  EXPECT_EQ(Value(5), Value(5.0));
+}
+
+TEST(Format, Patterns) {
+  const struct {
+    double d;
+    const char* pattern;
+    const char* out;
+  } cases[] = {
+      {0.5, "##.0", ".5"},
+      {12.346, "##0.00", "12.35"},
+      {1234.56, "##0.0", "1234.6"},
+      {7, "###0.000", "7.000"},
+      {0, "####", ""},
+      {0.4, "####", ""},
+      {0.5, "####", "1"},
+      {1234.5, "####", "1235"},
+      {98765.4, "####", "98765"},
+      {0.5, "0.0", "0.5"},
+      {0.04, "0.0", "0.0"},
+      {0.05, "0.0", "0.1"},
+      {-0.05, "0.0", "-0.1"},
+      {2.675, "0.00", "2.68"},
+      {-2.675, "0.00", "-2.68"},
+      {1.005, "#0.00", "1.01"},
+      {0.125, "#0.00", "0.13"},
+      {0.0005, "#0.000", "0.001"},
+      {3.14159, "#0.000", "3.142"},
+      {0.03, "#0.0", "0.0"},
+      {9.95, "##.0", "10.0"},
+      {0.04, "##.0", ".0"},
+      {99.995, "##0.00", "100.00"},
+      {0.1, "##0.000", "0.100"},
+      {1.23456, "##0.0000", "1.2346"},
+      {0.00005, "##0.0000", "0.0001"},
+      {0.5, "###.00", ".50"},
+      {12, "###.00", "12.00"},
+      {5.5, "###0.00", "5.50"},
+      {-12.5, "###0.00", "-12.50"},
+      {-7, "###0.000", "-7.000"},
+      {1e20, "0.0", "100000000000000000000.0"},
+      {2.5, "0", "3"},
+      {-2.5, "####", "-3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.d));
+    EXPECT_EQ(Format(c.d, c.pattern), c.out);
+    EXPECT_EQ(Format(Value(c.d), c.pattern), c.out);
+  }
+}
+
+TEST(Format, SingleRoundsItsSevenDigits) {
+  // 2.705f is 2.70499992..., but the user sees 2.705.
+  EXPECT_EQ(Format(2.705f, "0.00"), "2.71");
+  EXPECT_EQ(Format(Value::single(2.705f), "0.00"), "2.71");
+  EXPECT_EQ(Format(static_cast<double>(2.705f), "0.00"), "2.70");
+  EXPECT_EQ(Format(Value::single(0.125f), "#0.00"), "0.13");
+  EXPECT_EQ(Format(Value::single(19.95f), "##0.0"), "20.0");
+}
+
+TEST(Format, EmptyAndText) {
+  const struct {
+    const char* pattern;
+    const char* out;
+  } zeros[] = {{"0.00", "0.00"}, {"###.00", ".00"}, {"####", ""}, {"##0.000", "0.000"}};
+  for (const auto& c : zeros) EXPECT_EQ(Format(Value(), c.pattern), c.out) << c.pattern;
+  EXPECT_EQ(Format(Value(" 2.675"), "0.00"), "2.68");
+  EXPECT_EQ(Format(Value("abc"), "0.00"), "abc");
+  EXPECT_EQ(Format(Value(""), "0.00"), "");
+}
+
+TEST(Val, Reading) {
+  const struct {
+    const char* text;
+    double out;
+  } cases[] = {
+      {" 12.5 m", 12.5}, {"1 2", 12},       {"", 0},
+      {"abc", 0},        {"-", 0},          {".", 0},
+      {"-.5", -0.5},     {"+3", 3},         {"\t- 4 . 2 5", -4.25},
+      {"1.5E3", 1500},   {"1.5e-2", 0.015}, {"2D2", 200},
+      {"2d+1", 20},      {"7E", 7},         {"7E+", 7},
+      {"12.5.3", 12.5},  {"1,5", 1},        {"0012", 12},
+      {"3 E 2", 300},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Val(c.text), c.out) << '"' << c.text << '"';
+  EXPECT_TRUE(std::isinf(Val("1E400")));
+  EXPECT_EQ(Val("1E-400"), 0);
+}
+
+TEST(IsNumericText, WholeTextMustBeANumber) {
+  const struct {
+    const char* text;
+    bool numeric;
+    double value;
+  } cases[] = {
+      {"3.5", true, 3.5},  {" -3.5 ", true, -3.5}, {"+.5", true, 0.5},  {"5.", true, 5},
+      {"1E3", true, 1000}, {"1e-3", true, 0.001},  {"JT12", false, 0},  {"", false, 0},
+      {" ", false, 0},     {".", false, 0},        {"1E", false, 0},    {"1 2", false, 0},
+      {"12m", false, 0},   {"-", false, 0},        {"1.2.3", false, 0},
+  };
+  for (const auto& c : cases) {
+    double d = -99;
+    EXPECT_EQ(isNumericText(c.text, &d), c.numeric) << '"' << c.text << '"';
+    if (c.numeric) {
+      EXPECT_EQ(d, c.value) << c.text;
+    } else {
+      EXPECT_EQ(d, -99) << "left untouched: " << c.text;
+    }
+  }
+}
+
+TEST(TextHelpers, TrimUCaseInt) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(UCase("abz.dat 取样ä"), "ABZ.DAT 取样ä");
+  EXPECT_EQ(Int(-2.5), -3);
+  EXPECT_EQ(Int(2.9), 2);
+  EXPECT_EQ(Int(-3), -3);
+}
+
+TEST(WholeNumbers, RoundHalfToEven) {
+  const struct {
+    double x;
+    long long out;
+  } cases[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2}, {-3.5, -4}, {0.5, 0},  {1.5, 2},
+               {2.4999, 2}, {2.5001, 3}, {-0.5, 0},  {7, 7},     {-0.6, -1}};
+  for (const auto& c : cases) EXPECT_EQ(RoundEven(c.x), c.out) << c.x;
+  EXPECT_EQ(ToInt16(32767.4), 32767);
+  EXPECT_EQ(ToInt16(-32768.5), -32768);
+  EXPECT_EQ(ToInt16(32766.5), 32766);
+  EXPECT_THROW(ToInt16(32767.5), std::out_of_range);
+  EXPECT_THROW(ToInt16(-32769), std::out_of_range);
+  EXPECT_THROW(ToInt16(1e300), std::out_of_range);
+  EXPECT_THROW(ToInt16(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kv
