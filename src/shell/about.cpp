@@ -1,0 +1,112 @@
+#include "shell/about.h"
+
+#include <filesystem>
+
+#include "shell/program_folder.h"
+
+namespace kv::shell {
+
+namespace {
+
+constexpr const char* kFrame = "SSFrame1";
+constexpr double kButtonWidth = 2295, kButtonHeight = 615;
+
+Control panel(const std::string& name, const std::string& caption, Geometry g, Font font = {}) {
+  Control c;
+  c.name = name;
+  c.kind = ControlKind::Panel;
+  c.parent = kFrame;
+  c.caption = caption;
+  c.align = Align::Center;
+  c.geometry = g;
+  c.font = std::move(font);
+  return c;
+}
+
+}  // namespace
+
+AboutBox::AboutBox(std::string formName, std::string caption, double height,
+                   const std::string& moduleName, const std::string& productVersion,
+                   const std::string& moduleVersion, const std::string& notice)
+    : form_(std::move(formName), Unit::Twips) {
+  form_.caption = std::move(caption);
+  form_.fixedDialog = true;
+  form_.centred = true;
+  form_.width = 6390;
+  form_.height = height;
+  form_.font = {"宋体", 9};
+
+  Control frame;
+  frame.name = kFrame;
+  frame.kind = ControlKind::Frame;
+  frame.geometry = {120, 240, 5895, 4095};
+  form_.add(frame);
+
+  // The two names in 隶书; the sizes fit the longest text into its panel.
+  form_.add(panel("SSPanel1", kProductLongName, {600, 480, 4935, 615}, {"隶书", 18}));
+  form_.add(panel("SSPanel2", productVersion, {2280, 1200, 1695, 375}));
+  form_.add(panel("SSPanel3", moduleName, {1320, 1680, 3615, 495}, {"隶书", 15}));
+  form_.add(panel("SSPanel4", moduleVersion, {2280, 2280, 1695, 375}));
+  form_.add(panel("SSPanel5", kRightsNotice, {2040, 2760, 2295, 495}));
+
+  Control text;
+  text.name = "Text1";
+  text.kind = ControlKind::TextBox;
+  text.parent = kFrame;
+  text.text = notice;
+  text.multiLine = true;
+  text.readOnly = true;
+  text.border = false;
+  text.align = Align::Center;
+  text.geometry = {1320, 3240, 3615, 735};
+  form_.add(text);
+}
+
+void AboutBox::addButton(const std::string& name, const std::string& caption, double left,
+                         double top) {
+  Control b;
+  b.name = name;
+  b.kind = ControlKind::Button;
+  b.caption = caption;
+  b.font = {"幼圆", 12};
+  b.geometry = {left, top, kButtonWidth, kButtonHeight};
+  form_.add(b);
+}
+
+CptAbout::CptAbout(Dialogs& dialogs, std::string programDir)
+    : AboutBox("frmjlcthelp", "关于静力触探", 5340, "静力触探综合成果整理", "VER：1.0", "VER：4.0",
+               kNoticeText),
+      dialogs_(dialogs),
+      programDir_(std::move(programDir)) {
+  addButton("cmdhelp", "帮助", 600, 4560);
+  addButton("cmdquit", "确   定", 3480, 4560);
+  form_.on(Event::Click, "cmdhelp", [this] { Show_Help(); });
+  form_.on(Event::Click, "cmdquit", [this] { form_.close(); });
+}
+
+std::string CptAbout::helpPagePath() const {
+  const std::filesystem::path dir(programDir_);
+  return findInFolder(dir, kHelpPage).value_or(dir / kHelpPage).string();
+}
+
+void CptAbout::Show_Help() {
+  // The page is handed to the desktop's handler for HTML as a file; the box
+  // stays open and usable whatever the outcome.
+  const std::string page = helpPagePath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(page, ec)) {
+    dialogs_.messageBox("帮助页面无法打开，文件不存在：\n" + page, {}, Buttons::OK, Icon::Warning);
+    return;
+  }
+  if (!dialogs_.openDocument(page))
+    dialogs_.messageBox("帮助页面无法打开：\n" + page, {}, Buttons::OK, Icon::Warning);
+}
+
+SoilAbout::SoilAbout(Dialogs&, std::string)
+    : AboutBox("frmshdhelp", "关于土壤常规试验成果整理", 5145, "土壤常规试验成果整理", "VER：2.0",
+               "VER：1.0", "") {
+  addButton("Command1", "确   定", 3120, 4440);
+  form_.on(Event::Click, "Command1", [this] { form_.close(); });
+}
+
+}  // namespace kv::shell

@@ -1,0 +1,64 @@
+// The about boxes of the two module windows: frmjlcthelp (CPT) and frmshdhelp
+// (soil tests). Each owns its Form; the module window's help menu shows it
+// modeless, and its "确   定" button closes it.
+#pragma once
+
+#include <string>
+
+#include "form/dialogs.h"
+#include "form/form.h"
+
+namespace kv::shell {
+
+// Texts of our own that both boxes show.
+inline constexpr const char* kProductLongName = "Korvane 岩土工程数据处理系统";
+inline constexpr const char* kRightsNotice = "© 2026 Korvane 开发组";
+// Lines of the CPT box's notice text box, joined by "\n".
+inline constexpr const char* kNoticeText =
+    "本软件由 Korvane 开发组编制\n使用中的问题和建议\n请告知 Korvane 开发组";
+// The help page in the program folder.
+inline constexpr const char* kHelpPage = "Korvane.htm";
+
+// Frame, panels and text box shared by both boxes.
+class AboutBox {
+ public:
+  AboutBox(const AboutBox&) = delete;
+  AboutBox& operator=(const AboutBox&) = delete;
+
+  Form& form() { return form_; }
+  const Form& form() const { return form_; }
+
+ protected:
+  // `moduleName` and the two versions fill SSPanel3, SSPanel2 and SSPanel4.
+  AboutBox(std::string formName, std::string caption, double height, const std::string& moduleName,
+           const std::string& productVersion, const std::string& moduleVersion,
+           const std::string& notice);
+  // A button in the font of the boxes' buttons, 2295 x 615 twips.
+  void addButton(const std::string& name, const std::string& caption, double left, double top);
+
+  Form form_;
+};
+
+// frmjlcthelp "关于静力触探": the help button opens Korvane.htm of the program folder.
+class CptAbout : public AboutBox {
+ public:
+  CptAbout(Dialogs& dialogs, std::string programDir);
+
+  // The help page the help button opens: Korvane.htm in the program folder,
+  // or a file of that name in another letter case when the exact one is absent.
+  std::string helpPagePath() const;
+
+ private:
+  void Show_Help();
+
+  Dialogs& dialogs_;
+  std::string programDir_;
+};
+
+// frmshdhelp "关于土壤常规试验成果整理": one button that closes it.
+class SoilAbout : public AboutBox {
+ public:
+  SoilAbout(Dialogs& dialogs, std::string programDir);
+};
+
+}  // namespace kv::shell

@@ -1,0 +1,143 @@
+#include "shell/program_folder.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace kv::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
+}
+
+// Entries of a folder in name order, so every start copies in the same order.
+std::vector<fs::directory_entry> entriesOf(const fs::path& dir, std::error_code& ec) {
+  std::vector<fs::directory_entry> out;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(*it);
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return out;
+}
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Copies beside the target first and renames it into place, so an interrupted
+// copy never leaves a half file that a later start would take as the office's.
+bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".korvane-copy");
+  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) return false;
+  // Installed defaults may be read-only; the office's copy must be editable.
+  fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    return false;
+  }
+  return true;
+}
+
+void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
+                 ProgramFolder& out) {
+  std::error_code ec;
+  const auto entries = entriesOf(from, ec);
+  if (ec) {
+    out.problems.push_back("无法读取默认文件夹 " + from.string() + "：" + ec.message());
+    return;
+  }
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    // An office that renamed BASIC.DAT keeps it: the program finds it under
+    // either spelling, so a fresh basic.dat beside it would hide the edited one.
+    const fs::path target = findInFolder(to, name).value_or(to / name);
+    if (entry.is_directory(ec)) {
+      if (!present(target) && !fs::create_directory(target, ec)) {
+        out.problems.push_back("无法建立文件夹 " + target.string() + "：" + ec.message());
+        continue;
+      }
+      if (!fs::is_directory(target, ec)) {
+        out.problems.push_back(target.string() + " 不是文件夹，其中的默认文件未复制");
+        continue;
+      }
+      copyMissing(entry.path(), target, rel / target.filename(), out);
+    } else if (entry.is_regular_file(ec)) {
+      if (present(target)) continue;
+      if (copyFile(entry.path(), target, ec))
+        out.copied.push_back(rel / name);
+      else
+        out.problems.push_back("无法复制 " + entry.path().string() + " 到 " + target.string() +
+                               "：" + ec.message());
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<fs::path> findInFolder(const fs::path& dir, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (present(dir / name)) return dir / name;
+  std::error_code ec;
+  for (const auto& entry : entriesOf(dir, ec))
+    if (sameIgnoringCase(entry.path().filename().string(), name)) return entry.path();
+  return std::nullopt;
+}
+
+fs::path dataHome(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute()) return xdgDataHome;
+  if (home && *home) return fs::path(home) / ".local" / "share";
+  return {};
+}
+
+fs::path installedDefaults(const fs::path& exeDir, const fs::path& dataDir) {
+  return exeDir.parent_path() / dataDir / "korvane" / "programdir";
+}
+
+ProgramFolder ProgramFolder::locate(const fs::path& exeDir, const fs::path& defaults,
+                                    const fs::path& home) {
+  ProgramFolder out;
+  if (findInFolder(exeDir, "basic.dat")) {
+    out.folder = exeDir;
+    out.source = Source::BuildTree;
+    return out;
+  }
+
+  auto useDefaults = [&](std::string why) {
+    out.folder = defaults;
+    out.source = Source::InstalledDefaults;
+    out.problems.push_back(std::move(why) + "\n改用安装的默认文件夹（只读）：" + defaults.string());
+    return out;
+  };
+  if (home.empty()) return useDefaults("找不到用户数据文件夹（未设置 HOME）");
+
+  const fs::path user = home / "Korvane";
+  std::error_code ec;
+  fs::create_directories(user, ec);
+  if (ec || !fs::is_directory(user, ec))
+    return useDefaults("无法建立程序文件夹 " + user.string() +
+                       (ec ? "：" + ec.message() : std::string("：同名文件已存在")));
+
+  out.folder = user;
+  out.source = Source::UserCopy;
+  if (!fs::is_directory(defaults, ec)) {
+    out.problems.push_back("找不到安装的默认文件夹 " + defaults.string() +
+                           "，程序文件夹中缺少的文件无法补齐");
+    return out;
+  }
+  copyMissing(defaults, user, {}, out);
+  return out;
+}
+
+}  // namespace kv::shell
