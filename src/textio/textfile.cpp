@@ -304,9 +304,13 @@ std::string TextReader::readLine() {
   return gbkToUtf8(line);
 }
 
+std::string TextReader::rawField(bool numeric, bool* quoted) {
+  return std::string(fieldBytes(numeric, quoted));
+}
+
 // Reads one field and moves past the comma or line end that closes it.
 // Returns the field's raw bytes.
-std::string TextReader::rawField(bool numeric, bool* quoted) {
+std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (eof()) throw ReadError(path_, line_, "read past the end of the file");
   const char* d = data_.data();
   std::size_t n = data_.size();
@@ -332,7 +336,7 @@ std::string TextReader::rawField(bool numeric, bool* quoted) {
     std::size_t start = ++pos_;
     // An unclosed quote ends at the line end, so it cannot swallow the file.
     while (pos_ < n && d[pos_] != '"' && !isLineEnd(d[pos_])) ++pos_;
-    std::string field(d + start, pos_ - start);
+    std::string_view field(d + start, pos_ - start);
     if (pos_ < n && d[pos_] == '"') ++pos_;
     skipToSeparator();
     return field;
@@ -340,7 +344,7 @@ std::string TextReader::rawField(bool numeric, bool* quoted) {
   std::size_t start = pos_;
   if (numeric) {
     while (pos_ < n && d[pos_] != ',' && d[pos_] != ' ' && !isLineEnd(d[pos_])) ++pos_;
-    std::string field(d + start, pos_ - start);
+    std::string_view field(d + start, pos_ - start);
     // After a space, the field's comma or line end still belongs to it.
     std::size_t p = pos_;
     while (p < n && d[p] == ' ') ++p;
@@ -360,7 +364,7 @@ std::string TextReader::rawField(bool numeric, bool* quoted) {
   while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
   std::size_t end = pos_;
   while (end > start && d[end - 1] == ' ') --end;
-  std::string field(d + start, end - start);
+  std::string_view field(d + start, end - start);
   if (pos_ < n) {
     if (d[pos_] == ',')
       ++pos_;
@@ -372,7 +376,7 @@ std::string TextReader::rawField(bool numeric, bool* quoted) {
 
 Value TextReader::readValue() {
   bool quoted = false;
-  std::string raw = rawField(false, &quoted);
+  std::string_view raw = fieldBytes(false, &quoted);
   if (quoted) return Value(gbkToUtf8(raw));
   if (raw.empty()) return Value();
   double d = 0;
@@ -382,14 +386,14 @@ Value TextReader::readValue() {
 
 std::string TextReader::readText() {
   bool quoted = false;
-  return gbkToUtf8(rawField(false, &quoted));
+  return gbkToUtf8(fieldBytes(false, &quoted));
 }
 
 // A lead byte of the code page stops Val before its trail byte, so the raw
 // bytes give the same number as the decoded text.
 double TextReader::readNumber() {
   bool quoted = false;
-  return Val(rawField(true, &quoted));
+  return Val(fieldBytes(true, &quoted));
 }
 
 float TextReader::readSingle() {
@@ -399,7 +403,7 @@ float TextReader::readSingle() {
 std::int16_t TextReader::readInt16() {
   int line = line_;
   bool quoted = false;
-  std::string raw = rawField(true, &quoted);
+  std::string_view raw = fieldBytes(true, &quoted);
   double d = Val(raw);
   try {
     return ToInt16(d);

@@ -77,6 +77,8 @@ class TextReader {
 
  private:
   std::string rawField(bool numeric, bool* quoted);
+  // The same as a view into the file's bytes (valid while the reader lives).
+  std::string_view fieldBytes(bool numeric, bool* quoted);
   std::string path_;
   std::vector<char> data_;
   std::size_t pos_ = 0;

@@ -239,7 +239,63 @@ std::string Format(float f, std::string_view pattern) {
   return formatDigits(static_cast<double>(f), 7, pattern);
 }
 
+namespace {
+
+// The common case of a number without blanks and with few digits, converted
+// exactly: a mantissa below 2^53 times or divided by an exact power of ten is
+// one correctly rounded operation. Returns false when the general path must
+// decide.
+bool quickVal(std::string_view text, double* out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  std::size_t n = text.size();
+  bool negative = false;
+  if (i < n && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint64_t m = 0;
+  int digits = 0;
+  int scale = 0;
+  bool any = false;
+  for (; i < n && isDigit(text[i]); ++i) {
+    if (digits >= 18) return false;
+    m = m * 10 + static_cast<unsigned>(text[i] - '0');
+    if (m != 0) ++digits;
+    any = true;
+  }
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && isDigit(text[i]); ++i) {
+      if (digits >= 18) return false;
+      m = m * 10 + static_cast<unsigned>(text[i] - '0');
+      if (m != 0) ++digits;
+      --scale;
+      any = true;
+    }
+  }
+  if (i < n) {
+    char c = text[i];
+    // Blanks, an exponent or a second sign: the general path.
+    if (isBlank(c) || c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
+  }
+  if (!any || m == 0) {
+    *out = 0;
+    return true;
+  }
+  if (m > (std::uint64_t{1} << 53) || scale < -22) return false;
+  double d = static_cast<double>(m);
+  d = scale < 0 ? d / kPow10[-scale] : d;
+  *out = negative ? -d : d;
+  return true;
+}
+
+}  // namespace
+
 double Val(std::string_view text) {
+  double quick = 0;
+  if (quickVal(text, &quick)) return quick;
   std::string clean;
   std::size_t i = 0;
   std::size_t n = text.size();
@@ -289,6 +345,7 @@ double Val(std::string_view text) {
     if (expDigit) clean += exp;
   }
   double d = parseDecimal(clean);
+  if (d == 0) return 0;
   return negative ? -d : d;
 }
 

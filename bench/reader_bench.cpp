@@ -1,0 +1,122 @@
+// Record reader throughput on a large CPT-like data file, next to a plain
+// buffered read of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textio/textfile.h"
+#include "textio/value.h"
+
+namespace {
+
+constexpr std::uint64_t kMinBytes = 52ull * 1024 * 1024;
+constexpr int kFieldsPerLine = 10;
+
+// Lines of ten comma-separated numbers: a depth and nine readings with one to
+// three decimals, as in a CPT data file.
+const std::string& dataFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() / "korvane_bench_reader.dat").string();
+    if (kv::fileLength(p) >= kMinBytes) return p;
+    std::remove(p.c_str());
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> reading(0, 300000);
+    std::uniform_int_distribution<int> decimals(1, 3);
+    kv::RecordWriter w;
+    std::uint64_t written = 0;
+    int row = 0;
+    while (written < kMinBytes) {
+      std::vector<kv::Value> items;
+      items.reserve(kFieldsPerLine);
+      items.emplace_back(++row / 10.0);
+      for (int i = 1; i < kFieldsPerLine; ++i) {
+        int d = decimals(rng);
+        double scale = d == 1 ? 10 : d == 2 ? 100 : 1000;
+        items.emplace_back(reading(rng) / scale);
+      }
+      w.write(items);
+      if (w.bytes().size() > (1 << 20)) {
+        kv::appendToFile(p, w.bytes());
+        written += w.bytes().size();
+        w.clear();
+      }
+    }
+    kv::appendToFile(p, w.bytes());
+    return p;
+  }();
+  return path;
+}
+
+void BM_RecordReaderNumbers(benchmark::State& state) {
+  const std::string& path = dataFile();
+  std::uint64_t size = kv::fileLength(path);
+  for (auto _ : state) {
+    kv::TextReader r(path);
+    double sum = 0;
+    while (!r.eof())
+      for (int i = 0; i < kFieldsPerLine; ++i) sum += r.readNumber();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void BM_RecordReaderValues(benchmark::State& state) {
+  const std::string& path = dataFile();
+  std::uint64_t size = kv::fileLength(path);
+  for (auto _ : state) {
+    kv::TextReader r(path);
+    double sum = 0;
+    while (!r.eof()) sum += r.readValue().num();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void BM_RecordReaderLines(benchmark::State& state) {
+  const std::string& path = dataFile();
+  std::uint64_t size = kv::fileLength(path);
+  for (auto _ : state) {
+    kv::TextReader r(path);
+    std::size_t total = 0;
+    while (!r.eof()) total += r.readLine().size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void BM_PlainFread(benchmark::State& state) {
+  const std::string& path = dataFile();
+  std::uint64_t size = kv::fileLength(path);
+  std::vector<char> buf(1 << 16);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("cannot open the data file");
+      break;
+    }
+    std::size_t total = 0;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+      total += n;
+      benchmark::DoNotOptimize(buf.data());
+    }
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_RecordReaderNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordReaderValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordReaderLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
