@@ -1,0 +1,26 @@
+# cmake --install: the program, its folder's installed defaults, the sample
+# files and the desktop entry with its icon, where a Linux desktop finds them.
+#
+# The installed program folder is read-only; at first start the program copies
+# it to <data home>/Korvane (XDG_DATA_HOME or ~/.local/share), which the office
+# edits, and later starts only add files that are missing there.
+include(GNUInstallDirs)
+
+if(TARGET korvane)
+  install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(korvane_share ${CMAKE_INSTALL_DATADIR}/korvane)
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/programdir)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/programdir/ DESTINATION ${korvane_share}/programdir)
+endif()
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/examples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${korvane_share}/examples)
+endif()
+
+set(korvane_packaging ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${korvane_packaging}/korvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${korvane_packaging}/korvane.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${korvane_packaging}/korvane.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
