@@ -334,8 +334,11 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (pos_ < n && d[pos_] == '"') {
     *quoted = true;
     std::size_t start = ++pos_;
-    // An unclosed quote ends at the line end, so it cannot swallow the file.
-    while (pos_ < n && d[pos_] != '"' && !isLineEnd(d[pos_])) ++pos_;
+    // The quoted text runs to the next quote, across line ends if need be.
+    while (pos_ < n && d[pos_] != '"') {
+      if (d[pos_] == '\n' || (d[pos_] == '\r' && (pos_ + 1 >= n || d[pos_ + 1] != '\n'))) ++line_;
+      ++pos_;
+    }
     std::string_view field(d + start, pos_ - start);
     if (pos_ < n && d[pos_] == '"') ++pos_;
     skipToSeparator();
@@ -473,7 +476,7 @@ void RecordWriter::clear() {
 
 std::uint64_t fileLength(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -127,6 +127,16 @@ TEST_F(TextFiles, FieldKindsAndTargets) {
   EXPECT_TRUE(r.eof());
 }
 
+TEST_F(TextFiles, QuotedTextRunsToTheNextQuote) {
+  TextReader r(file("a.dat", "\"a\r\nb\rc\",2\r\n\"open"));
+  EXPECT_EQ(r.readText(), "a\r\nb\rc");
+  EXPECT_EQ(r.line(), 3);
+  EXPECT_EQ(r.readNumber(), 2);
+  EXPECT_EQ(r.line(), 4);
+  EXPECT_EQ(r.readValue(), Value("open"));
+  EXPECT_TRUE(r.eof());
+}
+
 TEST_F(TextFiles, NumericTargetsEndAtASpace) {
   TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
   EXPECT_EQ(r.readNumber(), 5);
@@ -319,6 +329,7 @@ TEST_F(TextFiles, AppendCreatesAndNeverTruncates) {
   EXPECT_EQ(bytesOf(p), "head\r\nrow\r\n");
   EXPECT_EQ(fileLength(p), 11u);
   EXPECT_FALSE(fileExists(dir_.string()));
+  EXPECT_EQ(fileLength(dir_.string()), 0u);
   EXPECT_THROW(appendToFile(path("no/such/dir.txt"), "x"), WriteError);
 }
 

@@ -131,6 +131,9 @@ TEST(Format, Patterns) {
       {1e20, "0.0", "100000000000000000000.0"},
       {2.5, "0", "3"},
       {-2.5, "####", "-3"},
+      // A negative value keeps its sign even where it rounds to zero.
+      {-0.001, "0.00", "-0.00"},
+      {-0.3, "####", "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.d));
