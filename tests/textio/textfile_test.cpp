@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextFiles : public ::testing::Test {
+class TextioTextFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/textio_test_XXXXXX";
@@ -44,7 +44,7 @@ class TextFiles : public ::testing::Test {
 const std::string kHanShuiLv = "\xba\xac\xcb\xae\xc2\xca";             // 含水率
 const std::string kQuYangWeiZhi = "\xc8\xa1\xd1\xf9\xce\xbb\xd6\xc3";  // 取样位置
 
-TEST(Gbk, ChineseBothWays) {
+TEST(TextioGbk, ChineseBothWays) {
   EXPECT_EQ(utf8ToGbk("含水率"), kHanShuiLv);
   EXPECT_EQ(gbkToUtf8(kHanShuiLv), "含水率");
   EXPECT_EQ(gbkToUtf8(kQuYangWeiZhi + ",12"), "取样位置,12");
@@ -55,7 +55,7 @@ TEST(Gbk, ChineseBothWays) {
   EXPECT_EQ(gbkToUtf8("\x80"), "€");
 }
 
-TEST(Gbk, InvalidBytesKeptAsPrivateUseCodePoints) {
+TEST(TextioGbk, InvalidBytesKeptAsPrivateUseCodePoints) {
   const struct {
     std::string gbk;
     std::string utf8;
@@ -75,7 +75,7 @@ TEST(Gbk, InvalidBytesKeptAsPrivateUseCodePoints) {
   EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");
 }
 
-TEST(Gbk, EveryByteAndPairComesBackUnchanged) {
+TEST(TextioGbk, EveryByteAndPairComesBackUnchanged) {
   std::string all;
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b) {
@@ -87,7 +87,7 @@ TEST(Gbk, EveryByteAndPairComesBackUnchanged) {
   EXPECT_EQ(utf8ToGbk(gbkToUtf8(all.substr(1))), all.substr(1));
 }
 
-TEST_F(TextFiles, ValueFieldsQuotesAndSpaces) {
+TEST_F(TextioTextFiles, ValueFieldsQuotesAndSpaces) {
   std::string p = file("a.dat", "JT12, 3.5 ,\"A,B\" , x\r\n");
   TextReader r(p);
   Value v1 = r.readValue();
@@ -101,7 +101,7 @@ TEST_F(TextFiles, ValueFieldsQuotesAndSpaces) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, EmptyLineGivesOneEmptyValue) {
+TEST_F(TextioTextFiles, EmptyLineGivesOneEmptyValue) {
   TextReader r(file("a.dat", "\r\n7\r\n"));
   EXPECT_EQ(r.line(), 1);
   EXPECT_TRUE(r.readValue().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(TextFiles, EmptyLineGivesOneEmptyValue) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, FieldKindsAndTargets) {
+TEST_F(TextioTextFiles, FieldKindsAndTargets) {
   // Quoted fields are texts, also when they hold digits; a field ends at a
   // line end as at a comma, and the reads run on across lines.
   TextReader r(
@@ -127,7 +127,7 @@ TEST_F(TextFiles, FieldKindsAndTargets) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, QuotedTextRunsToTheNextQuote) {
+TEST_F(TextioTextFiles, QuotedTextRunsToTheNextQuote) {
   TextReader r(file("a.dat", "\"a\r\nb\rc\",2\r\n\"open"));
   EXPECT_EQ(r.readText(), "a\r\nb\rc");
   EXPECT_EQ(r.line(), 3);
@@ -137,7 +137,7 @@ TEST_F(TextFiles, QuotedTextRunsToTheNextQuote) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, NumericTargetsEndAtASpace) {
+TEST_F(TextioTextFiles, NumericTargetsEndAtASpace) {
   TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
   EXPECT_EQ(r.readNumber(), 5);
   EXPECT_EQ(r.readNumber(), -2.5);
@@ -154,13 +154,13 @@ TEST_F(TextFiles, NumericTargetsEndAtASpace) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, SingleTargetNarrows) {
+TEST_F(TextioTextFiles, SingleTargetNarrows) {
   TextReader r(file("a.dat", "0.1,2.705"));
   EXPECT_EQ(r.readSingle(), 0.1f);
   EXPECT_EQ(r.readSingle(), 2.705f);
 }
 
-TEST_F(TextFiles, Int16Targets) {
+TEST_F(TextioTextFiles, Int16Targets) {
   TextReader r(file("a.dat", "32767,-32768,2.5,3.5,abc,,-32768.5\r\n32768\r\n"));
   const std::int16_t expected[] = {32767, -32768, 2, 4, 0, 0, -32768};
   for (std::int16_t e : expected) EXPECT_EQ(r.readInt16(), e);
@@ -176,7 +176,7 @@ TEST_F(TextFiles, Int16Targets) {
   EXPECT_THROW(big.readInt16(), ReadError);
 }
 
-TEST_F(TextFiles, LineEnds) {
+TEST_F(TextioTextFiles, LineEnds) {
   const struct {
     const char* name;
     std::string bytes;
@@ -201,7 +201,7 @@ TEST_F(TextFiles, LineEnds) {
   }
 }
 
-TEST_F(TextFiles, ReadErrorsNameFileAndLine) {
+TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
   TextReader r(file("a.dat", "x\r\n"));
   r.readLine();
   try {
@@ -228,7 +228,7 @@ TEST_F(TextFiles, ReadErrorsNameFileAndLine) {
   EXPECT_THROW(TextReader{dir_.string()}, ReadError);
 }
 
-TEST(RecordWriterTest, PrintStyle) {
+TEST(TextioRecordWriter, PrintStyle) {
   const struct {
     const char* name;
     std::vector<PrintItem> items;
@@ -253,7 +253,7 @@ TEST(RecordWriterTest, PrintStyle) {
   }
 }
 
-TEST(RecordWriterTest, OpenLineKeepsItsColumn) {
+TEST(TextioRecordWriter, OpenLineKeepsItsColumn) {
   RecordWriter w;
   w.print({{"ab", ';'}});
   w.print({{1, ','}});
@@ -267,7 +267,7 @@ TEST(RecordWriterTest, OpenLineKeepsItsColumn) {
   EXPECT_EQ(w.bytes(), "\xc8\xa1\xd1\xf9          b\r\n");
 }
 
-TEST(RecordWriterTest, WriteStyle) {
+TEST(TextioRecordWriter, WriteStyle) {
   const struct {
     const char* name;
     std::vector<Value> items;
@@ -288,7 +288,7 @@ TEST(RecordWriterTest, WriteStyle) {
   }
 }
 
-TEST_F(TextFiles, WrittenRecordsReadBack) {
+TEST_F(TextioTextFiles, WrittenRecordsReadBack) {
   std::vector<Value> items = {"JT-1", 12.5, Value(), "", "A,B", -0.25, "孔号"};
   RecordWriter w;
   w.write(items);
@@ -301,7 +301,19 @@ TEST_F(TextFiles, WrittenRecordsReadBack) {
   EXPECT_TRUE(r.eof());
 }
 
-TEST_F(TextFiles, InvalidBytesSurviveReadAndWrite) {
+TEST_F(TextioTextFiles, ChineseFileCopiedLineByLineIsByteExact) {
+  const std::string src = "\"" + kHanShuiLv + "\"," + kQuYangWeiZhi + ",12.5\r\n" +
+                          utf8ToGbk("静力触探综合成果整理") + "\r\n\r\n" + kHanShuiLv + "\r\n";
+  ASSERT_EQ(utf8ToGbk("静力触探综合成果整理").size(), 20u);
+  TextReader r(file("zh.dat", src));
+  RecordWriter w;
+  while (!r.eof()) w.text(r.readLine());
+  std::string dst = path("zh_copy.dat");
+  appendToFile(dst, w.bytes());
+  EXPECT_EQ(bytesOf(dst), src);
+}
+
+TEST_F(TextioTextFiles, InvalidBytesSurviveReadAndWrite) {
   const std::string line1 = "\x81\x30\xff,\xd6\xd0\xaa\xa1\xfe";
   const std::string line2 = "\"\xa1\",\xd6";
   std::string src = file("src.dat", line1 + "\r\n" + line2 + "\r\n");
@@ -317,7 +329,7 @@ TEST_F(TextFiles, InvalidBytesSurviveReadAndWrite) {
   EXPECT_EQ(bytesOf(dst), line1 + "\r\n" + "\xa1,\xd6\r\n");
 }
 
-TEST_F(TextFiles, AppendCreatesAndNeverTruncates) {
+TEST_F(TextioTextFiles, AppendCreatesAndNeverTruncates) {
   std::string p = path("out.txt");
   EXPECT_FALSE(fileExists(p));
   EXPECT_EQ(fileLength(p), 0u);
@@ -333,7 +345,7 @@ TEST_F(TextFiles, AppendCreatesAndNeverTruncates) {
   EXPECT_THROW(appendToFile(path("no/such/dir.txt"), "x"), WriteError);
 }
 
-TEST(Append, FullDeviceIsAWriteError) {
+TEST(TextioAppend, FullDeviceIsAWriteError) {
   try {
     appendToFile("/dev/full", "record\r\n");
     FAIL() << "no error on a full device";
@@ -345,7 +357,7 @@ TEST(Append, FullDeviceIsAWriteError) {
 
 // A size limit lets the first part of the record reach the disk; the append
 // must take it back and report the failure, not kill the process.
-TEST_F(TextFiles, PartialWriteIsUndone) {
+TEST_F(TextioTextFiles, PartialWriteIsUndone) {
   std::string p = file("big.txt", "old line\r\n");
   std::string record(5000, 'x');
   fflush(nullptr);

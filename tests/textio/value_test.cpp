@@ -16,7 +16,7 @@ struct FormCase {
   const char* printed;
 };
 
-TEST(GeneralForm, DoubleForms) {
+TEST(TextioGeneralForm, DoubleForms) {
   const FormCase cases[] = {
       {0, "0", "0", " 0 "},
       {-0.0, "0", "0", " 0 "},
@@ -51,7 +51,7 @@ TEST(GeneralForm, DoubleForms) {
   }
 }
 
-TEST(GeneralForm, SingleUsesSevenDigits) {
+TEST(TextioGeneralForm, SingleUsesSevenDigits) {
   const struct {
     float f;
     const char* general;
@@ -70,7 +70,7 @@ TEST(GeneralForm, SingleUsesSevenDigits) {
   EXPECT_EQ(printedForm(Value::single(-0.1f)), "-.1 ");
 }
 
-TEST(ValueKinds, ArithmeticAndText) {
+TEST(TextioValueKinds, ArithmeticAndText) {
   EXPECT_TRUE(Value().isEmpty());
   EXPECT_EQ(Value().num(), 0);
   EXPECT_EQ(Value().str(), "");
@@ -91,7 +91,7 @@ TEST(ValueKinds, ArithmeticAndText) {
   EXPECT_EQ(Value(5), Value(5.0));
 }
 
-TEST(Format, Patterns) {
+TEST(TextioFormat, Patterns) {
   const struct {
     double d;
     const char* pattern;
@@ -142,7 +142,7 @@ TEST(Format, Patterns) {
   }
 }
 
-TEST(Format, SingleRoundsItsSevenDigits) {
+TEST(TextioFormat, SingleRoundsItsSevenDigits) {
   // 2.705f is 2.70499992..., but the user sees 2.705.
   EXPECT_EQ(Format(2.705f, "0.00"), "2.71");
   EXPECT_EQ(Format(Value::single(2.705f), "0.00"), "2.71");
@@ -151,7 +151,7 @@ TEST(Format, SingleRoundsItsSevenDigits) {
   EXPECT_EQ(Format(Value::single(19.95f), "##0.0"), "20.0");
 }
 
-TEST(Format, EmptyAndText) {
+TEST(TextioFormat, EmptyAndText) {
   const struct {
     const char* pattern;
     const char* out;
@@ -162,7 +162,7 @@ TEST(Format, EmptyAndText) {
   EXPECT_EQ(Format(Value(""), "0.00"), "");
 }
 
-TEST(Val, Reading) {
+TEST(TextioVal, Reading) {
   const struct {
     const char* text;
     double out;
@@ -180,7 +180,7 @@ TEST(Val, Reading) {
   EXPECT_EQ(Val("1E-400"), 0);
 }
 
-TEST(IsNumericText, WholeTextMustBeANumber) {
+TEST(TextioIsNumericText, WholeTextMustBeANumber) {
   const struct {
     const char* text;
     bool numeric;
@@ -202,7 +202,7 @@ TEST(IsNumericText, WholeTextMustBeANumber) {
   }
 }
 
-TEST(TextHelpers, TrimUCaseInt) {
+TEST(TextioTextHelpers, TrimUCaseInt) {
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(Trim("\ta\t"), "\ta\t");
   EXPECT_EQ(Trim("   "), "");
@@ -212,7 +212,7 @@ TEST(TextHelpers, TrimUCaseInt) {
   EXPECT_EQ(Int(-3), -3);
 }
 
-TEST(WholeNumbers, RoundHalfToEven) {
+TEST(TextioWholeNumbers, RoundHalfToEven) {
   const struct {
     double x;
     long long out;
