@@ -1,0 +1,212 @@
+// Layering and layer means, the summary table and the result file.
+#include <cmath>
+#include <filesystem>
+
+#include "cpt/split.h"
+#include "cpt/window.h"
+
+namespace kv::cpt {
+
+namespace {
+
+const char* const kAgain = "\r\r重来......";
+
+// A layer count the state can hold: a whole number from 0 to 40.
+bool validCount(double n) {
+  return n >= 0 && n <= kMaxLayers && n == std::floor(n);
+}
+
+int wholeCount(const Value& v) {
+  const long long n = RoundEven(v.num());
+  return static_cast<int>(n < 0 ? 0 : n > kMaxLayers ? kMaxLayers : n);
+}
+
+}  // namespace
+
+void CptWindow::Divide_Layers() {
+  for (;;) {
+    if (!dataAtEnd()) form_.setEnabled("cmdnext", true);
+    std::string buffer;
+    if (!resultMode()) {
+      buffer = Trim(dlg_.inputBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
+                                  "分层情况输入框---按Ps值", ""));
+    } else {
+      buffer = readDataLine();
+    }
+    s_.LineBuffer = Value(buffer);
+    if (!buffer.empty()) {
+      s_.LayerCount = Value(Val(Trim(takeField(buffer))));
+    } else {
+      s_.LayerCount = Value(1);
+      buffer = signedForm(s_.HoleDepth);
+    }
+    const double count = s_.LayerCount.num();
+    if (!validCount(count)) {
+      // More than 40 layers do not fit the state.
+      s_.LayerCount = Value(0);
+      dlg_.messageBox(std::string("层数应为0～40的整数.....") + kAgain, "分层数据输入错误");
+      continue;
+    }
+    int k = 0;
+    s_.LayerDepth[0] = Value(0);
+    double previous = 0;
+    bool broke = false;
+    while (k <= count && !buffer.empty()) {
+      ++k;
+      const double d = Val(Trim(takeField(buffer)));
+      // The one field after the last depth is only checked for order when
+      // the state has no room for it.
+      if (k <= kMaxLayers) s_.LayerDepth[k] = Value(d);
+      if (d < previous) {
+        dlg_.messageBox(std::string("H(K)<H(K-1),错误.....") + kAgain, "分层深度输入错误");
+        --k;
+        broke = true;
+        break;
+      }
+      previous = d;
+    }
+    if (!broke && k < count)
+      dlg_.messageBox(std::string("数据不够....") + kAgain, "分层数据输入错误");
+    if (k < count) continue;
+
+    // Depths past 14.0 m run beyond PsSeries; a layer of no thickness has no mean.
+    const int n = static_cast<int>(count);
+    const char* fault = nullptr;
+    for (int i = 1; i <= n && !fault; ++i) {
+      const double d = s_.LayerDepth[i].num();
+      if (d > kMaxTenths / 10.0)
+        fault = "分层深度超过14.0米.....";
+      else if (d == s_.LayerDepth[i - 1].num())
+        fault = "H(K)=H(K-1),层厚为零.....";
+    }
+    if (fault) {
+      s_.LayerCount = Value(0);
+      dlg_.messageBox(std::string(fault) + kAgain, "分层深度输入错误");
+      continue;
+    }
+    break;
+  }
+
+  const int n = wholeCount(s_.LayerCount);
+  for (int i = 1; i <= n; ++i) {
+    const double first = 10 * s_.LayerDepth[i - 1].num() + 1;
+    const double last = 10 * s_.LayerDepth[i].num();
+    const double count = last - first + 1;
+    double sum = 0;
+    for (double k = first; k <= last; k += 1) sum += s_.PsSeries[RoundEven(k)].num();
+    s_.LayerPs[i] = Value(Int(sum / (10 * count) + 0.5));
+  }
+  Write_Summary();
+}
+
+void CptWindow::Write_Summary() {
+  float lo = static_cast<float>(s_.LayerPs[1].num()), hi = lo;
+  const int n = wholeCount(s_.LayerCount);
+  for (int i = 1; i <= n; ++i) {
+    const float v = static_cast<float>(s_.LayerPs[i].num());
+    if (v >= hi) hi = v;
+    if (v <= lo) lo = v;
+  }
+  if (s_.SummaryFlag.str() != "Y") return;
+
+  RecordWriter w;
+  w.print({{s_.HoleNo, ';'},
+           {Value(","), ';'},
+           {s_.HoleLocation, ';'},
+           {Value(","), ';'},
+           {Value(signedForm(s_.HoleDepth)), ';'},
+           {Value(","), ';'},
+           {Value(signedForm(Value::single(lo)) + "--" + signedForm(Value::single(hi))), 0}});
+  if (s_.SummaryFile.empty()) {
+    dlg_.messageBox("汇总表文件名为空，本孔未写入汇总表。", "", Buttons::OK, Icon::Warning);
+    return;
+  }
+  // A name typed without a folder lies in the program folder.
+  std::filesystem::path file(s_.SummaryFile);
+  if (file.is_relative()) file = std::filesystem::path(programDir_) / file;
+  try {
+    appendToFile(file.string(), w.bytes());
+  } catch (const WriteError& e) {
+    // The layering stands; the calculation goes on to the chart.
+    reportWrite(e);
+  }
+}
+
+void CptWindow::Puthead_Tofile() {
+  s_.SummaryFile = Trim(dlg_.inputBox("输出汇总表文件名", "汇总表文件名称", ""));
+  const Answer a = dlg_.messageBox("输出到汇总表吗?", "确认输出汇总表", Buttons::YesNo);
+  s_.SummaryFlag = Value(a == Answer::Yes ? "Y" : "N");
+}
+
+void CptWindow::Save_Result() {
+  FileDialogSpec spec;
+  spec.title = "输出数据文件";
+  spec.filter = "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*";
+  spec.defaultExt = "RLT";
+  spec.startDir = programDir_;
+  spec.helpButton = true;
+  const auto path = dlg_.saveFile(spec);
+  if (!path) return;
+
+  const double depth = s_.HoleDepth.num();
+  const double factor = s_.ProbeFactor.num();
+  // Edited boxes can hold what the readings cannot give back.
+  if (depth > kMaxTenths / 10.0) {
+    dlg_.messageBox("钻孔深度超过14.0米，结果未保存。", "", Buttons::OK, Icon::Warning);
+    return;
+  }
+  if (factor == 0) {
+    dlg_.messageBox("探头系数为0，读数无法还原，结果未保存。", "", Buttons::OK, Icon::Warning);
+    return;
+  }
+
+  RecordWriter w;
+  if (fileLength(*path) == 0) w.write({s_.DataTitle, s_.CompiledBy, s_.CheckedBy});
+  const Value comma(",");
+  w.print({{s_.HoleNo, ';'},
+           {comma, ';'},
+           {s_.HoleLocation, ';'},
+           {comma, ';'},
+           {s_.HoleDate, ';'},
+           {comma, ';'},
+           {s_.HoleElevation, ';'},
+           {comma, ';'},
+           {s_.HoleDepth, ';'},
+           {comma, ';'},
+           {s_.ProbeFactor, 0}});
+
+  std::vector<PrintItem> items;
+  const int meters = static_cast<int>(Int(depth + 1));
+  for (int i = 1; i <= meters; ++i) {
+    items.push_back({s_.ReadingCorrection[i], ';'});
+    items.push_back({comma, ';'});
+  }
+  if (!items.empty()) items.back().sep = 0;
+  w.print(items);
+
+  const int whole = static_cast<int>(Int(depth));
+  for (int i = 0; i <= whole; ++i) {
+    const int n = i < whole ? 10 : static_cast<int>(Int(10 * depth - 10 * Int(depth)));
+    items.clear();
+    for (int j = 1; j <= n; ++j) {
+      items.push_back({Value(s_.Reading[i][j].num() / factor), j < n ? ';' : char(0)});
+      if (j < n) items.push_back({comma, ';'});
+    }
+    if (!items.empty()) w.print(items);
+  }
+
+  items.clear();
+  items.push_back({s_.LayerCount, ';'});
+  items.push_back({comma, ';'});
+  const int layers = wholeCount(s_.LayerCount);
+  for (int k = 1; k <= layers; ++k) {
+    items.push_back({s_.LayerDepth[k], ';'});
+    if (k < layers) items.push_back({comma, ';'});
+  }
+  items.back().sep = 0;
+  w.print(items);
+
+  appendToFile(*path, w.bytes());
+}
+
+}  // namespace kv::cpt

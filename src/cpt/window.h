@@ -1,0 +1,80 @@
+// The CPT window: its controls, menus and settlement panel as a Form, and the
+// procedures behind its commands (data and result files, hole navigation,
+// layering, summary table, settlement).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cpt/state.h"
+#include "form/canvas.h"
+#include "form/dialogs.h"
+#include "form/form.h"
+#include "textio/textfile.h"
+
+namespace kv::cpt {
+
+class CptWindow {
+ public:
+  CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir);
+  ~CptWindow();
+
+  Form& form() { return form_; }
+  CptState& state() { return s_; }
+  const std::string& programDir() const { return programDir_; }
+  // True while a data or result file is open.
+  bool dataFileOpen() const { return data_ != nullptr; }
+
+  // The window's load handler.
+  void load();
+
+  // Shows the about box; set by the launcher. Empty: the menu item does nothing.
+  std::function<void()> showAbout;
+
+  // --- procedures ---
+  void Init_Window();
+  void Clear_Hole();
+  void Initialise();      // "初始化程序"
+  void Open_Data_File();  // "打开数据文件"
+  void Next_Hole();
+  void Read_Head();
+  void Read_Ci();
+  void Read_Dij();
+  void Goto_Hole();        // "转到此孔"
+  void Begin_Calculate();  // "开始计算、绘图"
+  void Divide_Layers();
+  void Write_Summary();  // the summary step after the layer means
+  void Puthead_Tofile();
+  void Save_Result();
+  void Print_Command();  // "打印"
+  void Show_Or_Hide();
+  void Open_Settlement();
+  void Close_Settlement();
+  void Compute_Settlement();
+  void Window_Resize();
+
+ private:
+  void build();
+  void wire();
+  // Runs a command to its end; read and write failures stop it with a message.
+  void command(const std::function<void()>& body);
+  void reportRead(const ReadError& e);
+  void reportWrite(const WriteError& e);
+  void closeDataFile();
+  bool dataAtEnd() const;
+  std::string readDataLine();
+  bool resultMode() const;
+  std::string holeLine() const;
+
+  Dialogs& dlg_;
+  Canvas& screen_;
+  Canvas& printer_;
+  std::string programDir_;
+  Form form_;
+  CptState s_;
+  std::unique_ptr<TextReader> data_;
+  int bufferLine_ = 0;  // line of the data file that LineBuffer came from
+};
+
+}  // namespace kv::cpt

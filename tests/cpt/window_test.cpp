@@ -1,0 +1,261 @@
+// The window as the user first meets it: controls, menus, start state,
+// show/hide, resize, printing commands, closing.
+#include <gmock/gmock.h>
+
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Window : public CptFixture {};
+
+TEST_F(Window, LoadsIntoItsStartState) {
+  start();
+  Form& f = form();
+  EXPECT_EQ(f.caption, "静力触探综合成果整理");
+  EXPECT_EQ(f.font, (Font{"MS Sans Serif", 8.25, true}));
+  EXPECT_TRUE(f.maximised);
+  EXPECT_EQ(f.unit(), Unit::Millimetres);
+
+  struct Expect {
+    const char* key;
+    const char* caption;
+    bool enabled;
+  };
+  const Expect controls[] = {
+      {"cmdinit_program", "继续下一次计算", true},
+      {"cmdinit_data", "初始化程序", true},
+      {"cmdopenfile", "打开数据文件", false},
+      {"cmdBegin_calculate", "开始计算、绘图", false},
+      {"cmdnext", "显示下一个孔", false},
+      {"cmdnext_rlt", "查看下一孔信息", false},
+      {"chkprinter_continue", "连续打印", false},
+      {"chkPaper_A3", "打印纸为A3竖放默认A4竖放", true},
+      {"cmdsent_to_printer", "打印", false},
+      {"cmdexit", "退出(&X)", true},
+      {"cmdgotono", "转到此孔", false},
+      {"Label2", "资料整理", false},
+      {"Label3", "资料复核", true},
+      {"mnufile_init_data", "程序初始化", true},
+      {"mnufile_openfile", "打开文件", false},
+      {"mnufile_begincalculate", "开始计算、绘图(&B)", false},
+      {"mnufile_beginnext", "进入下一次计算", true},
+      {"mnufile_exit", "退出系统(&X)", true},
+      {"mnuoption_next1", "待            续", true},
+      {"mnuprinter_setup", "打印机设置", true},
+      {"mnuprinter_sent", "直接出图到打印机", false},
+      {"mnuquit_exit", "退            出", true},
+      {"mnuhelp_about", "关于本软件", true},
+      {"mnushow_or_hide", "使用菜单命令(&M)", true},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(f.at(c.key).caption, c.caption);
+    EXPECT_EQ(f.at(c.key).enabled, c.enabled);
+  }
+  EXPECT_FALSE(f.at("chkPaper_A3").checked);
+  EXPECT_EQ(f.at("mnuhelp_about").shortcut, "F1");
+  std::vector<std::string> fileMenu;
+  for (const Control* c : f.children("mnufile")) fileMenu.push_back(c->caption);
+  EXPECT_THAT(fileMenu, ElementsAre("程序初始化", "打开文件", "开始计算、绘图(&B)", "-",
+                                    "进入下一次计算", "-", "退出系统(&X)"));
+
+  // Frames at the right edge of the designed window, Frame5 left of Frame1.
+  EXPECT_EQ(f.at("Frame1").geometry, (Geometry{126.9, 1, 40.4, 106.0}));
+  EXPECT_DOUBLE_EQ(f.at("Frame5").geometry.left, 126.9 - 53.1 - 1);
+  EXPECT_EQ(f.at("Frame1").font, (Font{"楷体_GB2312", 16.5, true}));
+  EXPECT_EQ(f.at("cmdopenfile").geometry.width, 36.2);
+  EXPECT_EQ(f.at("cmdopenfile").geometry.height, 8.7);
+  EXPECT_EQ(f.at("cmdopenfile").font, (Font{"宋体", 12, true}));
+  EXPECT_EQ(f.at("cmdgotono").font, (Font{"宋体", 7.5, false}));
+  EXPECT_EQ(f.at("SSPAN").geometry, (Geometry{101.6, 0, 125.1, 139.7}));
+  EXPECT_FALSE(f.at("SSPAN").visible);
+  EXPECT_EQ(f.at("txtJCCJ(1)").text, "0.000");
+
+  // The description boxes show the number texts with their sign position.
+  EXPECT_EQ(f.at("txth_deep").text, " 0");
+  EXPECT_EQ(f.at("txtkk").text, " 1");
+  EXPECT_EQ(st().SheetTitle2, Value("静力触探综合成果图"));
+  EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(Window, DescriptionBoxesWriteBackIntoTheState) {
+  start();
+  form().type("txtkk", "abc");
+  EXPECT_EQ(st().ProbeFactor.num(), 0);
+  form().type("txth_deep", " 12.5 m");
+  EXPECT_EQ(st().HoleDepth.num(), 12.5);
+  form().type("txtno", " jt 9");
+  EXPECT_EQ(st().HoleNo, Value(" jt 9"));
+  form().type("txtzlfh", "李工");
+  EXPECT_EQ(st().CheckedBy, Value("李工"));
+}
+
+TEST_F(Window, MissingSettingsFileIsReportedAndTheWindowStillOpens) {
+  fs::remove(dir / "basic.dat");
+  d.message();
+  start();
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find((dir / "basic.dat").string()), std::string::npos);
+  EXPECT_NE(d.messages()[0].find("无法打开文件"), std::string::npos);
+  EXPECT_TRUE(form().at("cmdinit_data").enabled);
+  EXPECT_EQ(form().at("txtkk").text, " 1");
+}
+
+TEST_F(Window, InitialisingEnablesOpeningAndReloadReadsTheSettingsAgain) {
+  start();
+  form().click("cmdinit_data");
+  EXPECT_TRUE(form().at("cmdopenfile").enabled);
+  EXPECT_TRUE(form().at("mnufile_openfile").enabled);
+  EXPECT_FALSE(form().at("mnufile_begincalculate").enabled);
+
+  // "继续下一次计算" rereads basic.dat as it stands now and empties the names.
+  std::string text = slurp(dir / "basic.dat");
+  const std::string from = utf8ToGbk("静力触探综合成果图"), to = utf8ToGbk("静探成果图甲");
+  text.replace(text.find(from), from.size(), to);
+  std::ofstream(dir / "basic.dat", std::ios::binary) << text;
+  form().type("txtzlzl", "王工");
+  form().click("cmdinit_program");
+  EXPECT_EQ(st().SheetTitle2, Value("静探成果图甲"));
+  EXPECT_EQ(st().CompiledBy, Value(""));
+  EXPECT_EQ(form().at("txtzlzl").text, "");
+  EXPECT_TRUE(form().at("cmdopenfile").enabled);
+}
+
+TEST_F(Window, ShowOrHideFlipsTheFramesAndMenusStillWork) {
+  const auto path = put("A.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", "1,2,3,4,5,6,7,8,9,10"});
+  start();
+  form().click("mnushow_or_hide");
+  EXPECT_FALSE(st().ButtonsShown);
+  EXPECT_FALSE(form().at("Frame1").visible);
+  EXPECT_FALSE(form().at("Frame5").visible);
+  EXPECT_EQ(form().at("mnushow_or_hide").caption, "使用命令按钮(&T)");
+  EXPECT_THROW(form().click("cmdinit_data"), std::logic_error);
+
+  form().click("mnufile_init_data");
+  d.open(path);
+  form().click("mnufile_openfile");
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_FALSE(form().reachable("cmdnext_rlt"));
+
+  form().click("mnushow_or_hide");
+  EXPECT_TRUE(form().at("Frame1").visible);
+  EXPECT_EQ(form().at("mnushow_or_hide").caption, "使用菜单命令(&M)");
+  EXPECT_TRUE(form().reachable("cmdnext_rlt"));
+}
+
+TEST_F(Window, ResizeKeepsTheFramesAtTheRightEdgeAndClearsTheGoToBox) {
+  const auto path =
+      put("A.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", "1", "JT2,L,D,E,1.0,1", "0,0", "1"});
+  start();
+  open(path);
+  form().type("txtgotono", "JT2");
+  ASSERT_TRUE(form().at("cmdgotono").enabled);
+  const auto opsBefore = screen.ops.size();
+  form().resize(300, 200);
+  EXPECT_DOUBLE_EQ(form().at("Frame1").geometry.left, 300 - 40.4 - 1);
+  EXPECT_DOUBLE_EQ(form().at("Frame5").geometry.left, 300 - 40.4 - 1 - 53.1 - 1);
+  EXPECT_EQ(form().at("Frame1").geometry.top, 1);
+  EXPECT_EQ(form().at("txtgotono").text, "");
+  // The emptied box differs from the hole number, so its change handler
+  // offers the button again, as at opening.
+  EXPECT_TRUE(form().at("cmdgotono").enabled);
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔");
+  EXPECT_EQ(screen.ops.size(), opsBefore);  // the chart is not redrawn or cleared
+}
+
+TEST_F(Window, MenuItemsOfTheHelpAndPrinterMenus) {
+  start();
+  int about = 0;
+  form().shortcut("F1");  // no launcher wiring yet: nothing happens
+  w->showAbout = [&] { ++about; };
+  EXPECT_TRUE(form().shortcut("F1"));
+  form().click("mnuhelp_about");
+  EXPECT_EQ(about, 2);
+  d.print(false);
+  form().click("mnuprinter_setup");
+  EXPECT_EQ(d.pending(), 0u);
+  form().click("mnuoption_next1");
+  form().click("mnuoption_next2");
+  EXPECT_EQ(d.shown.size(), 1u);  // the print dialog only
+}
+
+TEST_F(Window, ContinuousPrintingPrintsAndMovesOnToTheEnd) {
+  const auto path = put(
+      "R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",
+                " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", " 1 , 1 ", "JT2,L,D,E, 1 , 1 ",
+                " 0 , 0 ,", " 20 , 20 , 20 , 20 , 20 , 20 , 20 , 20 , 20 , 20 ", " 1 , 1 "});
+  start();
+  open(path);
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);
+  form().click("chkprinter_continue");
+  form().click("cmdsent_to_printer");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().LayerPs[1].num(), 2);
+  EXPECT_EQ(st().SheetCount, 1);
+  form().click("mnuprinter_sent");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().SheetCount, 2);
+  for (const char* k : {"cmdsent_to_printer", "cmdnext", "cmdnext_rlt"})
+    EXPECT_FALSE(form().at(k).enabled) << k;
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 2u);
+}
+
+// A printer that refuses the job.
+class BrokenPrinter : public RecordingCanvas {
+ public:
+  void line(double, double, double, double) override { throw CanvasError("no printer"); }
+};
+
+TEST_F(Window, PrinterFailureIsReportedAndTheHoleStays) {
+  const auto path = put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",
+                                  " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", " 1 , 1 ",
+                                  "JT2,L,D,E, 1 , 1 ", " 0 , 0 ,", " 20 ", " 1 , 1 "});
+  BrokenPrinter broken;
+  w = std::make_unique<CptWindow>(d, screen, broken, dir.string());
+  w->load();
+  open(path);
+  form().click("chkprinter_continue");
+  d.message();
+  form().click("cmdsent_to_printer");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("no printer"), std::string::npos);
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+}
+
+TEST_F(Window, ExitClosesTheWindowAndItsDataFile) {
+  const auto path = put("A.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", "1"});
+  for (const char* key : {"cmdexit", "mnufile_exit", "mnuquit_exit"}) {
+    SCOPED_TRACE(key);
+    start();
+    open(path);
+    ASSERT_TRUE(w->dataFileOpen());
+    form().click(key);
+    EXPECT_TRUE(form().closed());
+    EXPECT_FALSE(w->dataFileOpen());
+  }
+}
+
+TEST_F(Window, OddA3SheetIsFinishedWhenThePaperChoiceChangesOrTheWindowCloses) {
+  const auto path =
+      put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 1 , 1 "});
+  start();
+  open(path);
+  form().click("chkPaper_A3");
+  form().click("cmdsent_to_printer");
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 0u);  // the A3 page waits
+  form().click("chkPaper_A3");
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 1u);
+  EXPECT_EQ(st().SheetCount, 2);
+
+  form().click("chkPaper_A3");
+  form().click("cmdsent_to_printer");
+  form().close();
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing
