@@ -90,6 +90,7 @@ std::string Trim(std::string_view s);   // spaces only
 std::string UCase(std::string_view s);  // a to z only
 double Int(double x);                   // floor
 // Implicit whole number: nearest, halves to even (2.5 -> 2, 3.5 -> 4).
+// Throws std::out_of_range for NaN and beyond the range of long long.
 long long RoundEven(double x);
 // A 16-bit signed whole number by implicit conversion; throws std::out_of_range.
 std::int16_t ToInt16(double x);

@@ -219,6 +219,9 @@ TEST(TextioWholeNumbers, RoundHalfToEven) {
   } cases[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2}, {-3.5, -4}, {0.5, 0},  {1.5, 2},
                {2.4999, 2}, {2.5001, 3}, {-0.5, 0},  {7, 7},     {-0.6, -1}};
   for (const auto& c : cases) EXPECT_EQ(RoundEven(c.x), c.out) << c.x;
+  EXPECT_EQ(RoundEven(4503599627370495.5), 4503599627370496);
+  EXPECT_THROW(RoundEven(1e19), std::out_of_range);
+  EXPECT_THROW(RoundEven(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
   EXPECT_EQ(ToInt16(32767.4), 32767);
   EXPECT_EQ(ToInt16(-32768.5), -32768);
   EXPECT_EQ(ToInt16(32766.5), 32766);
