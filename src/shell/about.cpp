@@ -43,7 +43,7 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   form_.add(frame);
 
   // The two names in 隶书; the sizes fit the longest text into its panel.
-  form_.add(panel("SSPanel1", kProductLongName, {600, 480, 4935, 615}, {"隶书", 18}));
+  form_.add(panel("SSPanel1", kProductLongName, {600, 480, 4935, 615}, {"隶书", 15}));
   form_.add(panel("SSPanel2", productVersion, {2280, 1200, 1695, 375}));
   form_.add(panel("SSPanel3", moduleName, {1320, 1680, 3615, 495}, {"隶书", 15}));
   form_.add(panel("SSPanel4", moduleVersion, {2280, 2280, 1695, 375}));

@@ -15,7 +15,7 @@ inline constexpr const char* kProductLongName = "Korvane 岩土工程数据处�
 inline constexpr const char* kRightsNotice = "© 2026 Korvane 开发组";
 // Lines of the CPT box's notice text box, joined by "\n".
 inline constexpr const char* kNoticeText =
-    "本软件由 Korvane 开发组编制\n使用中的问题和建议\n请告知 Korvane 开发组";
+    "本软件由 Korvane 开发组编制\n问题和建议请告知 Korvane 开发组";
 // The help page in the program folder.
 inline constexpr const char* kHelpPage = "Korvane.htm";
 

@@ -20,17 +20,17 @@ struct Expected {
   std::string key;
   ControlKind kind;
   std::string parent;
-  std::string caption; // text boxes: their text
+  std::string caption;  // text boxes: their text
   Geometry g;
   std::string face;
 };
 
-void expectLayout(const Form &f, const std::vector<Expected> &rows) {
+void expectLayout(const Form& f, const std::vector<Expected>& rows) {
   std::vector<std::string> keys;
-  for (const auto &r : rows) {
+  for (const auto& r : rows) {
     SCOPED_TRACE(r.key);
     keys.push_back(r.key);
-    const Control &c = f.at(r.key);
+    const Control& c = f.at(r.key);
     EXPECT_EQ(c.kind, r.kind);
     EXPECT_EQ(c.parent, r.parent);
     EXPECT_EQ(c.kind == ControlKind::TextBox ? c.text : c.caption, r.caption);
@@ -42,18 +42,17 @@ void expectLayout(const Form &f, const std::vector<Expected> &rows) {
   EXPECT_EQ(f.order(), keys) << "no control more, none less";
 }
 
-const Expected kFrameRow{"SSFrame1", ControlKind::Frame,     "",
-                         "",         {120, 240, 5895, 4095}, ""};
+const Expected kFrameRow{"SSFrame1", ControlKind::Frame, "", "", {120, 240, 5895, 4095}, ""};
 
-Expected panelRow(const std::string &n, const std::string &caption, Geometry g,
-                  const std::string &face = "") {
+Expected panelRow(const std::string& n, const std::string& caption, Geometry g,
+                  const std::string& face = "") {
   return {n, ControlKind::Panel, "SSFrame1", caption, g, face};
 }
 
 TEST(AboutBoxes, CptBoxHasItsFramePanelsTextAndButtonsInTwips) {
   ScriptedDialogs d;
   CptAbout box(d, "/tmp");
-  const Form &f = box.form();
+  const Form& f = box.form();
   EXPECT_EQ(f.name(), "frmjlcthelp");
   EXPECT_EQ(f.caption, "关于静力触探");
   EXPECT_EQ(f.unit(), Unit::Twips);
@@ -63,40 +62,27 @@ TEST(AboutBoxes, CptBoxHasItsFramePanelsTextAndButtonsInTwips) {
   EXPECT_TRUE(f.centred);
   EXPECT_FALSE(f.borderless);
   EXPECT_FALSE(f.maximised);
-  expectLayout(f, {kFrameRow,
-                   panelRow("SSPanel1", "Korvane 岩土工程数据处理系统",
-                            {600, 480, 4935, 615}, "隶书"),
-                   panelRow("SSPanel2", "VER：1.0", {2280, 1200, 1695, 375}),
-                   panelRow("SSPanel3", "静力触探综合成果整理",
-                            {1320, 1680, 3615, 495}, "隶书"),
-                   panelRow("SSPanel4", "VER：4.0", {2280, 2280, 1695, 375}),
-                   panelRow("SSPanel5", "© 2026 Korvane 开发组",
-                            {2040, 2760, 2295, 495}),
-                   {"Text1",
-                    ControlKind::TextBox,
-                    "SSFrame1",
-                    "本软件由 Korvane 开发组编制\n使用中的问题和建议\n请告知 "
-                    "Korvane 开发组",
-                    {1320, 3240, 3615, 735},
-                    ""},
-                   {"cmdhelp",
-                    ControlKind::Button,
-                    "",
-                    "帮助",
-                    {600, 4560, 2295, 615},
-                    "幼圆"},
-                   {"cmdquit",
-                    ControlKind::Button,
-                    "",
-                    "确   定",
-                    {3480, 4560, 2295, 615},
-                    "幼圆"}});
+  expectLayout(f,
+               {kFrameRow,
+                panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
+                panelRow("SSPanel2", "VER：1.0", {2280, 1200, 1695, 375}),
+                panelRow("SSPanel3", "静力触探综合成果整理", {1320, 1680, 3615, 495}, "隶书"),
+                panelRow("SSPanel4", "VER：4.0", {2280, 2280, 1695, 375}),
+                panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
+                {"Text1",
+                 ControlKind::TextBox,
+                 "SSFrame1",
+                 "本软件由 Korvane 开发组编制\n问题和建议请告知 Korvane 开发组",
+                 {1320, 3240, 3615, 735},
+                 ""},
+                {"cmdhelp", ControlKind::Button, "", "帮助", {600, 4560, 2295, 615}, "幼圆"},
+                {"cmdquit", ControlKind::Button, "", "确   定", {3480, 4560, 2295, 615}, "幼圆"}});
 }
 
 TEST(AboutBoxes, SoilBoxHasTheSameFrameWithItsOwnNamesAndOneButton) {
   ScriptedDialogs d;
   SoilAbout box(d, "/tmp");
-  const Form &f = box.form();
+  const Form& f = box.form();
   EXPECT_EQ(f.name(), "frmshdhelp");
   EXPECT_EQ(f.caption, "关于土壤常规试验成果整理");
   EXPECT_EQ(f.unit(), Unit::Twips);
@@ -104,36 +90,24 @@ TEST(AboutBoxes, SoilBoxHasTheSameFrameWithItsOwnNamesAndOneButton) {
   EXPECT_EQ(f.height, 5145);
   EXPECT_TRUE(f.fixedDialog);
   EXPECT_TRUE(f.centred);
-  expectLayout(f, {kFrameRow,
-                   panelRow("SSPanel1", "Korvane 岩土工程数据处理系统",
-                            {600, 480, 4935, 615}, "隶书"),
-                   panelRow("SSPanel2", "VER：2.0", {2280, 1200, 1695, 375}),
-                   panelRow("SSPanel3", "土壤常规试验成果整理",
-                            {1320, 1680, 3615, 495}, "隶书"),
-                   panelRow("SSPanel4", "VER：1.0", {2280, 2280, 1695, 375}),
-                   panelRow("SSPanel5", "© 2026 Korvane 开发组",
-                            {2040, 2760, 2295, 495}),
-                   {"Text1",
-                    ControlKind::TextBox,
-                    "SSFrame1",
-                    "",
-                    {1320, 3240, 3615, 735},
-                    ""},
-                   {"Command1",
-                    ControlKind::Button,
-                    "",
-                    "确   定",
-                    {3120, 4440, 2295, 615},
-                    "幼圆"}});
+  expectLayout(f,
+               {kFrameRow,
+                panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
+                panelRow("SSPanel2", "VER：2.0", {2280, 1200, 1695, 375}),
+                panelRow("SSPanel3", "土壤常规试验成果整理", {1320, 1680, 3615, 495}, "隶书"),
+                panelRow("SSPanel4", "VER：1.0", {2280, 2280, 1695, 375}),
+                panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
+                {"Text1", ControlKind::TextBox, "SSFrame1", "", {1320, 3240, 3615, 735}, ""},
+                {"Command1", ControlKind::Button, "", "确   定", {3120, 4440, 2295, 615}, "幼圆"}});
 }
 
 TEST(AboutBoxes, NoticeBoxIsReadOnlyMultiLineCentredWithoutBorder) {
   ScriptedDialogs d;
   CptAbout cpt(d, "/tmp");
   SoilAbout soil(d, "/tmp");
-  for (Form *f : {&cpt.form(), &soil.form()}) {
+  for (Form* f : {&cpt.form(), &soil.form()}) {
     SCOPED_TRACE(f->name());
-    const Control &t = f->at("Text1");
+    const Control& t = f->at("Text1");
     EXPECT_TRUE(t.readOnly);
     EXPECT_TRUE(t.multiLine);
     EXPECT_FALSE(t.border);
@@ -146,14 +120,12 @@ TEST(AboutBoxes, EveryControlLiesInsideItsContainer) {
   ScriptedDialogs d;
   CptAbout cpt(d, "/tmp");
   SoilAbout soil(d, "/tmp");
-  for (const Form *f : {&cpt.form(), &soil.form()}) {
-    for (const auto &key : f->order()) {
+  for (const Form* f : {&cpt.form(), &soil.form()}) {
+    for (const auto& key : f->order()) {
       SCOPED_TRACE(f->name() + " " + key);
-      const Control &c = f->at(key);
-      const double w =
-          c.parent.empty() ? f->width : f->at(c.parent).geometry.width;
-      const double h =
-          c.parent.empty() ? f->height : f->at(c.parent).geometry.height;
+      const Control& c = f->at(key);
+      const double w = c.parent.empty() ? f->width : f->at(c.parent).geometry.width;
+      const double h = c.parent.empty() ? f->height : f->at(c.parent).geometry.height;
       EXPECT_LE(c.geometry.left + c.geometry.width, w);
       EXPECT_LE(c.geometry.top + c.geometry.height, h);
     }
@@ -166,8 +138,7 @@ TEST(AboutBoxes, OkButtonClosesTheBoxAndItOpensAgain) {
   ScriptedDialogs d;
   CptAbout cpt(d, "/tmp");
   SoilAbout soil(d, "/tmp");
-  for (auto [form, button] :
-       {std::pair{&cpt.form(), "cmdquit"}, {&soil.form(), "Command1"}}) {
+  for (auto [form, button] : {std::pair{&cpt.form(), "cmdquit"}, {&soil.form(), "Command1"}}) {
     SCOPED_TRACE(form->name());
     int closeRequests = 0;
     form->closeRequested = [&] { ++closeRequests; };
@@ -185,20 +156,16 @@ TEST(AboutBoxes, OkButtonClosesTheBoxAndItOpensAgain) {
 }
 
 class HelpButton : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir =
-        fs::temp_directory_path() /
-        ("korvane_about_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = fs::temp_directory_path() /
+          ("korvane_about_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  void page(const std::string &name) {
-    std::ofstream(dir / name) << "<html></html>\n";
-  }
+  void page(const std::string& name) { std::ofstream(dir / name) << "<html></html>\n"; }
 
   fs::path dir;
   ScriptedDialogs d;
@@ -235,7 +202,7 @@ TEST_F(HelpButton, DesktopFailureIsReportedWithThePathAndTheBoxStaysUsable) {
   d.message(Answer::OK, "帮助页面无法打开：\n" + path);
   box.form().click("cmdhelp");
   ASSERT_EQ(d.shown.size(), 1u);
-  EXPECT_EQ(d.shown[0].title, ""); // the application's title
+  EXPECT_EQ(d.shown[0].title, "");  // the application's title
   EXPECT_EQ(d.shown[0].buttons, Buttons::OK);
   EXPECT_FALSE(box.form().closed());
 
@@ -264,9 +231,8 @@ TEST(AboutBoxes, InstalledHelpPageIsAFileOfTheProgramFolder) {
   CptAbout box(d, KORVANE_PROGRAMDIR);
   box.form().click("cmdhelp");
   EXPECT_TRUE(d.shown.empty()) << "Korvane.htm is missing from programdir/";
-  EXPECT_THAT(d.documentsOpened,
-              ElementsAre(std::string(KORVANE_PROGRAMDIR) + "/Korvane.htm"));
+  EXPECT_THAT(d.documentsOpened, ElementsAre(std::string(KORVANE_PROGRAMDIR) + "/Korvane.htm"));
 }
 
-} // namespace
-} // namespace kv::shell
+}  // namespace
+}  // namespace kv::shell
