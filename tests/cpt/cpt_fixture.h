@@ -59,10 +59,12 @@ class CptFixture : public ::testing::Test {
   Form& form() { return w->form(); }
   CptState& st() { return w->state(); }
 
-  // "初始化程序" then "打开数据文件" on `path`.
-  void open(const std::string& path) {
+  // "初始化程序" then "打开数据文件" on `path`, answering the messages that
+  // opening must show (an empty text accepts any message).
+  void open(const std::string& path, const std::vector<std::string>& messages = {}) {
     form().click("cmdinit_data");
     d.open(path);
+    for (const auto& m : messages) d.message(Answer::OK, m);
     form().click("cmdopenfile");
   }
   // "开始计算、绘图" with the display scale 1 and a layering answer.

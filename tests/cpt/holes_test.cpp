@@ -1,0 +1,260 @@
+// Opening a data file, reading holes, the depth test, bad input, go-to.
+#include <gmock/gmock.h>
+
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+class Holes : public CptFixture {
+ protected:
+  // Readings taken from the line of metre i.
+  int taken(int i) {
+    int n = 0;
+    for (int j = 1; j <= 10; ++j) n += st().Reading[i][j].num() != 0;
+    return n;
+  }
+};
+
+const std::string kTen = "1,2,3,4,5,6,7,8,9,10";
+
+TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
+  const auto path = put(
+      "JT.DAT", {"A,B,C", "JT1,K0+100,1998-05-01,512.3,2.3,1.5", "0,0,0", kTen, kTen, "1,2,3,4"});
+  start();
+  form().click("cmdinit_data");
+  d.open(path);
+  form().click("cmdopenfile");
+
+  const ShownPrompt& dlg = d.shown.at(0);
+  EXPECT_EQ(dlg.title, "输入数据文件");
+  EXPECT_EQ(dlg.file.filter, "原始数据(*.DAT)|*.DAT|最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*");
+  EXPECT_EQ(dlg.file.defaultExt, "DAT");
+  EXPECT_EQ(dlg.file.startDir, dir.string());
+  EXPECT_TRUE(dlg.file.mustExist);
+  EXPECT_TRUE(dlg.file.helpButton);
+
+  EXPECT_EQ(st().DataTitle, Value("A"));
+  EXPECT_EQ(st().CheckedBy, Value("C"));
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_EQ(st().HoleElevation, Value("512.3"));
+  EXPECT_EQ(st().MeterCount.num(), 3);
+  EXPECT_EQ(taken(0) + taken(1) + taken(2), 23);  // the fourth value of 2.4 m is not taken
+  EXPECT_EQ(ps(23), 5);                           // 3 x 1.5 = 4.5, the half rounds up
+  EXPECT_EQ(ps(24), 0);
+  EXPECT_EQ(st().ResultMode, Value("N"));
+  EXPECT_EQ(st().Reading[0][2].num(), 3.0);  // times the probe factor
+
+  EXPECT_EQ(form().at("txtno").text, "JT1");
+  EXPECT_EQ(form().at("txth_deep").text, " 2.3");
+  EXPECT_EQ(form().at("txtkk").text, " 1.5");
+  EXPECT_EQ(form().at("txtzlzl").text, "B");
+  EXPECT_EQ(form().at("cmdnext").caption, "保存结果到文件");
+  for (const char* k : {"cmdBegin_calculate", "mnufile_begincalculate", "cmdnext", "cmdnext_rlt",
+                        "cmdsent_to_printer"})
+    EXPECT_TRUE(form().at(k).enabled) << k;
+  for (const char* k :
+       {"cmdopenfile", "mnufile_openfile", "chkprinter_continue", "cmdgotono", "Label2"})
+    EXPECT_FALSE(form().at(k).enabled) << k;
+  EXPECT_EQ(st().GotoHoleNo, Value("JT1"));
+  EXPECT_TRUE(d.messages().empty());
+}
+
+TEST_F(Holes, CancelledOpenChangesNothing) {
+  start();
+  form().click("cmdinit_data");
+  d.open(std::nullopt);
+  form().click("cmdopenfile");
+  EXPECT_TRUE(form().at("cmdopenfile").enabled);
+  EXPECT_FALSE(form().at("cmdBegin_calculate").enabled);
+  EXPECT_FALSE(w->dataFileOpen());
+}
+
+TEST_F(Holes, CorrectionStepIsSinglePrecisionAndHalvesRoundUp) {
+  const auto path =
+      put("C.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "5,0", "10,10,10,10,10,10,10,10,10,10"});
+  start();
+  open(path);
+  std::vector<double> got;
+  for (int k = 1; k <= 10; ++k) got.push_back(ps(k));
+  EXPECT_THAT(got, ::testing::ElementsAre(10, 9, 9, 8, 8, 7, 7, 6, 6, 5));
+}
+
+// Depths on whole tenths where the depth sum formed in plain double would take
+// one value more than the wider sum; 1.1 and 2.35 take a value beyond the depth
+// either way. Expectations worked out in exact binary arithmetic.
+TEST_F(Holes, DepthTestOfTheLastLine) {
+  const struct {
+    const char* depth;
+    int taken;
+  } cases[] = {{"0.5", 5},  {"1.2", 2}, {"2.3", 3},  {"4.1", 1},  {"8.7", 7},
+               {"13.7", 7}, {"1.1", 2}, {"2.35", 4}, {"14.0", 10}};
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const double depth = Val(c.depth);
+    std::vector<std::string> lines{"A,B,C", std::string("JT,L,D,E,") + c.depth + ",1",
+                                   "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"};
+    const int last = static_cast<int>(Int(depth - 1e-9));
+    for (int i = 0; i <= last; ++i) lines.push_back(kTen);
+    open(put("D.DAT", lines));
+    EXPECT_EQ(taken(last), c.taken);
+    EXPECT_EQ(ps(10 * last + c.taken), c.taken);
+    if (c.taken < 10) {
+      EXPECT_EQ(ps(10 * last + c.taken + 1), 0);
+    }
+    EXPECT_TRUE(d.messages().empty());
+  }
+}
+
+TEST_F(Holes, HeaderAndCorrectionFaultsShowTheirMessagesAndReadingGoesOn) {
+  start();
+  open(put("H.DAT", {"A,B,C", "JT1,L,D,E,1.0", "0,0", kTen}),
+       {"孔位描述不准确，退出  ．．．in unit------head"});
+  EXPECT_EQ(st().ProbeFactor.num(), 1);
+  EXPECT_EQ(ps(10), 10);
+
+  open(put("C.DAT", {"A,B,C", "JT1,L,D,E,2.5,1", "3,4", kTen, kTen, "1,2,3,4,5"}),
+       {"数据不够....in unit---ci"});
+  EXPECT_EQ(st().ReadingCorrection[2].num(), 4);
+  EXPECT_EQ(st().ReadingCorrection[3].num(), 0);
+  EXPECT_EQ(ps(25), 5);
+  EXPECT_EQ(d.pending(), 0u);
+}
+
+TEST_F(Holes, ZeroProbeFactorReadsAsOneWhileTheBoxShowsZero) {
+  start();
+  for (const char* factor : {"0", " "}) {
+    open(put("Z.DAT", {"A,B,C", std::string("JT1,L,D,E,1.0,") + factor, "0,0", kTen}));
+    EXPECT_EQ(st().ProbeFactor.num(), 1);
+    EXPECT_EQ(form().at("txtkk").text, " 0");
+    EXPECT_EQ(ps(4), 4);
+  }
+}
+
+TEST_F(Holes, SeventhFieldSetsTheModeForLaterHolesAndClearHoleKeepsIt) {
+  const auto path =
+      put("M.DAT", {"A,B,C", "JT1,L,D,E,1.0,1, y ", "0,0", kTen, "1,1.0", "JT2,L,D,E,1.0,1", "0,0",
+                    "5", "1,1.0", "JT3,L,D,E,1.0,1,N", "0,0", "7"});
+  start();
+  open(path);
+  EXPECT_EQ(st().ResultMode, Value("Y"));
+  EXPECT_EQ(st().LayerCount.num(), 1);  // calculated from the file's layering line
+  EXPECT_EQ(st().LayerPs[1].num(), 1);
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().ResultMode, Value("Y"));
+  EXPECT_EQ(ps(1), 5);
+  EXPECT_EQ(ps(2), 0);  // the short line shows nothing of the hole before
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().ResultMode, Value("N"));
+  EXPECT_EQ(st().LayerCount.num(), 0);
+}
+
+// Values that do not fit the state stop the hole with a message naming the
+// file and line; inside the open command the remaining steps still run.
+TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
+  std::string eleven = kTen + ",11";
+  std::string corrections21 = "0";
+  for (int k = 2; k <= 21; ++k) corrections21 += ",0";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    int line;
+    const char* cause;
+  } cases[] = {
+      {"deeper than 14 m", {"A,B,C", "JT1,L,D,E,14.1,1", "0", kTen}, 2, "超过14.0米"},
+      {"eleven readings", {"A,B,C", "JT1,L,D,E,2.0,1", "0,0,0", eleven, kTen}, 4, "超过10个"},
+      {"21 corrections", {"A,B,C", "JT1,L,D,E,1.0,1", corrections21, kTen}, 3, "超过20个"},
+      {"lines end early", {"A,B,C", "JT1,L,D,E,3.0,1", "0,0,0,0", kTen}, 5, "文件已读完"},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = put("BAD.DAT", c.lines);
+    open(path, {""});
+    ASSERT_EQ(d.messages().size(), 1u);
+    const std::string m = d.messages()[0];
+    d.shown.clear();
+    EXPECT_NE(m.find(path), std::string::npos) << m;
+    EXPECT_NE(m.find("第" + std::to_string(c.line) + "行"), std::string::npos) << m;
+    EXPECT_NE(m.find(c.cause), std::string::npos) << m;
+    EXPECT_EQ(st().HoleNo, Value("JT1"));
+    EXPECT_TRUE(form().at("cmdBegin_calculate").enabled);  // open went on
+    EXPECT_LE(st().HoleDepth.num(), 14.0);
+  }
+}
+
+TEST_F(Holes, ReadErrorOutsideOpeningStopsTheCommandAndClosesTheFile) {
+  const auto path =
+      put("E.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", kTen, "JT2,L,D,E,2.0,1", "0,0,0", kTen});
+  start();
+  open(path);
+  d.message();
+  form().click("cmdnext_rlt");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("第8行"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(st().HoleNo, Value("JT2"));  // what was read stays
+  EXPECT_EQ(ps(10), 10);
+  EXPECT_FALSE(w->dataFileOpen());
+  form().click("cmdnext_rlt");  // a closed file is at its end
+  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+  EXPECT_FALSE(form().at("cmdnext").enabled);
+  EXPECT_FALSE(form().at("cmdsent_to_printer").enabled);
+}
+
+class GoTo : public Holes {
+ protected:
+  void SetUp() override {
+    Holes::SetUp();
+    std::vector<std::string> lines{"A,B,C"};
+    for (const char* no : {"JT1", "JT2", "JT5", "JT3"}) {
+      lines.push_back(std::string(no) + ",L,D,E,1.0,1");
+      lines.push_back("0,0");
+      lines.push_back(kTen);
+    }
+    path = put("G.DAT", lines);
+    start();
+    open(path);
+  }
+  std::string path;
+};
+
+TEST_F(GoTo, BoxChangeOffersTheButtonForAnotherHole) {
+  form().type("txtgotono", "jt1");
+  EXPECT_FALSE(form().at("cmdgotono").enabled);  // the current hole, compared case-blind
+  form().type("txtgotono", "JT3");
+  EXPECT_TRUE(form().at("cmdgotono").enabled);
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT3");
+}
+
+TEST_F(GoTo, FindsForwardCaseBlindAndNeverRestarts) {
+  form().type("txtgotono", "jt5");
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT5"));
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔jt5");
+  EXPECT_FALSE(form().at("cmdgotono").enabled);
+  EXPECT_EQ(screen.ops.back().type, CanvasOp::Type::Cls);
+
+  form().type("txtgotono", "JT3");  // the last hole of the file
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT3"));
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT3");
+
+  form().type("txtgotono", "JT2");  // only before the current hole
+  form().click("cmdgotono");
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT2未找到");
+  EXPECT_EQ(st().HoleNo, Value("JT3"));
+  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+}
+
+TEST_F(GoTo, MissingNumberReadsToTheEnd) {
+  form().type("txtgotono", "JT9");
+  form().click("cmdgotono");
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT9未找到");
+  EXPECT_EQ(st().HoleNo, Value("JT3"));
+  EXPECT_FALSE(form().at("cmdgotono").enabled);
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing
