@@ -1,0 +1,113 @@
+// Load_Libraries: the three calibration files of the program folder.
+#include <cmath>
+
+#include "soillab/messages.h"
+#include "soillab/window.h"
+
+namespace kv::soil {
+
+namespace {
+
+enum LibraryKind { Pycnometers = 0, Rings = 1, Boxes = 2 };
+
+// A field that is neither a number nor empty where a number belongs.
+struct BadField {
+  int line;
+  std::string cause;
+};
+
+Value numberField(TextReader& r, const char* what) {
+  const int line = r.line();
+  Value v = r.readValue();
+  if (!v.isEmpty() && !v.isNumeric())
+    throw BadField{line, std::string(what) + "“" + v.str() + "”不是数字"};
+  return v;
+}
+
+std::int16_t boxNumber(TextReader& r) {
+  const int line = r.line();
+  const Value v = r.readValue();
+  if (!v.isEmpty() && !v.isNumeric()) throw BadField{line, "称量盒编号“" + v.str() + "”不是数字"};
+  const double n = v.num();
+  if (n != std::floor(n) || n < -32768 || n > 32767)
+    throw BadField{line, "称量盒编号“" + v.str() + "”不是 -32768 到 32767 之间的整数"};
+  return static_cast<std::int16_t>(n);
+}
+
+}  // namespace
+
+void SoilWindow::Load_Libraries() {
+  if (!loadLibrary(st_.BzpFile, Pycnometers)) return;
+  if (!loadLibrary(st_.HdFile, Rings)) return;
+  loadLibrary(st_.LhFile, Boxes);
+}
+
+bool SoilWindow::loadLibrary(const Value& pathValue, int kind) {
+  const std::string path = pathValue.str();
+  const std::string stopped = "库文件的读入已停止，已读入的记录保留。";
+  std::unique_ptr<TextReader> r;
+  try {
+    r = std::make_unique<TextReader>(path);
+  } catch (const ReadError& e) {
+    dialogs_.messageBox("无法打开库文件 " + path + "：" + causeText(e) + "。\n" + stopped, {},
+                        Buttons::OK, Icon::Warning);
+    return false;
+  }
+  try {
+    r->readLine();  // heading, any text
+  } catch (const ReadError& e) {
+    dialogs_.messageBox("库文件 " + path + " 没有标题行：" + causeText(e) + "。\n" + stopped, {},
+                        Buttons::OK, Icon::Warning);
+    return false;
+  }
+  const int capacity = kind == Boxes ? kLhSize : kLibSize;
+  int k = 0;
+  while (!r->eof()) {
+    if (k >= capacity) {
+      dialogs_.messageBox("库文件 " + path + " 的记录多于 " + std::to_string(capacity) +
+                              " 条，从第 " + std::to_string(capacity + 1) + " 条记录起未读入（第 " +
+                              std::to_string(r->line()) + " 行）。\n" + stopped,
+                          {}, Buttons::OK, Icon::Warning);
+      return false;
+    }
+    const int firstLine = r->line();
+    try {
+      // A record is stored only when all of its fields were read.
+      if (kind == Boxes) {
+        const std::int16_t no = boxNumber(*r);
+        const Value mass = numberField(*r, "称量盒质量");
+        st_.LhLibNo[k] = no;
+        st_.LhLibMass[k] = mass;
+      } else if (kind == Pycnometers) {
+        const Value no = r->readValue();
+        const Value full = numberField(*r, "比重瓶装满水的质量");
+        const Value empty = numberField(*r, "比重瓶质量");
+        st_.BzpLibNo[k] = no;
+        st_.BzpLibFull[k] = full;
+        st_.BzpLibEmpty[k] = empty;
+      } else {
+        const Value no = r->readValue();
+        const Value mass = numberField(*r, "环刀质量");
+        const Value volume = numberField(*r, "环刀体积");
+        st_.HdLibNo[k] = no;
+        st_.HdLibMass[k] = mass;
+        st_.HdLibVolume[k] = volume;
+      }
+    } catch (const ReadError& e) {
+      dialogs_.messageBox("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
+                              std::to_string(firstLine) + " 行起）不完整：" + causeText(e) +
+                              "。\n" + stopped,
+                          {}, Buttons::OK, Icon::Warning);
+      return false;
+    } catch (const BadField& e) {
+      dialogs_.messageBox("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
+                              std::to_string(e.line) + " 行）：" + e.cause + "。\n" + stopped,
+                          {}, Buttons::OK, Icon::Warning);
+      return false;
+    }
+    ++k;
+  }
+  return true;
+}
+
+}  // namespace kv::soil

@@ -1,0 +1,238 @@
+// The calculation report: every formula of a stored sample with its numbers.
+#include <vector>
+
+#include "soillab/window.h"
+
+namespace kv::soil {
+
+namespace {
+
+std::string gf(const Value& v) {
+  return v.isNumber() ? generalForm(v) : v.str();
+}
+std::string gf(int k) {
+  return generalForm(static_cast<double>(k));
+}
+std::string F3(const Value& v) {
+  return Format(v, "###0.000");
+}
+std::string F3(double v) {
+  return Format(v, "###0.000");
+}
+
+void line(RecordWriter& f, const std::string& text) {
+  f.print({{Value(text), 0}});
+}
+
+// Rows a count gives, as the loops bound them.
+int rowCount(const Value& count, int max) {
+  const long long n = RoundEven(count.num() - 1) + 1;
+  return n < 0 ? 0 : n > max ? max : static_cast<int>(n);
+}
+
+struct Mean {
+  int n = 0;
+  double value = 0;
+};
+
+// The mean line of confirmed rows: opening, each value and its separator,
+// the last two characters dropped, then the count and the mean.
+Mean meanLine(RecordWriter& f, const std::string& opening, const std::string& separator,
+              const std::vector<double>& rows, bool single) {
+  Mean m;
+  std::string text = opening;
+  double sum = 0;
+  float sumSingle = 0;
+  for (double v : rows) {
+    text += F3(v) + separator;
+    sum += v;
+    sumSingle = addSingle(sumSingle, v);
+    ++m.n;
+  }
+  if (m.n == 0) return m;
+  if (single)
+    m.value = sumSingle / static_cast<float>(m.n);
+  else
+    m.value = sum / m.n;
+  text = Trim(text.substr(0, text.size() - 2));
+  const std::string mean =
+      single ? Format(static_cast<float>(m.value), "###0.000") : Format(m.value, "###0.000");
+  line(f, text + ") / " + Format(static_cast<double>(m.n), "####") + " = " + mean);
+  return m;
+}
+
+}  // namespace
+
+void SoilWindow::Write_Calculate(RecordWriter& f) {
+  SoilRecord& s = st_;
+  const int nb = rowCount(s.CountBz, 3), nh = rowCount(s.CountHd, 3), nw = rowCount(s.CountHsl, 6);
+  if (s.CountBz.num() > 0) line(f, "比重计算：");
+  for (int k = 0; k < nb; ++k) {
+    if (isZero(s.BzNo[k])) continue;
+    const int j = findPycnometer(s, s.BzNo[k]);
+    s.BzGs[k] = Value(specificGravity(s, k).value_or(0));
+    if (j < 0 || isZero(s.BzGs[k])) continue;
+    line(f, "Gs(" + gf(k + 1) + ")=(" + gf(s.BzMass1[k]) + "-" + gf(s.BzpLibEmpty[j]) + ") / (" +
+                gf(s.BzMass1[k]) + " - " + gf(s.BzpLibEmpty[j]) + " + " + gf(s.BzpLibFull[j]) +
+                " - " + plainText(s.BzMass2[k]) + ")" + " = " + F3(s.BzGs[k]));
+  }
+  if (s.CountBz.num() > 0) Write_Gs_Mean(f);
+
+  if (s.CountHd.num() > 0) line(f, "容重计算：");
+  for (int k = 0; k < nh; ++k) {
+    if (isZero(s.HdNo[k])) continue;
+    const int j = findRing(s, s.HdNo[k]);
+    s.HdRho[k] = Value(unitWeight(s, k).value_or(0));
+    if (j < 0 || isZero(s.HdRho[k])) continue;
+    line(f, "ρ(" + gf(k + 1) + ") = (" + gf(s.HdMass[k]) + " - " + gf(s.HdLibMass[j]) + " ) / " +
+                gf(s.HdLibVolume[j]) + " = " + F3(s.HdRho[k]));
+  }
+  Write_Rho_Mean(f);
+
+  if (s.CountHsl.num() > 0) line(f, "含水量计算： ");
+  for (int k = 0; k < nw; ++k) {
+    if (isZero(s.HslNo[k])) continue;
+    const int j = findBox(s, s.HslNo[k]);
+    s.HslW[k] = Value(waterContent(s, s.HslNo[k], s.HslWet[k], s.HslDry[k]).value_or(0));
+    if (j < 0 || isZero(s.HslW[k])) continue;
+    line(f, "W(" + gf(k + 1) + ") = (" + gf(s.HslWet[k]) + " - " + gf(s.HslDry[k]) + ") / (" +
+                gf(s.HslDry[k]) + " - " + gf(s.LhLibMass[j]) + ")" + " = " + F3(s.HslW[k]));
+  }
+  Write_W_Mean(f);
+
+  if (s.HasLimits.num() > 0) line(f, "塑液限含水量计算：");
+  for (int k = 0; k < 6; ++k) {
+    if (isZero(s.SyxNo[k])) continue;
+    const int j = findBox(s, s.SyxNo[k]);
+    s.SyxW[k] = Value(waterContent(s, s.SyxNo[k], s.SyxWet[k], s.SyxDry[k]).value_or(0));
+    if (j < 0 || isZero(s.SyxW[k])) continue;
+    line(f, "W(" + gf(k + 1) + ") = (" + gf(s.SyxWet[k]) + " - " + gf(s.SyxDry[k]) + ") / (" +
+                gf(s.SyxDry[k]) + " - " + gf(s.LhLibMass[j]) + ")" + " = " + F3(s.SyxW[k]));
+  }
+  Write_Limits(f);
+}
+
+void SoilWindow::Write_Gs_Mean(RecordWriter& f) {
+  std::vector<double> rows;
+  for (int k = 0; k < 3; ++k)
+    if (confirmed("chkbz", k)) rows.push_back(st_.BzGs[k].num());
+  const Mean m = meanLine(f, "G = (", " + ", rows, false);
+  st_.MeanGs = Value(m.value);
+}
+
+void SoilWindow::Write_Rho_Mean(RecordWriter& f) {
+  std::vector<double> rows;
+  for (int k = 0; k < 3; ++k)
+    if (confirmed("chkhd", k)) rows.push_back(st_.HdRho[k].num());
+  const Mean m = meanLine(f, "ρ = (", " +", rows, true);
+  st_.MeanRho = Value::single(static_cast<float>(m.value));
+}
+
+void SoilWindow::Write_W_Mean(RecordWriter& f) {
+  std::vector<double> rows;
+  for (int k = 0; k < 6; ++k)
+    if (confirmed("chkhsl", k)) rows.push_back(st_.HslW[k].num());
+  const Mean m = meanLine(f, "W = (", " + ", rows, true);
+  st_.MeanW = Value::single(static_cast<float>(m.value));
+}
+
+void SoilWindow::Write_Limits(RecordWriter& f) {
+  SoilRecord& s = st_;
+  if (isZero(s.HasLimits)) return;
+  std::array<float, 3> mean{};
+  for (int g = 0; g < 3; ++g) {
+    std::vector<double> rows;
+    for (int k : {2 * g, 2 * g + 1})
+      if (confirmed("chksyx", k)) rows.push_back(s.SyxW[k].num());
+    mean[g] = static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", rows, true).value);
+  }
+  const LimitPoints p = computeLimits(mean, s);
+  for (int g = 0; g < 3; ++g) {
+    const std::string n = gf(g + 1);
+    f.print({{Value("x" + n + " = lg(" + F3(100.0 * static_cast<double>(mean[g])) +
+                    ") = " + F3(p.x[g])),
+              ','},
+             {Value("y" + n + " = lg(" + F3(s.ConeH1[g].num() / 2) + " + " +
+                    F3(s.ConeH2[g].num() / 2) + ") = " + F3(p.y[g])),
+              0}});
+  }
+  const std::string x0 = F3(p.x0), y0 = F3(p.y0), x3 = F3(p.x[2]), y3 = F3(p.y[2]);
+  line(f, "x0 = (" + F3(p.x[0]) + " + " + F3(p.x[1]) + ") / 2" + " = " + x0);
+  line(f, "y0 = (" + F3(p.y[0]) + " + " + F3(p.y[1]) + ") / 2" + " = " + y0);
+  s.LimitWL = Value(0);
+  s.LimitWP = 0;
+  // No line through the points, or no plastic limit penetration: the
+  // sample goes on as one without limits.
+  if (!p.lineDefined) return;
+  line(f, "X = (1.3 - " + y0 + ") * (" + x3 + " - " + x0 + ") / (" + y3 + " - " + y0 + ") + " + x0 +
+              " = " + F3(p.X));
+  if (!p.hhoDefined) return;
+  const std::string wl = F3(p.WL);
+  line(f, "hho = " + wl + " / (0.524 * " + wl + " - 7.606)" + " = " + F3(p.hho));
+  line(f, "hp = lg(" + F3(p.hho) + ") = " + F3(p.hp));
+  line(f, "xp = (" + F3(p.hp) + " - " + y0 + ") * (" + x3 + " - " + x0 + ") / (" + y3 + " - " + y0 +
+              ") + " + x0 + " = " + F3(p.xp));
+  line(f, "液限 Wl = 10 ^ (" + F3(p.X) + ") = " + wl);
+  line(f, "塑限 Wp = 10 ^(" + F3(p.xp) + ") = " + F3(p.WP));
+  s.LimitWL = Value(p.WL);
+  s.LimitWP = static_cast<float>(p.WP);
+}
+
+void SoilWindow::Write_Result(RecordWriter& f) {
+  SoilRecord& s = st_;
+  takeMeans(s);
+  line(f, "塑性指数 IP = " + Format(s.ResWL, "###0.00") + " - " + Format(s.ResWP, "###0.00") +
+              " = " + Format(s.ResIP, "###0.00"));
+  if (physicalIndices(s)) {
+    line(f, "干容重 rd = " + Format(s.ResRho, "##0.000") + " / (1 + " + F3(s.ResW) +
+                " / 100) = " + F3(s.ResRd));
+    if (!isZero(s.ResG)) {
+      const std::string g2 = Format(s.ResG, "###0.00"), e2 = Format(s.ResE, "###0.00");
+      line(f, "孔隙比 e =" + g2 + " / " + Format(s.ResRd, "###0.00") + " - 1 = " + e2);
+      line(f, "孔隙率 n = 100 * " + e2 + " / (1 + " + e2 + ") = " + F3(s.ResN));
+      line(f, "饱和度 Sr = " + g2 + " * " + Format(s.ResW, "###0.00") + " / " + e2 + " = " +
+                  F3(s.ResSr));
+      line(f, "饱和含水率 Wm = 100 * " + F3(s.ResE) + " / " + F3(s.ResG) + " = " + F3(s.ResWm));
+    }
+  }
+  s.ResWc = 0;
+  s.ResIL = Value(0);
+  s.SoilClass = Value(std::string());
+  s.SoilState.clear();
+  if (!limitsUsable(s)) return;
+  const bool consistent = consistency(s);
+  if (consistent) {
+    const std::string wc = Format(s.ResWc, "###0.000");
+    line(f, "稠度系数 Wc = (" + F3(s.ResWL) + " - " + F3(s.ResW) + ") / (" + F3(s.ResWL) + " - " +
+                F3(s.ResWP) + ") = " + wc);
+    line(f, "液性指数 iL = 1 - " + wc + " = " + F3(s.ResIL));
+    s.SoilClass = Value(soilClassOf(s.ResWL.num(), s.ResIP.num()));
+    line(f, "土壤名称：" + s.SoilClass.str());
+  }
+  const bool il76 = cone76(s);
+  line(f, "土壤塑限、液限76g锥指标：");
+  line(f, "WL(76) = 6.3 + 0.67 * " + F3(s.ResWL) + " = " + F3(s.ResWL76));
+  line(f, "Ip(76) = 0.68 * " + F3(s.ResIP) + " - 0.44" + " = " + F3(s.ResIP76));
+  if (!il76) return;
+  line(f, "IL(76) = 1 - (" + F3(s.ResWL76) + " - " + F3(s.ResW) + ") / " + F3(s.ResIP76) + " = " +
+              F3(s.ResIL76));
+  if (!consistent) return;
+  s.SoilState = soilStateOf(s.ResIL76.num());
+  line(f, "土壤状态：" + s.SoilState);
+}
+
+std::string SoilWindow::reportName(const std::string& summaryPath) {
+  // Characters, not bytes: a name may hold Chinese characters.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < summaryPath.size(); ++i)
+    if ((static_cast<unsigned char>(summaryPath[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() < 4) return {};
+  std::string base = Trim(summaryPath.substr(0, starts[starts.size() - 4]));
+  // Only the file name is upper-cased: folders keep their case on this system.
+  const std::size_t slash = base.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  base = base.substr(0, nameStart) + UCase(base.substr(nameStart));
+  return base + ".OUT";
+}
+
+}  // namespace kv::soil

@@ -1,0 +1,160 @@
+// The sample data file: opening it with its heading, and Read_Sample.
+#include "soillab/messages.h"
+#include "soillab/window.h"
+
+namespace kv::soil {
+
+namespace {
+
+// A field of a sample record that cannot be used.
+struct BadSample {
+  int line;
+  std::string cause;
+};
+
+std::string numberText(const Value& v) {
+  return v.isNumber() ? generalForm(v) : v.str();
+}
+
+}  // namespace
+
+void SoilWindow::cmdmain_openfile() {
+  FileDialogSpec spec;
+  spec.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
+  spec.defaultExt = "*.DAT";
+  spec.startDir = programDir_;
+  const std::optional<std::string> chosen = dialogs_.openFile(spec);
+  if (!chosen) return;
+  st_.DataFile = Value(*chosen);
+  form_.setCaption("Framcheckresult", "校验结果");
+  form_.setEnabled("cmdmain_calculate", true);
+  form_.setCaption("cmdmain_calculate", "计    算");
+  form_.setEnabled("cmdmain_openfile", false);
+  data_.reset();
+  sampleOrdinal_ = 0;
+  try {
+    data_ = std::make_unique<TextReader>(*chosen);
+  } catch (const ReadError& e) {
+    dialogs_.messageBox("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。", {}, Buttons::OK,
+                        Icon::Warning);
+    End_Of_Data();
+    return;
+  }
+  try {
+    st_.HeadTitle = data_->readValue();
+    st_.HeadItem2 = data_->readValue();
+    st_.HeadItem3 = data_->readValue();
+  } catch (const ReadError& e) {
+    dialogs_.messageBox("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) +
+                            " 行）：" + causeText(e) + "。\n数据文件已关闭。",
+                        {}, Buttons::OK, Icon::Warning);
+    End_Of_Data();
+  }
+}
+
+bool SoilWindow::Read_Sample() {
+  SoilRecord& s = st_;
+  const std::string file = s.DataFile.str();
+  if (!data_) {
+    dialogs_.messageBox("没有打开的数据文件，请先用“打开数据文件”打开一个数据文件。", {},
+                        Buttons::OK, Icon::Warning);
+    End_Of_Data();
+    return false;
+  }
+  ++sampleOrdinal_;
+  bool anyField = false;  // whether this record holds anything but empty fields
+  auto field = [&]() {
+    Value v = data_->readValue();
+    if (!v.isEmpty()) anyField = true;
+    return v;
+  };
+  auto number = [&](const char* what) {
+    const int line = data_->line();
+    Value v = field();
+    if (!v.isEmpty() && !v.isNumeric())
+      throw BadSample{line, std::string(what) + "“" + v.str() + "”不是数字"};
+    return v;
+  };
+  // Rows a count asks for: the loop bound rounded half to even.
+  auto rows = [&](const Value& count, int line, const char* what, int max) {
+    const long long n = RoundEven(count.num() - 1) + 1;
+    if (n > max)
+      throw BadSample{line,
+                      std::string(what) + " " + numberText(count) + " 大于 " + std::to_string(max)};
+    return n < 0 ? 0 : static_cast<int>(n);
+  };
+  try {
+    s.SampleSite = field();
+    s.SampleDepth = field();
+    s.SampleNo = field();
+    form_.setText("txtwz", plainText(s.SampleSite));
+    form_.setText("txtdeep", plainText(s.SampleDepth));
+    form_.setText("txtno", plainText(s.SampleNo));
+
+    const int countLine = data_->line();
+    s.CountBz = number("比重试验个数");
+    s.CountHd = number("容重试验个数");
+    s.CountHsl = number("含水量试验个数");
+    s.HasLimits = number("塑液限标志");
+    const int nb = rows(s.CountBz, countLine, "比重试验个数", 3);
+    const int nh = rows(s.CountHd, countLine, "容重试验个数", 3);
+    const int nw = rows(s.CountHsl, countLine, "含水量试验个数", 6);
+
+    for (int k = 0; k < nb; ++k) {
+      s.BzNo[k] = number("比重瓶编号");
+      s.BzMass1[k] = number("瓶加干土质量");
+      s.BzMass2[k] = number("瓶加土加水质量");
+      form_.setCaption(controlKey("lblbz", k), "比重瓶编号" + numberText(s.BzNo[k]));
+    }
+    for (int k = 0; k < nh; ++k) {
+      s.HdNo[k] = number("环刀编号");
+      s.HdMass[k] = number("环刀加土质量");
+      form_.setCaption(controlKey("lblhd", k), "环刀编号" + signedForm(s.HdNo[k]));
+    }
+    for (int k = 0; k < nw; ++k) {
+      s.HslNo[k] = number("铝盒编号");
+      s.HslWet[k] = number("盒加湿土质量");
+      s.HslDry[k] = number("盒加干土质量");
+      form_.setCaption(controlKey("lblhsl", k), "铝盒编号" + numberText(s.HslNo[k]));
+    }
+    if (!isZero(s.HasLimits)) {
+      for (int g = 0; g < 3; ++g) s.ConeH1[g] = number("锥入深度 h1");
+      for (int g = 0; g < 3; ++g) s.ConeH2[g] = number("锥入深度 h2");
+      for (int k = 0; k < 6; ++k) {
+        s.SyxNo[k] = number("铝盒编号");
+        s.SyxWet[k] = number("盒加湿土质量");
+        s.SyxDry[k] = number("盒加干土质量");
+        form_.setCaption(controlKey("lblsyx", k), "铝盒编号" + numberText(s.SyxNo[k]));
+      }
+    }
+  } catch (const ReadError& e) {
+    std::string text;
+    if (!anyField && sampleOrdinal_ > 1)
+      text = "数据文件 " + file + " 在第 " + std::to_string(sampleOrdinal_ - 1) +
+             " 个样品之后没有完整的样品（文件末尾有多余的空行或字符，第 " +
+             std::to_string(e.line()) + " 行）。";
+    else
+      text = "数据文件 " + file + " 第 " + std::to_string(sampleOrdinal_) + " 个样品" +
+             sampleName() + "不完整（第 " + std::to_string(e.line()) + " 行）：" + causeText(e) +
+             "。";
+    dialogs_.messageBox(text + "\n数据文件已关闭。", {}, Buttons::OK, Icon::Warning);
+    End_Of_Data();
+    return false;
+  } catch (const BadSample& e) {
+    dialogs_.messageBox("数据文件 " + file + " 第 " + std::to_string(sampleOrdinal_) + " 个样品" +
+                            sampleName() + "有误（第 " + std::to_string(e.line) + " 行）：" +
+                            e.cause + "。\n数据文件已关闭。",
+                        {}, Buttons::OK, Icon::Warning);
+    End_Of_Data();
+    return false;
+  }
+  if (data_->eof()) End_Of_Data();
+  return true;
+}
+
+std::string SoilWindow::sampleName() const {
+  const std::string no = Trim(st_.SampleNo.str());
+  return no.empty() ? std::string() : "（试样编号 " + no + "）";
+}
+
+}  // namespace kv::soil

@@ -1,0 +1,182 @@
+// "存入文件": the window lines, the summary row and the report block.
+#include <vector>
+
+#include "soillab/window.h"
+
+namespace kv::soil {
+
+namespace {
+
+// A summary cell: the value in "###.00", or empty when the value is 0.
+Value cell(const Value& v, bool blank = false) {
+  if (blank || isZero(v)) return Value(std::string());
+  return Value(Format(v, "###.00"));
+}
+Value cell(float v) {
+  return cell(Value::single(v));
+}
+
+bool zeroOrOne(const Value& v) {
+  return isZero(v) || v.num() == 1;
+}
+
+}  // namespace
+
+void SoilWindow::tell(const std::string& text) {
+  dialogs_.messageBox(text, {}, Buttons::OK, Icon::Warning);
+}
+
+void SoilWindow::printWindowLines() {
+  const SoilRecord& s = st_;
+  Canvas& c = background_;
+  c.print({{s.HeadTitle, 0}});
+  c.print({{Value("g="), ';'},
+           {s.ResG, ','},
+           {Value("r="), ';'},
+           {s.ResRho, ','},
+           {Value("w="), ';'},
+           {s.ResW, 0}});
+  c.print({{Value("wl="), ';'},
+           {s.ResWL, ','},
+           {Value("wp="), ';'},
+           {s.ResWP, ','},
+           {Value("ip="), ';'},
+           {s.ResIP, 0}});
+  c.print({{Value("rd="), ';'},
+           {s.ResRd, ','},
+           {Value("e="), ';'},
+           {s.ResE, ','},
+           {Value("n="), ';'},
+           {s.ResN, 0}});
+  c.print({{Value("sr="), ';'},
+           {s.ResSr, ','},
+           {Value("wm="), ';'},
+           {s.ResWm, ','},
+           {Value("rl="), ';'},
+           {s.ResRl, 0}});
+  c.print({{Value("wc="), ';'}, {Value::single(s.ResWc), ','}, {Value("il="), ';'}, {s.ResIL, 0}});
+  c.print({{Value(0), 0}});
+}
+
+void SoilWindow::cmdsavetofile() {
+  SoilRecord& s = st_;
+  Derive_Indices(s);
+  printWindowLines();
+
+  // The cells are taken now; the report writers recompute the means later.
+  const std::vector<Value> row = {
+      s.SampleSite,
+      s.SampleNo,
+      s.SampleDepth,
+      cell(s.ResG),
+      cell(s.ResW),
+      cell(s.ResWm),
+      cell(s.ResRho),
+      cell(s.ResRd),
+      cell(s.ResWL, zeroOrOne(s.ResWL)),
+      cell(s.ResWP, zeroOrOne(s.ResWP)),
+      cell(s.ResIP),
+      cell(s.ResIL),
+      cell(s.ResWL76, zeroOrOne(s.ResWL)),
+      cell(s.ResIP76, isZero(s.ResIP)),
+      cell(s.ResN),
+      cell(s.ResE),
+      cell(s.ResWc),
+      cell(s.ResSr),
+      Value(s.SoilClass.str()),
+      Value(s.SoilState),
+  };
+
+  FileDialogSpec spec;
+  spec.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*";
+  spec.defaultExt = "*.CSV";
+  spec.startDir = programDir_;
+  const std::optional<std::string> chosen = dialogs_.openFile(spec);
+  // A cancel keeps the sample in the check frame, unsaved, to be stored or
+  // dropped again; nothing goes into an earlier save's files.
+  if (!chosen) return;
+
+  s.SummaryFile = Value(*chosen);
+  background_.print({{s.SummaryFile, 0}});
+  const std::string report = reportName(*chosen);
+  if (!report.empty()) background_.print({{Value(report), 0}});
+
+  appendSummary(*chosen, row);
+  if (report.empty())
+    tell("汇总文件名 " + *chosen + " 太短，无法得到计算书的文件名，本样品未写入计算书。");
+  else
+    appendReport(report);
+
+  form_.setVisible("Framcheckresult", false);
+  form_.setEnabled("Frammain", true);
+}
+
+void SoilWindow::appendSummary(const std::string& path, const std::vector<Value>& row) {
+  const Value e;
+  RecordWriter w;
+  if (fileLength(path) == 0) {
+    w.write({Value("土工试验综合成果汇总表")});
+    w.write({st_.HeadTitle, Value("第页共页")});
+    w.write({e, e, e, e, Value("含水率"), e, Value("容重"), e, Value("可塑性")});
+    w.write({Value("取样位置"),   Value("试样号"),   Value("取样深度"),   Value("比重"),
+             Value("天然W"),      Value("饱和Wmax"), Value("天然r"),      Value("干rd"),
+             Value("液限WL"),     Value("塑限Wp"),   Value("塑性指数Ip"), Value("液性指数IL"),
+             Value("WL(76)"),     Value("IP(76)"),   Value("孔隙率n"),    Value("孔隙比e"),
+             Value("稠度系数Wc"), Value("饱和度Sr"), Value("土壤分类"),   Value("土壤状态")});
+    w.write({e, e, Value("m"), e, Value("%"), e, Value("g/cm3"), e, Value("%"), e, e, e, e, e,
+             Value("%"), e, e, Value("%")});
+  }
+  w.write(row);
+  try {
+    appendToFile(path, w.bytes());
+  } catch (const WriteError& err) {
+    tell("无法写入汇总文件 " + path + "：" + err.what() +
+         "。\n本样品未写入汇总文件，文件原有内容不变。");
+  }
+}
+
+void SoilWindow::appendReport(const std::string& path) {
+  RecordWriter f;
+  if (fileLength(path) == 0) {
+    const Date today = dialogs_.today();
+    f.print({{Value("土工试验计算书"), 0}});
+    f.print({});
+    f.print({});
+    f.print({});
+    f.print({{Value("计算时间： "), ';'},
+             {Value(std::to_string(today.year)), ';'},
+             {Value(" 年 "), ';'},
+             {Value(std::to_string(today.month)), ';'},
+             {Value(" 月"), 0}});
+    f.print({});
+    for (const char* text : {
+             "比重计算：  参见JTJ051-93 第 58 页，公式 (7.1.5-2) Gs= Gkt * Ms / ( M1 + Ms - M2 )",
+             "容重计算：  参见JTJ051-93 第 40 页，公式 (6.1.4-1)  ρ=(M1-M2)/V",
+             "含水量计算：参见JTJ051-93 第 32 页，公式 (5.1.4) W=(M-Ms)/Ms ",
+             "塑液限计算：参见JTJ051-93 T0118-93   第 80 页",
+             "塑液限76g锥指标计算：参见总工办1996年10月《关于细粒土液限、塑限试验存在问题的解决办"
+             "法",
+             "第二条：Ip(76)=0.618 * Ip(100) - 0.44     WL(76)= 6.3 + 0.67 * WL(100)",
+         })
+      f.print({{Value(text), 0}});
+    f.print({});
+  }
+  f.print({});
+  f.print({{Value("取样位置"), ';'},
+           {st_.SampleSite, ','},
+           {Value("试 样 号"), ';'},
+           {st_.SampleNo, ','},
+           {Value("取样深度"), ';'},
+           {st_.SampleDepth, 0}});
+  f.print({});
+  Write_Calculate(f);
+  Write_Result(f);
+  try {
+    appendToFile(path, f.bytes());
+  } catch (const WriteError& err) {
+    tell("无法写入计算书 " + path + "：" + err.what() +
+         "。\n本样品未写入计算书，文件原有内容不变。");
+  }
+}
+
+}  // namespace kv::soil

@@ -1,0 +1,100 @@
+// The soil-test window frmshd: its controls, commands and procedures. One
+// sample at a time goes from the data file through the check frame into the
+// summary file and the calculation report.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "form/canvas.h"
+#include "form/dialogs.h"
+#include "form/form.h"
+#include "soillab/calc.h"
+#include "soillab/state.h"
+#include "textio/textfile.h"
+
+namespace kv::soil {
+
+class SoilWindow {
+ public:
+  SoilWindow(Dialogs& d, Canvas& background, std::string programDir);
+
+  Form& form() { return form_; }
+  const Form& form() const { return form_; }
+  SoilRecord& state() { return st_; }
+  const SoilRecord& state() const { return st_; }
+  const std::string& programDir() const { return programDir_; }
+  bool dataFileOpen() const { return data_ != nullptr; }
+
+  // The window's load handler: the start state and the background's font.
+  void load();
+  // Set by the launcher: shows the about box.
+  std::function<void()> showAbout;
+
+  // Procedures.
+  void Clear_Sample();
+  void End_Of_Data();
+  void Load_Libraries();
+  // False when the record could not be read (the user was told).
+  bool Read_Sample();
+  bool Calculate_Sample();
+  void Mean_Gs();
+  void Mean_Rho();
+  void Mean_W();
+  void Calculate_Limits();
+
+  // Report writers (the calculation report is built in f and appended whole).
+  void Write_Calculate(RecordWriter& f);
+  void Write_Gs_Mean(RecordWriter& f);
+  void Write_Rho_Mean(RecordWriter& f);
+  void Write_W_Mean(RecordWriter& f);
+  void Write_Limits(RecordWriter& f);
+  void Write_Result(RecordWriter& f);
+
+  // The report name formed from a summary path; empty when it cannot be formed.
+  static std::string reportName(const std::string& summaryPath);
+
+ private:
+  void declareControls();
+  void wireHandlers();
+  void onResize();
+
+  // Commands.
+  void cmdmain_init();
+  void cmdinit_ok();
+  void cmdinit_cancel();
+  void cmdmain_openfile();
+  void cmdmain_calculate();
+  void cmdsavetofile();
+  void cmdnosave();
+  void cmdmain_next();
+  void mnumenu_button();
+
+  // A confirmed row: its check box enabled and ticked.
+  bool confirmed(const std::string& name, int k) const;
+  // Fills one row of the check frame.
+  void fillRow(const std::string& test, int k, const Value& no, const Value& value, double scale,
+               const std::string& caption);
+  // One library file; false when loading stopped with a message.
+  bool loadLibrary(const Value& path, int kind);
+  // Resolves a program-folder file, matching the name without regard to case
+  // when the exact name is absent.
+  std::string programFile(const std::string& name) const;
+  // " (试样编号 …)" for messages, empty before the number was read.
+  std::string sampleName() const;
+  void printWindowLines();
+  void appendSummary(const std::string& path, const std::vector<Value>& row);
+  void appendReport(const std::string& path);
+  void tell(const std::string& text);
+
+  Dialogs& dialogs_;
+  Canvas& background_;
+  std::string programDir_;
+  Form form_;
+  SoilRecord st_;
+  std::unique_ptr<TextReader> data_;
+  int sampleOrdinal_ = 0;  // samples read from the open data file
+};
+
+}  // namespace kv::soil

@@ -1,0 +1,147 @@
+#include "soil_harness.h"
+
+namespace kv::soil::test {
+namespace {
+
+using Compute = SoilHarness;
+
+// The worked rows: Gs 2.7027, rho 2, w 0.25; boxes 1..6 also carry the
+// limit rows 0.30, 0.30, 0.32, 0.32, 0.40, 0.40 with cone readings 5, 10, 18.
+const std::initializer_list<std::string> kSample = {
+    "t,a,b",   "K1,1,S1", "1,1,6,1", "1,60,156.3", "1,160",   "1,45,40", "2,45,40",
+    "3,45,40", "4,45,40", "5,45,40", "6,48,40",    "5,10,18", "5,10,18", "1,46,40",
+    "2,46,40", "3,53,45", "4,53,45", "5,48,40",    "6,48,40"};
+
+TEST_F(Compute, RowsAndMeansOfTheWorkedExamples) {
+  standardLibraries();
+  firstSample(kSample);
+  EXPECT_EQ(text("txtbz(0)"), "2.7027");
+  EXPECT_TRUE(form().at("chkbz(0)").checked);
+  EXPECT_EQ(caption("lblbz_g"), "G=2.70");
+  EXPECT_EQ(text("txthd(0)"), "2.0000");
+  EXPECT_EQ(caption("lblhd_r"), "R=2.00");
+  EXPECT_EQ(text("txthsl(0)"), "25.0000");
+  EXPECT_EQ(text("txthsl(5)"), "40.0000");
+  // Rows 4 to 6 enter the mean: (5 * 0.25 + 0.40) / 6 = 27.50 %.
+  EXPECT_EQ(caption("lblhsl_w"), "W=27.50");
+  EXPECT_EQ(
+      st().MeanW,
+      Value::single(
+          addSingle(
+              addSingle(addSingle(addSingle(addSingle(addSingle(0, .25), .25), .25), .25), .25),
+              .4) /
+          6.0f));
+  EXPECT_TRUE(st().MeanGs.isSingle());
+  // Rows beyond the counts are empty and cannot be confirmed.
+  EXPECT_EQ(text("txtbz(1)"), "");
+  EXPECT_EQ(caption("lblbz(1)"), "");
+  EXPECT_FALSE(form().at("chkbz(1)").enabled);
+  EXPECT_FALSE(form().at("lblbz(1)").enabled);
+  // The limits of the worked example.
+  EXPECT_EQ(caption("lblsyxh1(2)"), "18");
+  EXPECT_EQ(caption("lblsyx_w"), "WL=41.14    WP=24.40");
+  EXPECT_EQ(Format(st().LimitWL, "##0.00"), "41.14");
+  EXPECT_EQ(Format(st().LimitWP, "##0.00"), "24.40");
+}
+
+TEST_F(Compute, ConfirmBoxesRecomputeTheirTest) {
+  standardLibraries();
+  // As the worked sample, but limit row 5 at 0.44: group 2 averages 0.42.
+  std::vector<std::string> lines(kSample);
+  lines.back() = "6,48.8,40";
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  writeBytes(path("S.DAT"), bytes);
+  loadLibraries();
+  openData("S.DAT");
+  form().click("cmdmain_calculate");
+  EXPECT_NE(caption("lblsyx_w"), "WL=41.14    WP=24.40");
+  struct Step {
+    const char* click;
+    const char* label;
+    const char* want;
+  } steps[] = {
+      {"chkbz(0)", "lblbz_g", "G=0.00"},
+      {"chkbz(0)", "lblbz_g", "G=2.70"},
+      {"chkhd(0)", "lblhd_r", "R=0.00"},
+      {"chkhsl(5)", "lblhsl_w", "W=25.00"},
+      // Unticking row 5 of the limits: group 2's mean is row 4's value alone.
+      {"chksyx(5)", "lblsyx_w", "WL=41.14    WP=24.40"},
+      {"chksyx(0)", "lblsyx_w", "WL=41.14    WP=24.40"},
+      {"chksyx(5)", "lblsyx_w", ""},
+  };
+  const std::string bothRows = caption("lblsyx_w");
+  for (const Step& s : steps) {
+    form().click(s.click);
+    EXPECT_EQ(caption(s.label), *s.want ? s.want : bothRows) << s.click;
+  }
+  EXPECT_EQ(st().MeanRho, Value::single(0));
+  for (int k : {1, 2, 3, 4, 5}) form().click(controlKey("chksyx", k));
+  EXPECT_EQ(caption("lblsyx_w"), "WL=1.00    WP=1.00");
+  EXPECT_EQ(st().LimitWP, 1.0f);
+}
+
+TEST_F(Compute, RowWithAZeroDivisorHasNoValue) {
+  // Box 1 of mass 20 with a dry mass of 20; pycnometer row with Ms + M1 - M2 = 0.
+  standardLibraries();
+  firstSample({"t,a,b", "K,1,S", "1,0,2,0", "1,60,160", "1,45,20", "2,45,40"});
+  EXPECT_EQ(text("txtbz(0)"), "");
+  EXPECT_FALSE(form().at("chkbz(0)").enabled);
+  EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号1");
+  EXPECT_EQ(text("txthsl(0)"), "");
+  EXPECT_FALSE(form().at("chkhsl(0)").checked);
+  EXPECT_EQ(text("txthsl(1)"), "25.0000");
+  EXPECT_EQ(caption("lblhsl_w"), "W=25.00");
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Compute, UndefinedLimitLineLeavesTheLimitsAtZero) {
+  struct Case {
+    const char* name;
+    std::string h1, h2;
+  } cases[] = {
+      {"all readings 0", "0,0,0", "0,0,0"},
+      {"equal readings", "10,10,10", "10,10,10"},
+  };
+  standardLibraries();
+  loadLibraries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("S.DAT", {"t,a,b", "K,1,S", "0,0,0,1", c.h1, c.h2, "1,46,40", "2,46,40", "3,53,45",
+                   "4,53,45", "5,48,40", "6,48,40"});
+    form().click("cmdmain_next");
+    openData("S.DAT");
+    form().click("cmdmain_calculate");
+    EXPECT_EQ(caption("lblsyx_w"), "WL=  WP=");
+    EXPECT_EQ(st().LimitWL, Value(0));
+    EXPECT_EQ(st().LimitWP, 0.0f);
+    form().click("chksyx(1)");  // recomputing keeps them so
+    EXPECT_EQ(caption("lblsyx_w"), "WL=  WP=");
+    form().click("cmdnosave");
+  }
+}
+
+TEST(Limits, LogTenAndThePointsOfTheWorkedExample) {
+  EXPECT_TRUE(Log_Ten(0).isEmpty());
+  EXPECT_TRUE(Log_Ten(-3).isEmpty());
+  EXPECT_DOUBLE_EQ(Log_Ten(1000).num(), 3);
+  SoilRecord s;
+  for (int g = 0; g < 3; ++g) s.ConeH1[g] = s.ConeH2[g] = Value(g == 0 ? 5.0 : g == 1 ? 10 : 18);
+  const LimitPoints p = computeLimits({0.30f, 0.32f, 0.40f}, s);
+  ASSERT_TRUE(p.defined());
+  struct Row {
+    const char* name;
+    double value;
+    const char* shown;
+  } rows[] = {
+      {"x1", p.x[0].num(), "1.477"}, {"y1", p.y[0].num(), "0.699"}, {"x2", p.x[1].num(), "1.505"},
+      {"y2", p.y[1].num(), "1.000"}, {"x3", p.x[2].num(), "1.602"}, {"y3", p.y[2].num(), "1.255"},
+      {"x0", p.x0, "1.491"},         {"y0", p.y0, "0.849"},         {"X", p.X, "1.614"},
+      {"WL", p.WL, "41.14"},         {"hho", p.hho, "2.949"},       {"hp", p.hp.num(), "0.470"},
+      {"xp", p.xp, "1.387"},         {"WP", p.WP, "24.40"}};
+  for (const Row& r : rows)
+    EXPECT_EQ(Format(r.value, r.name[0] == 'W' ? "##0.00" : "###0.000"), r.shown) << r.name;
+}
+
+}  // namespace
+}  // namespace kv::soil::test

@@ -1,0 +1,1 @@
+#include "soil_harness.h"

@@ -1,0 +1,108 @@
+#include "soil_harness.h"
+
+namespace kv::soil::test {
+namespace {
+
+using Samples = SoilHarness;
+
+TEST_F(Samples, RecordsFollowOneAnotherAndFillTheirRows) {
+  standardLibraries();
+  // Counts 2, 0, 2 without limits, directly followed by a sample with limits
+  // whose last field has no line end.
+  writeBytes(
+      path("S.DAT"),
+      gbkLines({"\"标题\",\"二\",\"三\"", "\"K1+100\",0.5,\"S-1\"", "2,0,2,0", "1,60,156.3",
+                "1,60,156.3", "1,45,40", "2,45,40", "\"K1+200\",1.5,7", "0,1,0,1", "1,160",
+                "5,10,18", "5,10,18.5", "1,46,40", "2,46,40", "3,53,45", "4,53,45", "5,48,40"}) +
+          utf8ToGbk("6,48,40"));
+  loadLibraries();
+  openData("S.DAT");
+  EXPECT_EQ(st().HeadItem3, Value("三"));
+  form().click("cmdmain_calculate");
+  EXPECT_EQ(text("txtwz"), "K1+100");
+  EXPECT_EQ(text("txtdeep"), "0.5");
+  EXPECT_EQ(caption("lblbz(1)"), "比重瓶编号1");
+  EXPECT_EQ(caption("lblhsl(1)"), "铝盒编号2");
+  EXPECT_EQ(text("txthsl(1)"), "25.0000");
+  EXPECT_EQ(text("txthd(0)"), "");
+  EXPECT_EQ(caption("lblhd(0)"), "");
+  EXPECT_EQ(text("txtsyx(0)"), "");
+  EXPECT_FALSE(form().at("chksyx(0)").enabled);
+  EXPECT_EQ(caption("lblsyxh1(0)"), "");
+  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);
+  form().click("cmdnosave");
+
+  form().click("cmdmain_calculate");
+  EXPECT_EQ(text("txtno"), "7");
+  EXPECT_EQ(caption("lblhd(0)"), "环刀编号 1");
+  EXPECT_EQ(text("txtbz(0)"), "");
+  EXPECT_EQ(caption("lblbz(0)"), "");
+  EXPECT_EQ(caption("lblsyxh2(2)"), "18.5");
+  EXPECT_EQ(caption("lblsyx(5)"), "铝盒编号6");
+  EXPECT_EQ(text("txtsyx(5)"), "40.0000");
+  EXPECT_FALSE(window->dataFileOpen());
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::string> lines;
+    std::string expect;  // part of the message
+  };
+  const Case cases[] = {
+      {"record ends early",
+       {"t,a,b", "K,1,S-9", "1,0,0,0", "1,60"},
+       "第 1 个样品（试样编号 S-9）不完整"},
+      {"count above 3", {"t,a,b", "K,1,S", "4,0,0,0", "1,60,156.3"}, "比重试验个数 4 大于 3"},
+      {"count above 6", {"t,a,b", "K,1,S", "0,0,7,0"}, "含水量试验个数 7 大于 6"},
+      {"count not a number", {"t,a,b", "K,1,S", "0,x,0,0"}, "容重试验个数“x”不是数字"},
+      {"mass not a number", {"t,a,b", "K,1,S", "0,1,0,0", "1,abc"}, "环刀加土质量“abc”不是数字"},
+  };
+  standardLibraries();
+  loadLibraries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("S.DAT", c.lines);
+    form().click("cmdmain_next");
+    openData("S.DAT");
+    dialogs.message();
+    form().click("cmdmain_calculate");
+    ASSERT_EQ(dialogs.pending(), 0u);
+    const std::string msg = dialogs.messages().back();
+    EXPECT_NE(msg.find(path("S.DAT")), std::string::npos) << msg;
+    EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+    EXPECT_FALSE(window->dataFileOpen());
+    EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+    EXPECT_FALSE(form().at("Framcheckresult").visible);
+    EXPECT_TRUE(form().reachable("cmdmain_next"));
+  }
+}
+
+TEST_F(Samples, AnEmptyLastLineIsReportedAtTheNextCalculation) {
+  standardLibraries();
+  file("S.DAT", {"t,a,b", "K,1,S", "0,1,0,0", "1,160", ""});
+  loadLibraries();
+  openData("S.DAT");
+  form().click("cmdmain_calculate");
+  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);  // a byte is left
+  form().click("cmdnosave");
+  dialogs.message();
+  form().click("cmdmain_calculate");
+  EXPECT_NE(dialogs.messages().back().find("在第 1 个样品之后没有完整的样品"), std::string::npos)
+      << dialogs.messages().back();
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+}
+
+TEST_F(Samples, HeadingOfAnEmptyFileIsReported) {
+  writeBytes(path("S.DAT"), "");
+  form().click("cmdmain_next");
+  dialogs.open(path("S.DAT")).message();
+  form().click("cmdmain_openfile");
+  EXPECT_NE(dialogs.messages().back().find("标题行不完整"), std::string::npos);
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+}
+
+}  // namespace
+}  // namespace kv::soil::test

@@ -1,0 +1,170 @@
+#include "soil_harness.h"
+
+namespace kv::soil::test {
+namespace {
+
+using Window = SoilHarness;
+
+TEST_F(Window, StartsWithOnlyTheCommandFrame) {
+  const Form& f = form();
+  EXPECT_EQ(f.caption, "土壤常规试验成果整理");
+  EXPECT_EQ(f.unit(), Unit::Twips);
+  EXPECT_EQ(f.font, (Font{"MS Sans Serif", 9.75, false}));
+  EXPECT_TRUE(f.maximised);
+  EXPECT_EQ(f.escapeKey, "cmdnosave");
+  EXPECT_TRUE(f.reachable("cmdmain_init"));
+  EXPECT_TRUE(f.reachable("cmdmain_next"));
+  EXPECT_TRUE(f.reachable("cmdquit"));
+  EXPECT_FALSE(f.at("cmdmain_openfile").enabled);
+  EXPECT_FALSE(f.at("cmdmain_calculate").enabled);
+  EXPECT_FALSE(f.at("Framinit").visible);
+  EXPECT_FALSE(f.at("Framcheckresult").visible);
+  EXPECT_EQ(caption("lblsyx_w"), "WL=        WP=");
+  EXPECT_EQ(caption("cmdmain_next"), " 进入下一轮");
+  EXPECT_EQ(caption("cmdmain_calculate"), "计    算");
+  EXPECT_EQ(text("txtbzp_name"), "BZP.DAT");
+  EXPECT_EQ(text("txthd_name"), "HD.DAT");
+  EXPECT_EQ(text("txtlh_name"), "LH.DAT");
+  // Control arrays and their places.
+  EXPECT_EQ(f.at("txtsyx", 5).geometry, (Geometry{1440, 1080 + 360 * 5, 1332, 288}));
+  EXPECT_EQ(f.at("chkhsl", 5).geometry.top, 360 + 480 * 5);
+  EXPECT_EQ(f.at("lblsyxh2", 2).geometry, (Geometry{1080 + 960 * 2, 720, 732, 252}));
+  EXPECT_EQ(f.at("chkbz", 2).parent, "Framcheckbz");
+  EXPECT_EQ(f.at("mnuabout").shortcut, "F1");
+}
+
+TEST_F(Window, LibraryEntryCancelAndConfirm) {
+  form().click("cmdmain_init");
+  EXPECT_TRUE(form().at("Framinit").visible);
+  EXPECT_FALSE(form().reachable("cmdmain_openfile"));
+  EXPECT_FALSE(form().reachable("cmdquit"));
+  form().click("cmdinit_cancel");
+  EXPECT_FALSE(form().at("Framinit").visible);
+  EXPECT_TRUE(form().reachable("cmdquit"));
+  EXPECT_FALSE(form().at("cmdmain_openfile").enabled);
+  EXPECT_TRUE(st().BzpFile.isEmpty());
+
+  standardLibraries();
+  form().click("cmdmain_init");
+  form().type("txthd_name", "  HD.DAT ");
+  form().click("cmdinit_ok");
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(st().BzpFile.str(), path("BZP.DAT"));
+  EXPECT_EQ(st().HdFile.str(), path("HD.DAT"));
+  EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_EQ(st().HdLibVolume[0], Value(60.0));
+}
+
+TEST_F(Window, ResizePlacesFramesAndResetsTheMenuCounter) {
+  form().resize(19200, 11000);
+  EXPECT_EQ(form().at("Frammain").geometry, (Geometry{19200 - 2895 - 120, 10, 2895, 6015}));
+  EXPECT_EQ(form().at("Framcheckresult").geometry.left, 40);
+  EXPECT_EQ(form().at("Framcheckresult").geometry.top, 10);
+  EXPECT_EQ(form().at("Framinit").geometry, (Geometry{19200 - 8172 - 120, 6015 + 120, 8172, 1812}));
+
+  form().click("mnumenu_button");
+  EXPECT_FALSE(form().at("Frammain").visible);
+  form().resize(19000, 11000);  // counter back to 0, frame stays hidden
+  form().click("mnumenu_button");
+  EXPECT_FALSE(form().at("Frammain").visible);
+  form().click("mnumenu_button");
+  EXPECT_TRUE(form().at("Frammain").visible);
+  EXPECT_EQ(st().MenuClicks, 2);
+}
+
+TEST_F(Window, MenusWithoutActionAndTheAboutItem) {
+  int shown = 0;
+  form().click("mnuabout");  // no about box wired: nothing happens
+  window->showAbout = [&] { ++shown; };
+  EXPECT_TRUE(form().shortcut("F1"));
+  form().click("mnufile_openfile");
+  form().click("mnuother_more");
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(form().at("cmdmain_openfile").enabled);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Window, NextRoundBeforeLibrariesLeavesEveryRowEmpty) {
+  file("S.DAT",
+       {"\"t\",\"a\",\"b\"", "\"K1\",1,\"S1\"", "1,1,1,0", "1,60,156.3", "1,160", "1,45,40"});
+  form().click("cmdmain_next");
+  EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+  openData("S.DAT");
+  form().click("cmdmain_calculate");
+  for (const char* test : {"bz", "hd", "hsl"}) {
+    const std::string t = test;
+    EXPECT_EQ(text(controlKey("txt" + t, 0)), "") << t;
+    EXPECT_FALSE(form().at(controlKey("chk" + t, 0)).enabled) << t;
+  }
+  EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号1");
+  EXPECT_EQ(caption("lblbz_g"), "G=0.00");
+}
+
+TEST_F(Window, CycleThroughAFile) {
+  standardLibraries();
+  file("S.DAT", {"\"t\",\"a\",\"b\"", "\"K1\",1,\"S1\"", "1,0,0,0", "1,60,156.3", "\"K2\",2,\"S2\"",
+                 "0,1,0,0", "1,160"});
+  loadLibraries();
+  openData("S.DAT");
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  const FileDialogSpec& spec = dialogs.shown[0].file;
+  EXPECT_EQ(spec.filter, "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*");
+  EXPECT_EQ(spec.defaultExt, "*.DAT");
+  EXPECT_EQ(spec.startDir, dir);
+  EXPECT_EQ(st().HeadTitle, Value("t"));
+  EXPECT_FALSE(form().at("cmdmain_openfile").enabled);
+
+  form().click("cmdmain_calculate");
+  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_FALSE(form().at("Frammain").enabled);
+  EXPECT_EQ(caption("cmdmain_calculate"), "计算(下一个)");
+  EXPECT_EQ(caption("lblsyx_w"), "WL=  WP=");
+  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);
+  form().pressEscape();
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
+
+  form().click("cmdmain_calculate");  // the last sample closes the file
+  EXPECT_FALSE(window->dataFileOpen());
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_EQ(text("txtwz"), "K2");
+  EXPECT_EQ(text("txthd(0)"), "2.0000");
+  form().click("cmdnosave");
+  EXPECT_TRUE(form().reachable("cmdmain_next"));
+
+  form().click("cmdmain_next");
+  EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+  openData("S.DAT");
+  EXPECT_EQ(caption("cmdmain_calculate"), "计    算");
+  EXPECT_TRUE(form().reachable("cmdmain_calculate"));
+  form().click("cmdmain_init");  // resets the sample, keeps the file open
+  form().click("cmdinit_cancel");
+  EXPECT_TRUE(window->dataFileOpen());
+  EXPECT_EQ(st().SampleSite, Value(" "));
+  form().click("cmdquit");
+  EXPECT_TRUE(form().closed());
+}
+
+TEST_F(Window, CancelledOpenChangesNothing) {
+  form().click("cmdmain_next");
+  dialogs.open(std::nullopt);
+  form().click("cmdmain_openfile");
+  EXPECT_TRUE(form().at("cmdmain_openfile").enabled);
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_TRUE(st().DataFile.isEmpty());
+}
+
+TEST_F(Window, DataFileThatCannotBeOpenedIsReported) {
+  form().click("cmdmain_next");
+  dialogs.open(path("MISSING.DAT")).message();
+  form().click("cmdmain_openfile");
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find(path("MISSING.DAT")), std::string::npos);
+  EXPECT_FALSE(window->dataFileOpen());
+  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  form().click("cmdmain_next");
+  EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+}
+
+}  // namespace
+}  // namespace kv::soil::test
