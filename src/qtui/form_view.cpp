@@ -1,0 +1,615 @@
+#include "qtui/form_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTextDocument>
+#include <QTextOption>
+#include <exception>
+
+#include "qtui/fonts.h"
+#include "qtui/qt_text.h"
+#include "qtui/screen_canvas.h"
+#include "qtui/units.h"
+
+namespace kv::qtui {
+
+namespace {
+
+// A frame whose empty area is clickable: presses on its controls do not
+// reach it (they stop at the control).
+class FrameBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  std::function<void()> onEmptyClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton)
+      e->accept();
+    else
+      QGroupBox::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+      e->accept();
+      if (onEmptyClick) onEmptyClick();
+      return;
+    }
+    QGroupBox::mouseReleaseEvent(e);
+  }
+};
+
+QColor colour(Rgb rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+Qt::Alignment horizontal(Align a) {
+  switch (a) {
+    case Align::Center:
+      return Qt::AlignHCenter;
+    case Align::Right:
+      return Qt::AlignRight;
+    case Align::Left:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
+// Multi-line text boxes hold CR LF line breaks, the widget holds LF.
+QString toWidgetText(const std::string& text) {
+  QString s = qs(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+std::string fromWidgetText(QString s) {
+  s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return ss(s);
+}
+
+bool hasChildren(const Form& f, const std::string& key) {
+  return !f.children(key).empty();
+}
+
+}  // namespace
+
+QString withoutMnemonic(const QString& caption) {
+  QString out;
+  out.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&')) {
+      if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+        out += QLatin1Char('&');
+        ++i;
+      }
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
+    : QMainWindow(parent), form_(form), canvas_(background) {
+  setObjectName(qs(form_.name()));
+  if (canvas_)
+    client_ = canvas_;
+  else
+    client_ = new QWidget;
+  client_->setObjectName(qs(form_.name()) + QStringLiteral(".client"));
+  setCentralWidget(client_);
+  client_->installEventFilter(this);
+
+  build();
+
+  QPointer<FormView> self(this);
+  form_.observe([self](const Control& c) {
+    if (self) self->sync(c);
+  });
+  form_.showRequested = [self] {
+    if (self) self->present();
+  };
+  form_.closeRequested = [self] {
+    if (!self || self->inCloseEvent_) return;
+    self->closingFromModel_ = true;
+    self->close();
+    if (self) self->closingFromModel_ = false;
+  };
+  form_.windowChanged = [self] {
+    if (self) self->applyWindow();
+  };
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this,
+          [this] { dispatch([this] { form_.pressEscape(); }); });
+}
+
+FormView::~FormView() {
+  form_.showRequested = nullptr;
+  form_.closeRequested = nullptr;
+  form_.windowChanged = nullptr;
+  // Take the control widgets down while the view is whole, so nothing they
+  // emit on the way reaches a half-destroyed view or the model.
+  syncing_ = 1;
+  for (auto& [key, w] : widgets_) {
+    w->removeEventFilter(this);
+    disconnect(w, nullptr, this, nullptr);
+  }
+  for (auto& [key, a] : actions_) disconnect(a, nullptr, this, nullptr);
+  client_->removeEventFilter(this);
+  delete client_;
+  client_ = nullptr;
+  canvas_ = nullptr;
+}
+
+QWidget* FormView::widgetFor(const std::string& key) const {
+  auto it = widgets_.find(key);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+QAction* FormView::actionFor(const std::string& key) const {
+  auto it = actions_.find(key);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+int FormView::toPixelsX(double v) const {
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiX()));
+}
+int FormView::toPixelsY(double v) const {
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiY()));
+}
+double FormView::fromPixelsX(double px) const {
+  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiX());
+}
+double FormView::fromPixelsY(double px) const {
+  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiY());
+}
+
+void FormView::build() {
+  ++syncing_;
+  if (form_.borderless) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  } else if (form_.fixedDialog) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+  }
+  applyWindow();
+  buildChildren(std::string(), client_);
+  buildMenus();
+  resizeClientToForm();
+  --syncing_;
+}
+
+void FormView::applyWindow() {
+  setWindowTitle(qs(form_.caption));
+  setFont(qtFont(form_.font, QApplication::font()));
+  if (form_.backColor) {
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, colour(*form_.backColor));
+    client_->setPalette(pal);
+    client_->setAutoFillBackground(true);
+  }
+  if (!form_.maximised && form_.width > 0 && form_.height > 0 && !reportingSize_ &&
+      (qAbs(client_->width() - toPixelsX(form_.width)) > 1 ||
+       qAbs(client_->height() - toPixelsY(form_.height)) > 1))
+    resizeClientToForm();
+}
+
+void FormView::resizeClientToForm() {
+  if (form_.width <= 0 || form_.height <= 0) return;
+  const int w = toPixelsX(form_.width);
+  int h = toPixelsY(form_.height);
+  if (menuWidget()) h += menuWidget()->sizeHint().height();
+  if (form_.borderless || form_.fixedDialog)
+    setFixedSize(w, h);
+  else
+    resize(w, h);
+}
+
+void FormView::buildChildren(const std::string& parentKey, QWidget* parent) {
+  for (const Control* c : form_.children(parentKey)) {
+    if (c->kind == ControlKind::Menu || c->kind == ControlKind::MenuItem) continue;
+    QWidget* w = createWidget(*c, parent);
+    const std::string key = c->key();
+    w->setObjectName(qs(key));
+    w->setAttribute(Qt::WA_NoMousePropagation);
+    widgets_[key] = w;
+    keyOf_[w] = key;
+    syncWidget(w, *c);
+    if (c->kind == ControlKind::Picture) w->lower();
+    buildChildren(key, w);
+  }
+}
+
+QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
+  const std::string key = c.key();
+  auto guarded = [this, key](std::function<void()> act) {
+    return [this, key, act = std::move(act)] {
+      if (syncing_) return;
+      if (!form_.reachable(key)) {
+        resync(key);
+        return;
+      }
+      dispatch(act);
+      resync(key);
+    };
+  };
+  switch (c.kind) {
+    case ControlKind::Frame: {
+      auto* box = new FrameBox(parent);
+      box->onEmptyClick = guarded([this, key] { form_.click(key); });
+      return box;
+    }
+    case ControlKind::Panel: {
+      auto* panel = new QLabel(parent);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setLineWidth(2);
+      panel->setAlignment(Qt::AlignCenter);
+      panel->setWordWrap(true);
+      return panel;
+    }
+    case ControlKind::Line: {
+      auto* rule = new QFrame(parent);
+      rule->setFrameShadow(QFrame::Sunken);
+      return rule;
+    }
+    case ControlKind::Button: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, guarded([this, key] { form_.click(key); }));
+      b->installEventFilter(this);
+      return b;
+    }
+    case ControlKind::CheckBox: {
+      auto* b = new QCheckBox(parent);
+      connect(b, &QCheckBox::clicked, this, guarded([this, key] { form_.click(key); }));
+      b->installEventFilter(this);
+      return b;
+    }
+    case ControlKind::TextBox: {
+      if (c.multiLine) {
+        auto* e = new QPlainTextEdit(parent);
+        connect(e, &QPlainTextEdit::textChanged, this, [this, key, e] {
+          if (syncing_) return;
+          const std::string text = fromWidgetText(e->toPlainText());
+          if (!form_.reachable(key) || form_.at(key).readOnly) {
+            resync(key);
+            return;
+          }
+          dispatch([this, key, text] { form_.type(key, text); });
+          resync(key);
+        });
+        e->installEventFilter(this);
+        return e;
+      }
+      auto* e = new QLineEdit(parent);
+      connect(e, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+        if (syncing_) return;
+        if (!form_.reachable(key)) {
+          resync(key);
+          return;
+        }
+        const std::string t = ss(text);
+        dispatch([this, key, t] { form_.type(key, t); });
+        resync(key);
+      });
+      e->installEventFilter(this);
+      return e;
+    }
+    case ControlKind::Picture: {
+      auto* pic = new QLabel(parent);
+      pic->setScaledContents(true);
+      pic->installEventFilter(this);
+      return pic;
+    }
+    case ControlKind::Label:
+    case ControlKind::Menu:
+    case ControlKind::MenuItem:
+      break;
+  }
+  auto* label = new QLabel(parent);
+  label->installEventFilter(this);
+  return label;
+}
+
+void FormView::buildMenus() {
+  for (const Control* c : form_.children(std::string())) {
+    if (c->kind != ControlKind::Menu) continue;
+    const std::string key = c->key();
+    QAction* a = nullptr;
+    if (hasChildren(form_, key)) {
+      QMenu* m = menuBar()->addMenu(QString());
+      m->setObjectName(qs(key));
+      a = m->menuAction();
+      addMenuEntries(m, key);
+    } else {
+      a = menuBar()->addAction(QString());
+      connect(a, &QAction::triggered, this, [this, key] {
+        if (syncing_ || !form_.reachable(key)) return;
+        dispatch([this, key] { form_.click(key); });
+        resync(key);
+      });
+    }
+    a->setObjectName(qs(key));
+    actions_[key] = a;
+    keyOf_[a] = key;
+    syncAction(a, *c);
+  }
+}
+
+void FormView::addMenuEntries(QMenu* menu, const std::string& parentKey) {
+  for (const Control* c : form_.children(parentKey)) {
+    const std::string key = c->key();
+    QAction* a = nullptr;
+    if (c->caption == "-") {
+      a = menu->addSeparator();
+    } else if (hasChildren(form_, key)) {
+      QMenu* sub = menu->addMenu(QString());
+      sub->setObjectName(qs(key));
+      a = sub->menuAction();
+      addMenuEntries(sub, key);
+    } else {
+      a = menu->addAction(QString());
+      connect(a, &QAction::triggered, this, [this, key] {
+        if (syncing_ || !form_.reachable(key)) return;
+        dispatch([this, key] { form_.click(key); });
+        resync(key);
+      });
+    }
+    a->setObjectName(qs(key));
+    actions_[key] = a;
+    keyOf_[a] = key;
+    syncAction(a, *c);
+  }
+}
+
+void FormView::resync(const std::string& key) {
+  if (form_.has(key)) sync(form_.at(key));
+}
+
+void FormView::sync(const Control& c) {
+  const std::string key = c.key();
+  ++syncing_;
+  if (QWidget* w = widgetFor(key)) syncWidget(w, c);
+  if (QAction* a = actionFor(key)) syncAction(a, c);
+  // Text boxes named by this label follow its caption.
+  if (c.kind == ControlKind::Label) {
+    for (const auto& [k, w] : widgets_) {
+      const Control& other = form_.at(k);
+      if (other.kind == ControlKind::TextBox && other.buddy == key)
+        w->setAccessibleName(accessibleNameFor(other));
+    }
+  }
+  --syncing_;
+}
+
+QString FormView::accessibleNameFor(const Control& c) const {
+  if (c.kind == ControlKind::TextBox) {
+    if (!c.buddy.empty() && form_.has(c.buddy))
+      return withoutMnemonic(qs(form_.at(c.buddy).caption));
+    return withoutMnemonic(qs(c.caption));
+  }
+  return withoutMnemonic(qs(c.caption));
+}
+
+void FormView::syncWidget(QWidget* w, const Control& c) {
+  ++syncing_;
+  const Geometry& g = c.geometry;
+  w->setGeometry(toPixelsX(g.left), toPixelsY(g.top), toPixelsX(g.width), toPixelsY(g.height));
+  w->setFont(qtFont(c.font, font()));
+
+  // Each control sets its own text colours, so a frame's caption colour
+  // does not run into the controls it holds. Disabled text stays grey.
+  const QPalette app = QApplication::palette();
+  QPalette pal = w->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const bool own = c.foreColor && group != QPalette::Disabled;
+      pal.setColor(group, role, own ? colour(*c.foreColor) : app.color(group, role));
+    }
+  }
+  if (c.backColor) {
+    const QColor back = colour(*c.backColor);
+    switch (c.kind) {
+      case ControlKind::Button:
+        pal.setColor(QPalette::Button, back);
+        break;
+      case ControlKind::TextBox:
+        pal.setColor(QPalette::Base, back);
+        break;
+      default:
+        pal.setColor(QPalette::Window, back);
+        w->setAutoFillBackground(true);
+        break;
+    }
+  }
+  w->setPalette(pal);
+
+  const QString caption = qs(c.caption);
+  switch (c.kind) {
+    case ControlKind::Frame:
+      static_cast<QGroupBox*>(w)->setTitle(caption);
+      break;
+    case ControlKind::Panel:
+      static_cast<QLabel*>(w)->setText(caption);
+      break;
+    case ControlKind::Line: {
+      auto* rule = static_cast<QFrame*>(w);
+      rule->setFrameShape(g.height > g.width ? QFrame::VLine : QFrame::HLine);
+      rule->setFrameShadow(QFrame::Sunken);
+      break;
+    }
+    case ControlKind::Button:
+      static_cast<QPushButton*>(w)->setText(caption);
+      break;
+    case ControlKind::CheckBox: {
+      auto* b = static_cast<QCheckBox*>(w);
+      const QSignalBlocker block(b);
+      b->setText(caption);
+      b->setChecked(c.checked);
+      break;
+    }
+    case ControlKind::TextBox: {
+      if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        const QString text = toWidgetText(c.text);
+        if (e->toPlainText() != text) e->setPlainText(text);
+        e->setReadOnly(c.readOnly);
+        e->setFrameShape(c.border ? QFrame::StyledPanel : QFrame::NoFrame);
+        QTextOption opt = e->document()->defaultTextOption();
+        if (opt.alignment() != horizontal(c.align)) {
+          opt.setAlignment(horizontal(c.align));
+          e->document()->setDefaultTextOption(opt);
+        }
+      } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
+        const QString text = qs(c.text);
+        if (l->text() != text) l->setText(text);
+        l->setReadOnly(c.readOnly);
+        l->setFrame(c.border);
+        l->setAlignment(horizontal(c.align) | Qt::AlignVCenter);
+      }
+      if (!c.buddy.empty())
+        if (auto* label = qobject_cast<QLabel*>(widgetFor(c.buddy))) label->setBuddy(w);
+      break;
+    }
+    case ControlKind::Picture: {
+      auto* pic = static_cast<QLabel*>(w);
+      const QString path = qs(c.text);
+      if (pic->property("kvPicture").toString() != path) {
+        pic->setProperty("kvPicture", path);
+        pic->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
+      }
+      pic->setFrameStyle(c.border ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+      break;
+    }
+    case ControlKind::Label: {
+      auto* l = static_cast<QLabel*>(w);
+      l->setText(caption);
+      l->setAlignment(horizontal(c.align) | Qt::AlignTop);
+      break;
+    }
+    case ControlKind::Menu:
+    case ControlKind::MenuItem:
+      break;
+  }
+  w->setAccessibleName(accessibleNameFor(c));
+  w->setEnabled(c.enabled);
+  w->setHidden(!c.visible);
+  --syncing_;
+}
+
+void FormView::syncAction(QAction* a, const Control& c) {
+  ++syncing_;
+  if (c.caption != "-") a->setText(qs(c.caption));
+  a->setEnabled(c.enabled);
+  a->setVisible(c.visible);
+  if (!c.shortcut.empty()) a->setShortcut(QKeySequence(qs(c.shortcut)));
+  if (c.checked || a->isCheckable()) {
+    a->setCheckable(true);
+    a->setChecked(c.checked);
+  }
+  --syncing_;
+}
+
+void FormView::present() {
+  if (isMinimized()) showNormal();
+  if (form_.maximised) {
+    showMaximized();
+  } else {
+    if (form_.centred && !property("kvPlaced").toBool()) {
+      setProperty("kvPlaced", true);
+      QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+      if (s) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+      }
+    }
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void FormView::dispatch(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    reportFailure(QString::fromUtf8(e.what()));
+  } catch (...) {
+    reportFailure(QStringLiteral("命令未能完成。"));
+  }
+}
+
+void FormView::reportFailure(const QString& message) {
+  if (report_) {
+    report_(message);
+    return;
+  }
+  QMessageBox::critical(this, QStringLiteral("Korvane"), message);
+}
+
+void FormView::closeEvent(QCloseEvent* event) {
+  if (!closingFromModel_) {
+    inCloseEvent_ = true;
+    dispatch([this] { form_.close(); });
+    inCloseEvent_ = false;
+  }
+  event->accept();
+  emit closed();
+}
+
+bool FormView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_) {
+    if (event->type() == QEvent::Resize && !syncing_) {
+      reportingSize_ = true;
+      const QSize size = client_->size();
+      dispatch(
+          [this, size] { form_.resize(fromPixelsX(size.width()), fromPixelsY(size.height())); });
+      reportingSize_ = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
+  auto it = keyOf_.find(watched);
+  if (it == keyOf_.end() || syncing_) return QMainWindow::eventFilter(watched, event);
+  const std::string key = it->second;
+  const ControlKind kind = form_.at(key).kind;
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (form_.reachable(key)) dispatch([this, key] { form_.focus(key); });
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (form_.reachable(key)) dispatch([this, key] { form_.dblClick(key); });
+      break;
+    case QEvent::MouseButtonRelease:
+      if ((kind == ControlKind::Label || kind == ControlKind::Picture) && form_.reachable(key)) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint()))
+          dispatch([this, key] { form_.click(key); });
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kv::qtui

@@ -1,0 +1,98 @@
+// Renders any kv::Form as widgets and keeps both in step: model changes
+// update the widgets without raising user events; user actions on the
+// widgets go to the model as clicks, typing, double clicks and focus.
+// Every widget's objectName is its control key ("txtbz(2)") and its
+// accessible name is what the user reads on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "form/form.h"
+
+class QAction;
+class QMenu;
+
+namespace kv::qtui {
+
+class ScreenCanvas;
+
+class FormView : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The form must outlive the view. A background canvas becomes the client
+  // area beneath the controls (the view takes ownership of it).
+  explicit FormView(Form& form, ScreenCanvas* background = nullptr, QWidget* parent = nullptr);
+  ~FormView() override;
+
+  Form& form() { return form_; }
+  // The client area: the background canvas, or a plain widget.
+  QWidget* client() const { return client_; }
+  ScreenCanvas* canvas() const { return canvas_; }
+  // The widget of a control; nullptr for menus and unknown keys.
+  QWidget* widgetFor(const std::string& key) const;
+  // The action of a menu or menu item; nullptr otherwise.
+  QAction* actionFor(const std::string& key) const;
+
+  // Window units <-> client pixels with the screen's logical DPI.
+  int toPixelsX(double v) const;
+  int toPixelsY(double v) const;
+  double fromPixelsX(double px) const;
+  double fromPixelsY(double px) const;
+
+  // Shows the window the way the form asks: maximised, or centred on the
+  // screen, or where it is; brings it forward.
+  void present();
+
+  // What to do with the message of a failure that escaped a handler; by
+  // default a message box. The window and its state stay.
+  void setErrorReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
+
+ signals:
+  // The window was closed (by the user or by the model).
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  void buildMenus();
+  void addMenuEntries(QMenu* menu, const std::string& parentKey);
+  QWidget* createWidget(const Control& c, QWidget* parent);
+  void buildChildren(const std::string& parentKey, QWidget* parent);
+  void applyWindow();
+  void resizeClientToForm();
+
+  void sync(const Control& c);
+  void syncWidget(QWidget* w, const Control& c);
+  void syncAction(QAction* a, const Control& c);
+  void resync(const std::string& key);
+  QString accessibleNameFor(const Control& c) const;
+
+  // Runs a user action against the model; a failure is reported, not lost.
+  void dispatch(const std::function<void()>& action);
+  void reportFailure(const QString& message);
+
+  Form& form_;
+  QWidget* client_ = nullptr;
+  ScreenCanvas* canvas_ = nullptr;
+  std::map<std::string, QWidget*> widgets_;
+  std::map<std::string, QAction*> actions_;
+  std::map<QObject*, std::string> keyOf_;
+  std::function<void(const QString&)> report_;
+  int syncing_ = 0;  // > 0 while the view follows the model
+  bool reportingSize_ = false;
+  bool closingFromModel_ = false;
+  bool inCloseEvent_ = false;
+};
+
+// The caption without its mnemonic markers: "退出(&X)" -> "退出(X)", "&&" -> "&".
+QString withoutMnemonic(const QString& caption);
+
+}  // namespace kv::qtui

@@ -1,0 +1,180 @@
+#include "qtui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+#include <utility>
+#include <vector>
+
+#include "qtui/file_filters.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/qt_text.h"
+
+namespace kv::qtui {
+
+QString lineBreaks(const std::string& text) {
+  QString s = qs(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QString dialogTitle(const std::string& title) {
+  return title.empty() ? QStringLiteral("Korvane") : qs(title);
+}
+
+QtDialogs::QtDialogs(QPrinter& printer, PrinterCanvas* canvas)
+    : printer_(printer), canvas_(canvas) {
+  openWithDesktop = [](const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  };
+}
+
+QWidget* QtDialogs::parentWidget() const {
+  return QApplication::activeWindow();
+}
+
+std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title,
+                                const std::string& defaultText) {
+  QInputDialog dialog(parentWidget());
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(dialogTitle(title));
+  dialog.setLabelText(lineBreaks(prompt));
+  dialog.setTextValue(qs(defaultText));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return ss(dialog.textValue());
+}
+
+Answer QtDialogs::messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                             Icon icon) {
+  QMessageBox box(parentWidget());
+  box.setWindowTitle(dialogTitle(title));
+  box.setText(lineBreaks(text));
+  switch (icon) {
+    case Icon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+  }
+  std::vector<std::pair<QMessageBox::StandardButton, Answer>> map;
+  switch (buttons) {
+    case Buttons::OK:
+      map = {{QMessageBox::Ok, Answer::OK}};
+      break;
+    case Buttons::OKCancel:
+      map = {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+      break;
+    case Buttons::YesNo:
+      map = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+      break;
+    case Buttons::YesNoCancel:
+      map = {{QMessageBox::Yes, Answer::Yes},
+             {QMessageBox::No, Answer::No},
+             {QMessageBox::Cancel, Answer::Cancel}};
+      break;
+    case Buttons::RetryCancel:
+      map = {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+      break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const auto& [b, a] : map) set |= b;
+  box.setStandardButtons(set);
+  box.setDefaultButton(map.front().first);
+  // Escape answers with the cancel-like button; a lone OK answers OK.
+  for (const auto& [b, a] : map)
+    if (a == Answer::Cancel) box.setEscapeButton(b);
+  if (map.size() == 1) box.setEscapeButton(map.front().first);
+  box.exec();
+  const auto clicked = box.standardButton(box.clickedButton());
+  for (const auto& [b, a] : map)
+    if (b == clicked) return a;
+  // Closed without a button: the cancel-like answer, else the last one.
+  for (const auto& [b, a] : map)
+    if (a == Answer::Cancel) return a;
+  return map.back().second;
+}
+
+std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, bool save) {
+  QFileDialog dialog(parentWidget());
+  // Qt's own dialog: its texts follow the loaded translations and its
+  // filters take the case twins.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setWindowTitle(qs(spec.title));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save) {
+    // Output files are appended to, never replaced: choosing an existing
+    // file is the normal case and is not questioned.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
+  const QStringList filters = nameFilters(spec.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(defaultSuffix(spec.defaultExt));
+  if (!spec.startDir.empty() && QFileInfo(qs(spec.startDir)).isDir())
+    dialog.setDirectory(qs(spec.startDir));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return ss(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
+}
+
+std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
+  return fileDialog(spec, false);
+}
+
+std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& spec) {
+  return fileDialog(spec, true);
+}
+
+bool QtDialogs::printDialog() {
+  // A document still open on the old printer is finished first.
+  if (canvas_) canvas_->endDoc();
+  QPrintDialog dialog(&printer_, parentWidget());
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  printer_.setPrintRange(QPrinter::Selection);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // The sheets print one copy each; the copies entered are not used.
+  printer_.setCopyCount(1);
+  return true;
+}
+
+void QtDialogs::letEventsRun() {
+  QCoreApplication::processEvents();
+}
+
+Date QtDialogs::today() {
+  const QDate d = QDate::currentDate();
+  return Date{d.year(), d.month(), d.day()};
+}
+
+bool QtDialogs::openDocument(const std::string& path) {
+  const QString p = qs(path);
+  if (!QFileInfo(p).isFile()) return false;
+  return openWithDesktop && openWithDesktop(QFileInfo(p).absoluteFilePath());
+}
+
+}  // namespace kv::qtui

@@ -1,0 +1,52 @@
+// The Dialogs port with Qt's dialogs. Every dialog is modal over the active
+// window; Qt's own texts come in Chinese once the translations are loaded.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "form/dialogs.h"
+
+class QPrinter;
+class QWidget;
+
+namespace kv::qtui {
+
+class PrinterCanvas;
+
+class QtDialogs : public Dialogs {
+ public:
+  // The printer is the application's, shared with the printer canvas;
+  // `canvas` (may be null) has its open document finished before the
+  // print dialog changes the printer.
+  explicit QtDialogs(QPrinter& printer, PrinterCanvas* canvas = nullptr);
+
+  std::string inputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText) override;
+  Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                    Icon icon) override;
+  std::optional<std::string> openFile(const FileDialogSpec& spec) override;
+  std::optional<std::string> saveFile(const FileDialogSpec& spec) override;
+  bool printDialog() override;
+  void letEventsRun() override;
+  Date today() override;
+  bool openDocument(const std::string& path) override;
+
+  // The desktop's document handler; tests replace it.
+  std::function<bool(const QString& path)> openWithDesktop;
+
+ private:
+  std::optional<std::string> fileDialog(const FileDialogSpec& spec, bool save);
+  QWidget* parentWidget() const;
+
+  QPrinter& printer_;
+  PrinterCanvas* canvas_;
+};
+
+// Message box texts and prompts use CR or CR LF for a line break.
+QString lineBreaks(const std::string& text);
+// The title a dialog shows: the given one, or the application's "Korvane".
+QString dialogTitle(const std::string& title);
+
+}  // namespace kv::qtui

@@ -1,0 +1,96 @@
+#include "qtui/screen_canvas.h"
+
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+
+#include "qtui/qt_text.h"
+#include "qtui/units.h"
+
+namespace kv::qtui {
+
+ScreenCanvas::ScreenCanvas(CanvasUnit unit, QWidget* parent) : QWidget(parent) {
+  setUnit(unit);
+  setAutoFillBackground(true);
+}
+
+double ScreenCanvas::toPixelsX(double v) const {
+  return toPixels(v, unitsPerInch(unit()), logicalDpiX());
+}
+double ScreenCanvas::toPixelsY(double v) const {
+  return toPixels(v, unitsPerInch(unit()), logicalDpiY());
+}
+double ScreenCanvas::fromPixelsX(double px) const {
+  return fromPixels(px, unitsPerInch(unit()), logicalDpiX());
+}
+double ScreenCanvas::fromPixelsY(double px) const {
+  return fromPixels(px, unitsPerInch(unit()), logicalDpiY());
+}
+
+QFont ScreenCanvas::currentFont() const {
+  QFont f = font();
+  if (!fontName().empty()) f.setFamilies({qs(fontName())});
+  if (fontSize() > 0) f.setPointSizeF(fontSize());
+  f.setBold(fontBold());
+  return f;
+}
+
+void ScreenCanvas::cls() {
+  items_.clear();
+  currentX = 0;
+  currentY = 0;
+  update();
+}
+
+void ScreenCanvas::line(double x1, double y1, double x2, double y2) {
+  items_.push_back({Item::Type::Line, x1, y1, x2, y2, drawWidth(), {}, {}});
+  update();
+}
+
+void ScreenCanvas::box(double x1, double y1, double x2, double y2) {
+  items_.push_back({Item::Type::Box, x1, y1, x2, y2, drawWidth(), {}, {}});
+  update();
+}
+
+void ScreenCanvas::drawText(double x, double y, const std::string& utf8) {
+  items_.push_back({Item::Type::Text, x, y, x, y, drawWidth(), qs(utf8), currentFont()});
+  update();
+}
+
+double ScreenCanvas::textWidth(const std::string& utf8) {
+  return fromPixelsX(QFontMetricsF(currentFont(), this).horizontalAdvance(qs(utf8)));
+}
+
+double ScreenCanvas::textHeight() {
+  return fromPixelsY(QFontMetricsF(currentFont(), this).height());
+}
+
+double ScreenCanvas::averageCharWidth() {
+  return fromPixelsX(QFontMetricsF(currentFont(), this).averageCharWidth());
+}
+
+void ScreenCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  for (const Item& it : items_) {
+    if (it.type == Item::Type::Text) {
+      p.setFont(it.font);
+      p.setPen(Qt::black);
+      const QFontMetricsF fm(it.font, this);
+      p.drawText(QPointF(toPixelsX(it.x1), toPixelsY(it.y1) + fm.ascent()), it.text);
+      continue;
+    }
+    QPen pen(Qt::black);
+    pen.setWidth(it.pen < 1 ? 1 : it.pen);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF a(toPixelsX(it.x1), toPixelsY(it.y1));
+    const QPointF b(toPixelsX(it.x2), toPixelsY(it.y2));
+    if (it.type == Item::Type::Line)
+      p.drawLine(a, b);
+    else
+      p.drawRect(QRectF(a, b).normalized());
+  }
+}
+
+}  // namespace kv::qtui

@@ -1,0 +1,401 @@
+#include "qtui/form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <stdexcept>
+
+#include "qt_app.h"
+#include "qtui/screen_canvas.h"
+#include "shell/launcher.h"
+
+namespace kv::qtui {
+namespace {
+
+// Pixels of a length at the view's DPI, as the view must place it.
+int px(const FormView& v, double units) {
+  return v.toPixelsX(units);
+}
+
+TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
+  testing::app();
+  shell::Launcher launcher(KORVANE_PROGRAMDIR);
+  FormView view(launcher.form());
+  view.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+  struct Case {
+    const char* key;
+    const char* caption;
+    double top;
+  };
+  const Case cases[] = {{"cmdstart_jlct", "进入静力触探综合成果整理", 1440},
+                        {"start_shd", "进入土壤常规试验成果整理", 2760},
+                        {"cmdend_to_system", "退出本系统", 4080}};
+  const double dpi = view.logicalDpiX();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto* b = view.findChild<QPushButton*>(QString::fromUtf8(c.key));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(b->accessibleName(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(b->geometry(), QRect(qRound(1800 * dpi / 1440), qRound(c.top * dpi / 1440),
+                                   qRound(4095 * dpi / 1440), qRound(855 * dpi / 1440)));
+  }
+  // 7650 x 6030 twips, without border or title bar, not resizable.
+  EXPECT_TRUE(view.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(view.client()->size(), QSize(px(view, 7650), view.toPixelsY(6030)));
+  EXPECT_EQ(view.minimumSize(), view.maximumSize());
+  EXPECT_EQ(view.windowTitle(), QStringLiteral("Korvane"));
+
+  auto* picture = view.findChild<QLabel*>(QStringLiteral("imgsplash"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->pixmap().isNull()) << "splash.png in the program folder";
+  EXPECT_EQ(picture->geometry(), QRect(QPoint(0, 0), view.client()->size()));
+}
+
+TEST(LauncherView, ClickReachesTheModelAndModelChangesReachTheButton) {
+  testing::app();
+  shell::Launcher launcher(KORVANE_PROGRAMDIR);
+  int cpt = 0, exits = 0;
+  launcher.openCpt = [&] { ++cpt; };
+  launcher.exitProgram = [&] { ++exits; };
+  FormView view(launcher.form());
+  view.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  // Centred on the screen.
+  EXPECT_LE((view.frameGeometry().center() - view.screen()->availableGeometry().center())
+                .manhattanLength(),
+            2);
+
+  auto* start = view.findChild<QPushButton*>(QStringLiteral("cmdstart_jlct"));
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(cpt, 1);
+
+  launcher.form().setCaption("cmdstart_jlct", "已打开");
+  launcher.form().setEnabled("cmdstart_jlct", false);
+  EXPECT_EQ(start->text(), QStringLiteral("已打开"));
+  EXPECT_EQ(start->accessibleName(), QStringLiteral("已打开"));
+  EXPECT_FALSE(start->isEnabled());
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(cpt, 1) << "a disabled button does not click";
+
+  QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("cmdend_to_system")),
+                    Qt::LeftButton);
+  EXPECT_EQ(exits, 1);
+}
+
+// A window in millimetres with one of each kind of control.
+class TestWindow : public ::testing::Test {
+ protected:
+  TestWindow() : form("frmtest", Unit::Millimetres) {
+    testing::app();
+    form.caption = "测试窗口";
+    form.width = 120;
+    form.height = 90;
+    form.font = Font{"MS Sans Serif", 8.25, true};
+    form.escapeKey = "cmdnosave";
+    add({.name = "Frame1",
+         .kind = ControlKind::Frame,
+         .caption = "命令按钮区",
+         .font = {"楷体_GB2312", 16.5, true},
+         .foreColor = 0x0000FF,
+         .backColor = 0xFFC0C0,
+         .geometry = {70, 2, 45, 70}});
+    add({.name = "cmdgo",
+         .kind = ControlKind::Button,
+         .parent = "Frame1",
+         .caption = "开始(&B)",
+         .font = {"宋体", 12, true},
+         .geometry = {2, 12, 36, 8.7}});
+    add({.name = "lblinfo",
+         .kind = ControlKind::Label,
+         .parent = "Frame1",
+         .caption = "说明",
+         .geometry = {2, 25, 30, 5}});
+    add({.name = "chkA3",
+         .kind = ControlKind::CheckBox,
+         .parent = "Frame1",
+         .caption = "打印纸为A3",
+         .geometry = {2, 33, 40, 6}});
+    add({.name = "lblno",
+         .kind = ControlKind::Label,
+         .caption = "钻孔编号",
+         .geometry = {2, 2, 18, 5}});
+    add({.name = "txtno",
+         .kind = ControlKind::TextBox,
+         .geometry = {22, 2, 25, 6},
+         .buddy = "lblno"});
+    add({.name = "Label2",
+         .kind = ControlKind::Label,
+         .caption = "资料整理",
+         .enabled = false,
+         .geometry = {2, 12, 18, 5}});
+    add({.name = "txtbz",
+         .index = 0,
+         .kind = ControlKind::TextBox,
+         .readOnly = true,
+         .geometry = {2, 20, 20, 6}});
+    add({.name = "txtbz",
+         .index = 1,
+         .kind = ControlKind::TextBox,
+         .readOnly = true,
+         .geometry = {2, 27, 20, 6}});
+    add({.name = "Text1",
+         .kind = ControlKind::TextBox,
+         .text = "第一行\r\n第二行",
+         .readOnly = true,
+         .multiLine = true,
+         .geometry = {2, 50, 50, 15}});
+    add({.name = "cmdnosave",
+         .kind = ControlKind::Button,
+         .caption = "不存盘",
+         .geometry = {2, 36, 25, 8}});
+    add({.name = "mnufile", .kind = ControlKind::Menu, .caption = "文件操作"});
+    add({.name = "mnufile_open",
+         .kind = ControlKind::MenuItem,
+         .parent = "mnufile",
+         .caption = "打开文件"});
+    add({.name = "mnufile_sep",
+         .kind = ControlKind::MenuItem,
+         .parent = "mnufile",
+         .caption = "-"});
+    add({.name = "mnufile_exit",
+         .kind = ControlKind::MenuItem,
+         .parent = "mnufile",
+         .caption = "退出系统(&X)",
+         .enabled = false});
+    add({.name = "mnuhelp", .kind = ControlKind::Menu, .caption = "热线帮助"});
+    add({.name = "mnuhelp_about",
+         .kind = ControlKind::MenuItem,
+         .parent = "mnuhelp",
+         .caption = "关于本软件",
+         .shortcut = "F1"});
+    add({.name = "mnushow", .kind = ControlKind::Menu, .caption = "使用菜单命令(&M)"});
+
+    for (const char* key : {"Frame1", "cmdgo", "chkA3", "cmdnosave", "mnufile_open",
+                            "mnuhelp_about", "mnushow", "lblinfo"})
+      form.on(Event::Click, key, [this, k = std::string(key)] { clicks.push_back(k); });
+    form.on(Event::DblClick, "Label2", [this] { clicks.push_back("dbl:Label2"); });
+    form.on(Event::Change, "txtno", [this] { changes.push_back(form.at("txtno").text); });
+    form.on(Event::GotFocus, "txtno", [this] { ++focusCount; });
+    form.onClose([this] { ++closeCount; });
+  }
+
+  void add(Control c) { form.add(std::move(c)); }
+  template <class T>
+  T* find(const char* key) {
+    return view->findChild<T*>(QString::fromUtf8(key));
+  }
+  void open() {
+    view = std::make_unique<FormView>(form);
+    view->setErrorReporter([this](const QString& m) { failures << m; });
+    view->present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+
+  Form form;
+  std::unique_ptr<FormView> view;
+  std::vector<std::string> clicks;
+  std::vector<std::string> changes;
+  int focusCount = 0;
+  int closeCount = 0;
+  QStringList failures;
+};
+
+TEST_F(TestWindow, EveryControlHasItsWidgetNamedByKey) {
+  open();
+  auto* frame = find<QGroupBox>("Frame1");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->title(), QStringLiteral("命令按钮区"));
+  EXPECT_EQ(frame->font().families().value(0), QStringLiteral("楷体_GB2312"));
+  EXPECT_DOUBLE_EQ(frame->font().pointSizeF(), 16.5);
+  EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(0xFF, 0xC0, 0xC0));
+
+  auto* go = find<QPushButton>("cmdgo");
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->parentWidget(), frame);
+  EXPECT_EQ(go->geometry(),
+            QRect(px(*view, 2), view->toPixelsY(12), px(*view, 36), view->toPixelsY(8.7)));
+  EXPECT_EQ(go->accessibleName(), QStringLiteral("开始(B)"));
+  // The frame's caption colour stays on the frame.
+  EXPECT_EQ(find<QLabel>("lblinfo")->palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::WindowText));
+
+  EXPECT_EQ(find<QLineEdit>("txtno")->accessibleName(), QStringLiteral("钻孔编号"));
+  EXPECT_EQ(find<QLabel>("lblno")->buddy(), find<QLineEdit>("txtno"));
+  ASSERT_NE(find<QLineEdit>("txtbz(1)"), nullptr);
+  EXPECT_TRUE(find<QLineEdit>("txtbz(1)")->isReadOnly());
+  auto* text1 = find<QPlainTextEdit>("Text1");
+  ASSERT_NE(text1, nullptr);
+  EXPECT_EQ(text1->toPlainText(), QStringLiteral("第一行\n第二行"));
+
+  ASSERT_NE(view->menuWidget(), nullptr);
+  QAction* sep = view->actionFor("mnufile_sep");
+  ASSERT_NE(sep, nullptr);
+  EXPECT_TRUE(sep->isSeparator());
+  EXPECT_FALSE(view->actionFor("mnufile_exit")->isEnabled());
+  EXPECT_EQ(view->actionFor("mnuhelp_about")->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(view->actionFor("mnushow")->menu(), nullptr) << "a menu without items is an item";
+  EXPECT_NE(view->actionFor("mnufile")->menu(), nullptr);
+  EXPECT_EQ(view->client()->size(), QSize(px(*view, 120), view->toPixelsY(90)));
+}
+
+TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
+  open();
+  form.setCaption("cmdgo", "继续");
+  form.setEnabled("Label2", true);
+  form.setVisible("cmdnosave", false);
+  form.setChecked("chkA3", true);
+  form.move("cmdgo", 3, 40);
+  form.setCaption("lblno", "孔号");
+  form.setText("txtno", "ZK1");
+  form.setText("Text1", "甲\r\n乙");
+  form.setEnabled("mnufile_exit", true);
+  form.setCaption("mnushow", "使用命令按钮(&T)");
+
+  EXPECT_EQ(find<QPushButton>("cmdgo")->text(), QStringLiteral("继续"));
+  EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(px(*view, 3), view->toPixelsY(40)));
+  EXPECT_TRUE(find<QLabel>("Label2")->isEnabled());
+  EXPECT_TRUE(find<QPushButton>("cmdnosave")->isHidden());
+  EXPECT_TRUE(find<QCheckBox>("chkA3")->isChecked());
+  EXPECT_EQ(find<QLineEdit>("txtno")->accessibleName(), QStringLiteral("孔号"));
+  EXPECT_EQ(find<QLineEdit>("txtno")->text(), QStringLiteral("ZK1"));
+  EXPECT_EQ(find<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("甲\n乙"));
+  EXPECT_TRUE(view->actionFor("mnufile_exit")->isEnabled());
+  EXPECT_EQ(view->actionFor("mnushow")->text(), QStringLiteral("使用命令按钮(&T)"));
+  // The program's setText ran the change handler once; the view added no
+  // typing of its own, and nothing was clicked.
+  EXPECT_EQ(changes, std::vector<std::string>{"ZK1"});
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(form.at("Text1").text, "甲\r\n乙");
+}
+
+TEST_F(TestWindow, TypingRunsTheChangeHandlerPerEditAndFollowsTheModel) {
+  // The handler rewrites the text, as a window model may.
+  form.on(Event::Change, "txtno", [this] {
+    changes.push_back(form.at("txtno").text);
+    if (form.at("txtno").text == "zk") form.setText("txtno", "ZK");
+  });
+  open();
+  auto* box = find<QLineEdit>("txtno");
+  box->setFocus();
+  QTest::keyClicks(box, QStringLiteral("zk"));
+  EXPECT_EQ(changes, (std::vector<std::string>{"z", "zk", "ZK"}));
+  EXPECT_EQ(form.at("txtno").text, "ZK");
+  EXPECT_EQ(box->text(), QStringLiteral("ZK"));
+  EXPECT_GE(focusCount, 1);
+}
+
+TEST_F(TestWindow, ClicksGoToTheControlUnderThePointer) {
+  open();
+  QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);
+  auto* frame = find<QGroupBox>("Frame1");
+  // Empty area of the frame, below its controls.
+  QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, frame->height() - 5));
+  // A label inside the frame is not the frame's empty area.
+  QTest::mouseClick(find<QLabel>("lblinfo"), Qt::LeftButton);
+  QTest::mouseClick(find<QCheckBox>("chkA3"), Qt::LeftButton);
+  EXPECT_TRUE(form.at("chkA3").checked);
+  EXPECT_TRUE(find<QCheckBox>("chkA3")->isChecked());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"cmdgo", "Frame1", "lblinfo", "chkA3"}));
+
+  // A disabled control's frame: nothing inside it clicks.
+  clicks.clear();
+  form.setEnabled("Frame1", false);
+  QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);
+  QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, frame->height() - 5));
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(TestWindow, DoubleClickReachesALabelOnlyWhileEnabled) {
+  open();
+  auto* label = find<QLabel>("Label2");
+  QTest::mouseDClick(label, Qt::LeftButton);
+  EXPECT_TRUE(clicks.empty());
+  form.setEnabled("Label2", true);
+  QTest::mouseDClick(label, Qt::LeftButton);
+  EXPECT_EQ(clicks, std::vector<std::string>{"dbl:Label2"});
+}
+
+TEST_F(TestWindow, MenusShortcutsAndEscapeClickTheirControls) {
+  open();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  view->actionFor("mnufile_open")->trigger();
+  view->actionFor("mnushow")->trigger();
+  view->actionFor("mnufile_exit")->trigger();  // disabled: nothing
+  QTest::keyClick(view.get(), Qt::Key_F1);
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_EQ(clicks,
+            (std::vector<std::string>{"mnufile_open", "mnushow", "mnuhelp_about", "cmdnosave"}));
+
+  // Escape does nothing while its button is hidden.
+  clicks.clear();
+  form.setVisible("cmdnosave", false);
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(TestWindow, ResizeReportsTheClientSizeInTheWindowUnit) {
+  // Keeps the frame 1 mm from the right edge, as the CPT window does.
+  form.onResize(
+      [this] { form.move("Frame1", form.width - form.at("Frame1").geometry.width - 1, 2); });
+  open();
+  view->resize(view->width() + 100, view->height() + 50);
+  QTest::qWait(20);
+  const double widthMm = view->fromPixelsX(view->client()->width());
+  EXPECT_NEAR(form.width, widthMm, 1e-9);
+  EXPECT_NEAR(form.height, view->fromPixelsY(view->client()->height()), 1e-9);
+  EXPECT_GT(form.width, 120 + 20);
+  auto* frame = find<QGroupBox>("Frame1");
+  EXPECT_NEAR(frame->geometry().right() + 1, view->client()->width() - view->toPixelsX(1), 1);
+}
+
+TEST_F(TestWindow, ClosingByUserOrModelRunsTheCloseHandlerOnce) {
+  open();
+  view->close();
+  EXPECT_EQ(closeCount, 1);
+  EXPECT_TRUE(form.closed());
+  EXPECT_FALSE(view->isVisible());
+
+  form.show();
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_FALSE(form.closed());
+
+  form.close();
+  EXPECT_EQ(closeCount, 2);
+  EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(TestWindow, AFailingHandlerIsReportedAndTheWindowStays) {
+  form.on(Event::Click, "cmdgo", [] { throw std::runtime_error("数据文件读不出"); });
+  open();
+  QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);
+  EXPECT_EQ(failures, QStringList{QStringLiteral("数据文件读不出")});
+  EXPECT_TRUE(view->isVisible());
+  QTest::mouseClick(find<QPushButton>("cmdnosave"), Qt::LeftButton);
+  EXPECT_EQ(clicks, std::vector<std::string>{"cmdnosave"});
+}
+
+TEST_F(TestWindow, ABackgroundCanvasIsTheClientAreaBeneathTheControls) {
+  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  FormView v(form, canvas);
+  EXPECT_EQ(v.client(), canvas);
+  EXPECT_EQ(v.findChild<QPushButton*>(QStringLiteral("cmdnosave"))->parentWidget(), canvas);
+  // The canvas takes the window's font when it names none.
+  EXPECT_EQ(canvas->currentFont().families().value(0), QStringLiteral("MS Sans Serif"));
+}
+
+}  // namespace
+}  // namespace kv::qtui

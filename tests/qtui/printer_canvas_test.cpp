@@ -1,0 +1,156 @@
+#include "qtui/printer_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "qt_app.h"
+
+namespace kv::qtui {
+namespace {
+
+QString pdfinfo(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                      QStringLiteral("-l"), QStringLiteral("9"), pdf});
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page size in points of page n, from pdfinfo's "Page    n size: w x h pts".
+QSizeF pageSize(const QString& info, int n) {
+  const QRegularExpression re(
+      QStringLiteral("Page\\s+%1 size:\\s+([0-9.]+) x ([0-9.]+) pts").arg(n));
+  const auto m = re.match(info);
+  if (!m.hasMatch()) return {};
+  return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+int pageCount(const QString& info) {
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page n rendered at 10 pixels per millimetre.
+QImage render(const QString& pdf, int n, const QString& dir) {
+  const QString stem = dir + QStringLiteral("/page");
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-f"), QString::number(n),
+           QStringLiteral("-l"), QString::number(n), QStringLiteral("-png"),
+           QStringLiteral("-singlefile"), pdf, stem});
+  p.waitForFinished(30000);
+  return QImage(stem + QStringLiteral(".png"));
+}
+
+bool darkAt(const QImage& img, double xmm, double ymm) {
+  return qGray(img.pixel(qRound(xmm * 10), qRound(ymm * 10))) < 128;
+}
+
+class PrinterCanvasTest : public ::testing::Test {
+ protected:
+  PrinterCanvasTest() : printer(QPrinter::HighResolution) {
+    testing::app();
+    pdf = dir.filePath(QStringLiteral("sheets.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  }
+  QTemporaryDir dir;
+  QString pdf;
+  QPrinter printer;
+};
+
+TEST_F(PrinterCanvasTest, PagesTakeTheirPaperAndTurnAndAccumulateUntilEndDoc) {
+  PrinterCanvas c(printer);
+  c.setDrawWidth(48);  // printer pixels: about 1 mm at 1200 dpi
+  c.setPaper(Paper::A4, Orientation::Portrait);
+  c.box(20, 20, 100, 50);
+  c.endPage();
+  EXPECT_TRUE(c.documentOpen()) << "a PDF document stays open across sheets";
+  c.setPaper(Paper::A3, Orientation::Landscape);
+  c.line(20, 100, 190, 100);  // left half
+  // The page stays open between two sheets of the A3 pair.
+  c.line(230, 100, 400, 100);  // right half
+  c.endPage();
+  EXPECT_EQ(c.pagesStarted(), 2);
+  c.endDoc();
+  EXPECT_FALSE(c.documentOpen());
+
+  const QString info = pdfinfo(pdf);
+  ASSERT_EQ(pageCount(info), 2) << info.toStdString();
+  // Qt writes the media box in whole points: A4 595.28 x 841.89 pt becomes
+  // 595 x 842, A3 landscape 1190.55 x 841.89 becomes 1191 x 842.
+  const QSizeF a4 = pageSize(info, 1), a3 = pageSize(info, 2);
+  EXPECT_NEAR(a4.width(), 595.28, 0.5);
+  EXPECT_NEAR(a4.height(), 841.89, 0.5);
+  EXPECT_NEAR(a3.width(), 1190.55, 0.5);
+  EXPECT_NEAR(a3.height(), 841.89, 0.5);
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:.*\\(A4\\)"))));
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:.*\\(A3\\)"))));
+
+  // Full-page millimetres: the box's sides lie where they were drawn.
+  const QImage p1 = render(pdf, 1, dir.path());
+  ASSERT_EQ(p1.width(), 2100);
+  EXPECT_TRUE(darkAt(p1, 20, 35));
+  EXPECT_TRUE(darkAt(p1, 100, 35));
+  EXPECT_TRUE(darkAt(p1, 60, 20));
+  EXPECT_FALSE(darkAt(p1, 60, 35));
+  EXPECT_FALSE(darkAt(p1, 18, 35));
+  const QImage p2 = render(pdf, 2, dir.path());
+  ASSERT_NEAR(p2.width(), 4200, 3);
+  EXPECT_TRUE(darkAt(p2, 100, 100));
+  EXPECT_TRUE(darkAt(p2, 300, 100));
+  EXPECT_FALSE(darkAt(p2, 210, 100));
+}
+
+TEST_F(PrinterCanvasTest, TextIsMeasuredAndDrawnInPointsOnThePage) {
+  PrinterCanvas c(printer);
+  c.setFontName("宋体");
+  c.setFontSize(24);
+  // One em per CJK glyph: 24 pt = 8.467 mm, the same on paper as anywhere.
+  EXPECT_NEAR(c.textWidth("孔号"), 2 * 24 / 72.0 * 25.4, 0.2);
+  EXPECT_GT(c.textHeight(), 24 / 72.0 * 25.4);
+  EXPECT_LT(c.textHeight(), 2 * 24 / 72.0 * 25.4);
+  EXPECT_FALSE(c.documentOpen()) << "measuring opens no page";
+  c.printAt(50, 60, Value("孔号"));
+  EXPECT_NEAR(c.currentY, 60 + c.textHeight(), 1e-9);
+  c.endDoc();
+
+  const QImage p1 = render(pdf, 1, dir.path());
+  int dark = 0, outside = 0;
+  for (int y = 0; y < p1.height(); y += 2)
+    for (int x = 0; x < p1.width(); x += 2) {
+      if (qGray(p1.pixel(x, y)) >= 128) continue;
+      const bool inside = x >= 500 && x <= 500 + 2 * 85 && y >= 600 && y <= 600 + 150;
+      (inside ? dark : outside) += 1;
+    }
+  EXPECT_GT(dark, 50);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(PrinterCanvasTest, AnUnwritableTargetIsACanvasError) {
+  printer.setOutputFileName(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+  PrinterCanvas c(printer);
+  EXPECT_THROW(c.line(0, 0, 10, 10), CanvasError);
+  EXPECT_FALSE(c.documentOpen());
+  EXPECT_NO_THROW(c.endPage());
+  EXPECT_NO_THROW(c.endDoc());
+}
+
+TEST_F(PrinterCanvasTest, EndDocWithoutDrawingWritesNothing) {
+  PrinterCanvas c(printer);
+  c.setPaper(Paper::A3, Orientation::Landscape);
+  c.endPage();
+  c.endDoc();
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(c.pagesStarted(), 0);
+}
+
+}  // namespace
+}  // namespace kv::qtui

@@ -1,0 +1,166 @@
+#include "qtui/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "qt_app.h"
+
+namespace kv::qtui {
+namespace {
+
+// Runs `act` on the modal dialog once it is up.
+template <class D>
+void whenShown(std::function<void(D*)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, poll] {
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      act(d);
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+class QtDialogsTest : public ::testing::Test {
+ protected:
+  QtDialogsTest() : printer(QPrinter::HighResolution), dialogs(printer) { testing::app(); }
+  QPrinter printer;
+  QtDialogs dialogs;
+};
+
+TEST_F(QtDialogsTest, InputBoxShowsPromptLinesTitleAndDefault) {
+  QString label, title, initial;
+  whenShown<QInputDialog>([&](QInputDialog* d) {
+    label = d->labelText();
+    title = d->windowTitle();
+    initial = d->textValue();
+    d->setTextValue(QStringLiteral("1.5"));
+    d->accept();
+  });
+  EXPECT_EQ(dialogs.inputBox("请输入比例\r\n例如：1", "比例", "2"), "1.5");
+  EXPECT_EQ(label, QStringLiteral("请输入比例\n例如：1"));
+  EXPECT_EQ(title, QStringLiteral("比例"));
+  EXPECT_EQ(initial, QStringLiteral("2"));
+
+  whenShown<QInputDialog>([&](QInputDialog* d) {
+    title = d->windowTitle();
+    d->setTextValue(QStringLiteral("typed"));
+    d->reject();
+  });
+  EXPECT_EQ(dialogs.inputBox("孔号", "", "ZK1"), "") << "cancel gives an empty answer";
+  EXPECT_EQ(title, QStringLiteral("Korvane"));
+}
+
+TEST_F(QtDialogsTest, MessageBoxMapsButtonsToAnswers) {
+  struct Case {
+    Buttons buttons;
+    QMessageBox::StandardButton press;
+    Answer expected;
+  };
+  const Case cases[] = {
+      {Buttons::OK, QMessageBox::Ok, Answer::OK},
+      {Buttons::OKCancel, QMessageBox::Cancel, Answer::Cancel},
+      {Buttons::YesNo, QMessageBox::No, Answer::No},
+      {Buttons::YesNoCancel, QMessageBox::Yes, Answer::Yes},
+      {Buttons::RetryCancel, QMessageBox::Retry, Answer::Retry},
+  };
+  for (const Case& c : cases) {
+    QString title, text;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(dialogs.messageBox("第一行\r第二行", "", c.buttons, Icon::Warning), c.expected);
+    EXPECT_EQ(title, QStringLiteral("Korvane"));
+    EXPECT_EQ(text, QStringLiteral("第一行\n第二行"));
+  }
+}
+
+TEST_F(QtDialogsTest, OpenDialogStartsInTheFolderWithTheSystemsFilters) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath(QStringLiteral("hole.dat")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  FileDialogSpec spec{"打开数据文件", "原始数据(*.DAT)|*.DAT|全部文件(*.*)|*.*",
+                      "DAT",          dir.path().toStdString(),
+                      true,           false};
+  QStringList filters;
+  QString title, folder;
+  QFileDialog::FileMode mode{};
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    filters = d->nameFilters();
+    title = d->windowTitle();
+    folder = d->directory().absolutePath();
+    mode = d->fileMode();
+    d->selectFile(QStringLiteral("hole.dat"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  const auto chosen = dialogs.openFile(spec);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("hole.dat")).toStdString());
+  EXPECT_EQ(title, QStringLiteral("打开数据文件"));
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("原始数据(*.DAT) (*.DAT *.dat)"),
+                                  QStringLiteral("全部文件(*.*) (*)")}));
+  EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+
+  whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  EXPECT_FALSE(dialogs.openFile(spec).has_value()) << "cancel is detectable";
+}
+
+TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFile) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("old.CSV")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  FileDialogSpec spec{"保存汇总文件", "汇总(*.CSV)|*.CSV", "*.CSV", dir.path().toStdString(), false,
+                      false};
+  whenShown<QFileDialog>([](QFileDialog* d) {
+    d->selectFile(QStringLiteral("summary"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("summary.CSV")).toStdString());
+
+  // Output files are appended to: choosing one that exists asks nothing.
+  whenShown<QFileDialog>([](QFileDialog* d) {
+    d->selectFile(QStringLiteral("old.CSV"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("old.CSV")).toStdString());
+}
+
+TEST_F(QtDialogsTest, DocumentsOpenThroughTheDesktopOnlyWhenTheyExist) {
+  QTemporaryDir dir;
+  const QString page = dir.filePath(QStringLiteral("Korvane.htm"));
+  QFile f(page);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QStringList opened;
+  dialogs.openWithDesktop = [&](const QString& p) {
+    opened << p;
+    return true;
+  };
+  EXPECT_TRUE(dialogs.openDocument(page.toStdString()));
+  EXPECT_FALSE(dialogs.openDocument(dir.filePath(QStringLiteral("none.htm")).toStdString()));
+  EXPECT_EQ(opened, QStringList{page});
+
+  const Date d = dialogs.today();
+  EXPECT_EQ(QDate(d.year, d.month, d.day), QDate::currentDate());
+}
+
+}  // namespace
+}  // namespace kv::qtui

@@ -1,0 +1,108 @@
+#include "qtui/screen_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "qt_app.h"
+
+namespace kv::qtui {
+namespace {
+
+bool dark(const QImage& img, double x, double y) {
+  const int ix = qRound(x), iy = qRound(y);
+  if (!img.rect().contains(ix, iy)) return false;
+  return qGray(img.pixel(ix, iy)) < 100;
+}
+
+// Dark pixels inside a rectangle of the image.
+int darkIn(const QImage& img, QRect r) {
+  int n = 0;
+  r = r.intersected(img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
+class ScreenCanvasTest : public ::testing::Test {
+ protected:
+  ScreenCanvasTest() {
+    testing::app();
+    canvas.setPalette(QPalette(Qt::white));
+    canvas.resize(400, 300);
+    canvas.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  }
+  QImage image() { return canvas.grab().toImage(); }
+  ScreenCanvas canvas;
+};
+
+TEST_F(ScreenCanvasTest, DrawingSurvivesResizeAndRepaintUntilCls) {
+  canvas.setDrawWidth(3);
+  canvas.line(10, 10, 60, 10);  // millimetres
+  canvas.box(20, 30, 50, 50);
+  const double y = canvas.toPixelsY(10);
+  const double x = canvas.toPixelsX(35);
+  QImage before = image();
+  EXPECT_TRUE(dark(before, x, y));
+  EXPECT_FALSE(dark(before, x, y + 6));
+  EXPECT_TRUE(dark(before, canvas.toPixelsX(20), canvas.toPixelsY(40)));   // left side
+  EXPECT_FALSE(dark(before, canvas.toPixelsX(35), canvas.toPixelsY(40)));  // inside: no fill
+
+  canvas.resize(520, 380);
+  canvas.repaint();
+  QImage after = image();
+  EXPECT_EQ(after.size(), QSize(520, 380) * after.devicePixelRatio());
+  EXPECT_TRUE(dark(after, x, y));
+  EXPECT_TRUE(dark(after, canvas.toPixelsX(50), canvas.toPixelsY(40)));  // right side
+
+  canvas.cls();
+  EXPECT_EQ(canvas.itemCount(), 0u);
+  EXPECT_EQ(canvas.currentX, 0);
+  EXPECT_EQ(canvas.currentY, 0);
+  QImage cleared = image();
+  EXPECT_FALSE(dark(cleared, x, y));
+  EXPECT_EQ(darkIn(cleared, cleared.rect()), 0);
+}
+
+TEST_F(ScreenCanvasTest, PrintedTextStandsAtTheCurrentPositionInItsFont) {
+  canvas.setFontName("宋体");
+  canvas.setFontSize(12);
+  canvas.printAt(20, 40, Value("孔号"));
+  // The text's top-left corner is at (20, 40) mm; the list end moved one line down.
+  EXPECT_EQ(canvas.currentX, 0);
+  EXPECT_NEAR(canvas.currentY, 40 + canvas.textHeight(), 1e-9);
+  const QImage img = image();
+  const int left = qRound(canvas.toPixelsX(20)), top = qRound(canvas.toPixelsY(40));
+  const int w = qRound(canvas.toPixelsX(canvas.textWidth("孔号")));
+  const int h = qRound(canvas.toPixelsY(canvas.textHeight()));
+  EXPECT_GT(darkIn(img, QRect(left, top, w, h)), 10);
+  EXPECT_EQ(darkIn(img, QRect(0, 0, left - 1, img.height())), 0) << "nothing left of the text";
+  EXPECT_EQ(darkIn(img, QRect(0, 0, img.width(), top - 1)), 0) << "nothing above the text";
+}
+
+TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
+  canvas.setFontName("宋体");
+  canvas.setFontSize(12);
+  // A CJK glyph of the substituted face is one em wide: 12 pt = 12/72 inch.
+  EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 12 / 72.0 * 25.4, 0.3);
+  const double mm = canvas.textWidth("ABC");
+  canvas.setUnit(CanvasUnit::Twips);
+  EXPECT_NEAR(canvas.textWidth("ABC"), mm / 25.4 * 1440, 1e-6);
+  EXPECT_GT(canvas.averageCharWidth(), 0);
+  canvas.setFontSize(24);
+  EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 24 * 20.0, 4 * 24 * 20.0 * 0.02);
+}
+
+TEST_F(ScreenCanvasTest, NegativeCoordinatesAreKeptAndDrawnOffTheWidget) {
+  canvas.setDrawWidth(3);
+  canvas.line(-10, 5, 20, 5);
+  EXPECT_EQ(canvas.itemCount(), 1u);
+  const QImage img = image();
+  EXPECT_TRUE(dark(img, 2, canvas.toPixelsY(5)));
+}
+
+}  // namespace
+}  // namespace kv::qtui
