@@ -64,7 +64,7 @@ void CptWindow::Open_Data_File() {
     } catch (const ReadError& e) {
       reportRead(e);
     } catch (const WriteError& e) {
-      reportWrite(e);
+      reportWrite(e, "本次内容");
     } catch (const CanvasError& e) {
       dlg_.messageBox(std::string("打印机出错：") + e.what(), "", Buttons::OK, Icon::Warning);
     }

@@ -128,7 +128,7 @@ void CptWindow::Write_Summary() {
     appendToFile(file.string(), w.bytes());
   } catch (const WriteError& e) {
     // The layering stands; the calculation goes on to the chart.
-    reportWrite(e);
+    reportWrite(e, "本孔的汇总表行");
   }
 }
 
@@ -206,7 +206,11 @@ void CptWindow::Save_Result() {
   items.back().sep = 0;
   w.print(items);
 
-  appendToFile(*path, w.bytes());
+  try {
+    appendToFile(*path, w.bytes());
+  } catch (const WriteError& e) {
+    reportWrite(e, "本孔的结果");
+  }
 }
 
 }  // namespace kv::cpt

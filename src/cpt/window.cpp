@@ -316,7 +316,7 @@ void CptWindow::command(const std::function<void()>& body) {
     if (data_ && e.file() == data_->path()) closeDataFile();
     reportRead(e);
   } catch (const WriteError& e) {
-    reportWrite(e);
+    reportWrite(e, "本次内容");
   } catch (const CanvasError& e) {
     dlg_.messageBox(std::string("打印机出错，本页未打完：") + e.what(), "", Buttons::OK,
                     Icon::Warning);
@@ -344,9 +344,10 @@ void CptWindow::reportRead(const ReadError& e) {
   dlg_.messageBox(text, "", Buttons::OK, Icon::Warning);
 }
 
-void CptWindow::reportWrite(const WriteError& e) {
-  dlg_.messageBox("写文件出错：" + e.file() + "\r\r未写入任何内容，文件原有内容未变。\r" + e.what(),
-                  "", Buttons::OK, Icon::Warning);
+void CptWindow::reportWrite(const WriteError& e, const std::string& what) {
+  dlg_.messageBox(
+      "写文件出错：" + e.file() + "\r\r" + what + "未写入，文件原有内容未受影响。\r" + e.what(), "",
+      Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::load() {

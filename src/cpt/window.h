@@ -60,7 +60,7 @@ class CptWindow {
   // Runs a command to its end; read and write failures stop it with a message.
   void command(const std::function<void()>& body);
   void reportRead(const ReadError& e);
-  void reportWrite(const WriteError& e);
+  void reportWrite(const WriteError& e, const std::string& what);
   void closeDataFile();
   bool dataAtEnd() const;
   std::string readDataLine();

@@ -1,0 +1,191 @@
+// Layering answers, layer means and the summary table.
+#include <gmock/gmock.h>
+
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+const char* const kPrompt = "请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层";
+const char* const kOrder = "H(K)<H(K-1),错误.....\r\r重来......";
+const char* const kTooFew = "数据不够....\r\r重来......";
+
+class Layers : public CptFixture {
+ protected:
+  // A hole of `depth` metres whose tenth k reads k (PsSeries(k) = k).
+  void openHole(const std::string& depth) {
+    std::vector<std::string> lines{"A,B,C", "JT3,K1+200,D,E," + depth + ",1",
+                                   "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"};
+    const int tenths = static_cast<int>(RoundEven(Val(depth) * 10));
+    for (int i = 0; 10 * i < tenths; ++i) {
+      std::string l;
+      for (int j = 1; j <= 10 && 10 * i + j <= tenths; ++j)
+        l += (j > 1 ? "," : "") + std::to_string(10 * i + j);
+      lines.push_back(l);
+    }
+    start();
+    open(put("L.DAT", lines));
+  }
+  std::vector<double> depths() {
+    std::vector<double> v;
+    for (int k = 0; k <= st().LayerCount.num(); ++k) v.push_back(st().LayerDepth[k].num());
+    return v;
+  }
+  std::vector<double> means() {
+    std::vector<double> v;
+    for (int k = 1; k <= st().LayerCount.num(); ++k) v.push_back(st().LayerPs[k].num());
+    return v;
+  }
+};
+
+TEST_F(Layers, CalculationAsksScaleAndLayeringThenDrawsAndEnablesPrinting) {
+  openHole("6.0");
+  calculate("2,3,6");
+  ASSERT_EQ(d.shown.size(), 3u);
+  EXPECT_EQ(d.shown[1].title, "显示比例输入框");
+  EXPECT_EQ(d.shown[2].text, kPrompt);
+  EXPECT_EQ(d.shown[2].title, "分层情况输入框---按Ps值");
+  EXPECT_EQ(d.shown[2].defaultText, "");
+  EXPECT_THAT(depths(), ElementsAreArray({0.0, 3.0, 6.0}));
+  // Int(sum / 300 + 0.5): 1..30 sum to 465, 31..60 to 1365.
+  EXPECT_THAT(means(), ElementsAreArray({2.0, 5.0}));
+  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);
+  EXPECT_TRUE(form().at("mnuprinter_sent").enabled);
+  EXPECT_FALSE(screen.texts().empty());
+}
+
+TEST_F(Layers, AnswersAndTheirMessages) {
+  struct Case {
+    const char* depth;
+    std::vector<std::string> answers;   // asked again after each rejection
+    std::vector<std::string> messages;  // in order
+    std::vector<double> depths;         // LayerDepth(0..LayerCount)
+  };
+  const Case cases[] = {
+      {"6.0", {"3", "1,6"}, {kTooFew}, {0, 6}},
+      {"6.0", {"2,4,3", "1,6"}, {kOrder}, {0, 6}},
+      {"6.0", {"2,3,6,5"}, {kOrder}, {0, 3, 6}},  // the extra field is checked, then let pass
+      {"12.3", {""}, {}, {0, 12.3}},
+      {"6.0", {" 0,5 "}, {}, {0}},
+      {"6.0", {"41,1", "1,6"}, {"层数应为0～40的整数.....\r\r重来......"}, {0, 6}},
+      {"6.0", {"-1", "1.5,6", "1,6"}, {"", ""}, {0, 6}},
+      {"6.0", {"2,3,14.5", "1,6"}, {"分层深度超过14.0米.....\r\r重来......"}, {0, 6}},
+      {"6.0", {"2,3,3", "1,6"}, {"H(K)=H(K-1),层厚为零.....\r\r重来......"}, {0, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers[0]);
+    openHole(c.depth);
+    d.input("1");
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      d.input(c.answers[i]);
+      if (i < c.messages.size()) d.message(Answer::OK, c.messages[i]);
+    }
+    form().click("cmdBegin_calculate");
+    EXPECT_EQ(d.pending(), 0u);
+    EXPECT_THAT(depths(), ElementsAreArray(c.depths));
+    for (const auto& p : d.shown) {
+      if (p.kind != ShownPrompt::Kind::Message) continue;
+      EXPECT_TRUE(p.title == "分层深度输入错误" || p.title == "分层数据输入错误") << p.title;
+    }
+    d.shown.clear();
+  }
+}
+
+TEST_F(Layers, MeansRoundHalfUpAndAverageInZerosBelowTheReadings) {
+  // Tenth k reads k. 1..7: sum 28 / 70 + 0.5 -> 0; 8..10: 27 / 30 + 0.5 -> 1;
+  // 11..30 lies half below the 2.0 m hole: 155 / 200 + 0.5 -> 1.
+  openHole("2.0");
+  calculate("3,.7,1,3");
+  EXPECT_THAT(means(), ElementsAreArray({0.0, 1.0, 1.0}));
+}
+
+TEST_F(Layers, MeanOf349GivesThreeAndOf35GivesFour) {
+  start();
+  const struct {
+    const char* readings;
+    double layerPs;
+  } cases[] = {{"35,35,35,35,35,35,35,35,35,34", 3}, {"35,35,35,35,35,35,35,35,35,35", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.readings);
+    open(put("M.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", c.readings}));
+    calculate("1,1");
+    EXPECT_EQ(st().LayerPs[1].num(), c.layerPs);
+  }
+}
+
+class Summary : public Layers {
+ protected:
+  void switchOn(const std::string& name, Answer a = Answer::Yes) {
+    d.input(name).message(a);
+    form().click("Frame1");
+  }
+};
+
+TEST_F(Summary, FrameClickAsksForTheFileAndALineIsAppendedPerHole) {
+  openHole("8.6");
+  switchOn("  SUM.TXT ");
+  EXPECT_EQ(d.shown[1].text, "输出汇总表文件名");
+  EXPECT_EQ(d.shown[1].title, "汇总表文件名称");
+  EXPECT_EQ(d.shown[2].text, "输出到汇总表吗?");
+  EXPECT_EQ(d.shown[2].title, "确认输出汇总表");
+  EXPECT_EQ(d.shown[2].buttons, Buttons::YesNo);
+  EXPECT_EQ(st().SummaryFile, "SUM.TXT");
+  EXPECT_EQ(st().SummaryFlag, Value("Y"));
+
+  calculate("3,1.2,4.5,8.6");  // means 1, 3, 7 (tenth k reads k)
+  calculate("1,8.6");
+  EXPECT_EQ(slurp(dir / "SUM.TXT"), gbkLines({"JT3,K1+200, 8.6, 1-- 7", "JT3,K1+200, 8.6, 4-- 4"}));
+}
+
+TEST_F(Summary, NoKeepsTheNameAndWritesNothingUntilYes) {
+  openHole("1.0");
+  switchOn("S.TXT", Answer::No);
+  EXPECT_EQ(st().SummaryFile, "S.TXT");
+  EXPECT_EQ(st().SummaryFlag, Value("N"));
+  calculate("1,1");
+  EXPECT_FALSE(fs::exists(dir / "S.TXT"));
+  switchOn("S.TXT");
+  open((dir / "L.DAT").string());
+  calculate("0,1");  // no layers: min and max are LayerPs(1) as the reset left it
+  EXPECT_EQ(slurp(dir / "S.TXT"), gbkLines({"JT3,K1+200, 1, 0-- 0"}));
+}
+
+TEST_F(Summary, UnwritableFileIsReportedAndTheChartIsStillDrawn) {
+  openHole("1.0");
+  fs::create_directory(dir / "SUBDIR");
+  for (const char* name : {"SUBDIR", ""}) {
+    SCOPED_TRACE(name);
+    switchOn(name);
+    d.shown.clear();
+    d.input("1").input("1,1").message();
+    screen.ops.clear();
+    form().click("cmdBegin_calculate");
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_NE(d.messages()[0].find("汇总表"), std::string::npos);
+    EXPECT_EQ(st().LayerPs[1].num(), 1);
+    EXPECT_FALSE(screen.texts().empty());
+  }
+}
+
+TEST_F(Summary, ResultFileWritesALineForEveryHoleItCalculates) {
+  start();
+  const auto path =
+      put("S.RLT",
+          {"\"A\",\"B\",\"C\"", "JT1,L1,D,E, 1 , 1 ", " 0 , 0 ,",
+           " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", " 1 , 1 ", "JT2,L2,D,E, 1 , 1 ",
+           " 0 , 0 ,", " 20 , 20 , 20 , 20 , 20 , 30 , 30 , 30 , 30 , 30 ", " 2 , .5 , 1 ",
+           "JT3,L3,D,E, 1 , 1 ", " 0 , 0 ,", " 5 ", " 1 , 1 "});
+  form().click("cmdinit_data");
+  switchOn("S.TXT");
+  d.open(path);
+  form().click("cmdopenfile");
+  form().type("txtgotono", "JT3");
+  form().click("cmdgotono");
+  EXPECT_EQ(slurp(dir / "S.TXT"),
+            gbkLines({"JT1,L1, 1, 1-- 1", "JT2,L2, 1, 2-- 3", "JT3,L3, 1, 0-- 0"}));
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing
