@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "form/scripted_dialogs.h"
@@ -232,6 +233,31 @@ TEST(AboutBoxes, InstalledHelpPageIsAFileOfTheProgramFolder) {
   box.form().click("cmdhelp");
   EXPECT_TRUE(d.shown.empty()) << "Korvane.htm is missing from programdir/";
   EXPECT_THAT(d.documentsOpened, ElementsAre(std::string(KORVANE_PROGRAMDIR) + "/Korvane.htm"));
+}
+
+}  // namespace
+}  // namespace kv::shell
+
+namespace kv::shell {
+namespace {
+
+// The page is read by whatever browser the desktop picks: it names its
+// encoding, and every picture it shows lies in the program folder.
+TEST(HelpPage, NamesItsEncodingAndEveryPictureIsInTheProgramFolder) {
+  const fs::path dir(KORVANE_PROGRAMDIR);
+  std::ifstream in(dir / "Korvane.htm", std::ios::binary);
+  ASSERT_TRUE(in) << "programdir/Korvane.htm is missing";
+  const std::string html{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_THAT(html, HasSubstr("<meta charset=\"utf-8\">"));
+
+  std::vector<std::string> pictures;
+  for (std::size_t at = html.find("<img src=\""); at != std::string::npos;
+       at = html.find("<img src=\"", at + 1)) {
+    const std::size_t begin = at + 10, end = html.find('"', begin);
+    pictures.push_back(html.substr(begin, end - begin));
+  }
+  EXPECT_THAT(pictures, ElementsAre("help/launcher.png", "help/cpt.png", "help/soil.png"));
+  for (const auto& p : pictures) EXPECT_TRUE(fs::is_regular_file(dir / p)) << p;
 }
 
 }  // namespace
