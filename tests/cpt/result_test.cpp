@@ -1,0 +1,179 @@
+// Saving holes to a result file and reading them back.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+const std::string kTen = "1,2,3,4,5,6,7,8,9,10";
+const std::string kTenOut = " 1 , 2 , 3 , 4 , 5 , 6 , 7 , 8 , 9 , 10 ";
+
+class Result : public CptFixture {
+ protected:
+  void save(const std::string& path) {
+    d.save(path);
+    form().click("cmdnext");
+  }
+  std::string jt1() {
+    return put("JT.DAT",
+               {"A,B,C", "JT1,K0+100,1998-05-01,512.3,2.3,1.5", "0,0,0", kTen, kTen, "1,2,3"});
+  }
+};
+
+TEST_F(Result, SavesTheHoleByteForByteWithoutMovingOn) {
+  start();
+  open(jt1());
+  calculate("2,1.2,2.3");
+  const auto out = (dir / "OUT.RLT").string();
+  save(out);
+  const ShownPrompt& dlg = d.shown.back();
+  EXPECT_EQ(dlg.title, "输出数据文件");
+  EXPECT_EQ(dlg.file.filter, "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*");
+  EXPECT_EQ(dlg.file.defaultExt, "RLT");
+  EXPECT_EQ(dlg.file.startDir, dir.string());
+  EXPECT_TRUE(dlg.file.helpButton);
+  EXPECT_FALSE(dlg.file.mustExist);
+
+  const std::string hole = gbkLines({"JT1,K0+100,1998-05-01,512.3, 2.3 , 1.5 ", " 0 , 0 , 0 ,",
+                                     kTenOut, kTenOut, " 1 , 2 , 3 ", " 2 , 1.2 , 2.3 "});
+  EXPECT_EQ(slurp(out), gbkLines({"\"A\",\"B\",\"C\""}) + hole);
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_TRUE(w->dataFileOpen());
+
+  save(out);  // the same hole again: appended, no second heading
+  EXPECT_EQ(slurp(out), gbkLines({"\"A\",\"B\",\"C\""}) + hole + hole);
+}
+
+TEST_F(Result, CancelWritesNothing) {
+  start();
+  open(jt1());
+  d.save(std::nullopt);
+  form().click("cmdnext");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(Result, HolesFromAnotherFileKeepTheFirstHeadingAndUncalculatedHolesHaveNoLayers) {
+  start();
+  const auto out = (dir / "OUT.RLT").string();
+  open(jt1());
+  save(out);  // before any calculation
+  open(put("X.DAT", {"\"标题,二\",王工,李工", "JT9,L,D,E,12.0,1", "1,2,3,4,5,6,7,8,9,10,11,12,13",
+                     kTen, kTen, kTen, kTen, kTen, kTen, kTen, kTen, kTen, kTen, kTen, kTen}));
+  calculate("");
+  save(out);
+
+  std::vector<std::string> lines{"\"A\",\"B\",\"C\"",
+                                 "JT1,K0+100,1998-05-01,512.3, 2.3 , 1.5 ",
+                                 " 0 , 0 , 0 ,",
+                                 kTenOut,
+                                 kTenOut,
+                                 " 1 , 2 , 3 ",
+                                 " 0 ,",
+                                 "JT9,L,D,E, 12 , 1 ",
+                                 " 1 , 2 , 3 , 4 , 5 , 6 , 7 , 8 , 9 , 10 , 11 , 12 , 13 ,"};
+  for (int i = 0; i < 12; ++i) lines.push_back(kTenOut);
+  lines.push_back(" 1 , 12 ");
+  EXPECT_EQ(slurp(out), gbkLines(lines));
+
+  // Read back: the first hole has no layers, the second its one layer.
+  d.open(out);
+  form().click("cmdinit_data");
+  form().click("cmdopenfile");
+  EXPECT_EQ(st().ResultMode, Value("Y"));
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_EQ(st().LayerCount.num(), 0);
+  EXPECT_EQ(st().Reading[2][3].num(), 4.5);
+  form().click("cmdnext");  // "显示下一个孔" in result-file mode
+  EXPECT_EQ(st().HoleNo, Value("JT9"));
+  EXPECT_EQ(st().LayerDepth[1].num(), 12);
+  EXPECT_EQ(st().CompiledBy, Value("B"));  // the result file's own heading
+}
+
+TEST_F(Result, EditedBoxesThatCannotBeSavedAndUnwritableFilesAreReported) {
+  start();
+  open(jt1());
+  const auto out = (dir / "OUT.RLT").string();
+  const struct {
+    const char* box;
+    const char* text;
+    std::string path;
+    const char* message;
+  } cases[] = {{"txtkk", "abc", out, "探头系数为0"},
+               {"txth_deep", "15", out, "超过14.0米"},
+               {"txtno", "JT1", dir.string(), "本孔的结果未写入"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    const std::string before = form().at(c.box).text;
+    form().type(c.box, c.text);
+    d.save(c.path).message();
+    form().click("cmdnext");
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_NE(d.messages()[0].find(c.message), std::string::npos) << d.messages()[0];
+    EXPECT_FALSE(fs::exists(out));
+    form().type(c.box, before);
+    d.shown.clear();
+  }
+}
+
+TEST_F(Result, OpeningAResultFileSwitchesToResultMode) {
+  start();
+  open(jt1());
+  calculate("2,1.2,2.3");
+  const auto out = (dir / "OUT.rlt").string();  // the extension in any case
+  save(out);
+  open(out);
+  EXPECT_EQ(st().ResultMode, Value("Y"));
+  EXPECT_EQ(form().at("cmdnext").caption, "显示下一个孔");
+  EXPECT_TRUE(form().at("chkprinter_continue").enabled);
+  EXPECT_TRUE(form().at("Label2").enabled);
+  EXPECT_EQ(st().LayerPs[1].num(), 1);
+  EXPECT_EQ(st().LayerDepth[2].num(), 2.3);
+  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);  // calculated as it was read
+  // A data file afterwards: the mode and the caption switch back, Label2 stays enabled.
+  open(jt1());
+  EXPECT_EQ(form().at("cmdnext").caption, "保存结果到文件");
+  EXPECT_FALSE(form().at("chkprinter_continue").enabled);
+  EXPECT_TRUE(form().at("Label2").enabled);
+}
+
+// The sample files: saving every hole of the sample data file with its
+// layering gives the sample result file, which reproduces the holes.
+TEST_F(Result, SampleResultFileIsSavedFromTheSampleDataFile) {
+  const fs::path examples(KORVANE_EXAMPLES_DIR);
+  const char* layerings[] = {"3,1.2,4,6", "4,1.5,3.8,6.2,8.3", "5,2,4.5,7.6,10.8,14", ""};
+  start();
+  open((examples / "CPT-SAMPLE.DAT").string());
+  const auto out = (dir / "OUT.RLT").string();
+  std::vector<CptState> holes;
+  for (const char* layering : layerings) {
+    calculate(layering);
+    save(out);
+    holes.push_back(st());
+    form().click("cmdnext_rlt");
+  }
+  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+  EXPECT_EQ(holes[2].HoleDepth.num(), 14.0);
+  if (std::getenv("KORVANE_WRITE_EXAMPLES"))
+    fs::copy_file(out, examples / "CPT-SAMPLE.RLT", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(slurp(out), slurp(examples / "CPT-SAMPLE.RLT"));
+
+  open((examples / "CPT-SAMPLE.RLT").string());
+  for (const auto& h : holes) {
+    SCOPED_TRACE(h.HoleNo.str());
+    EXPECT_EQ(st().HoleNo, h.HoleNo);
+    for (int k = 1; k <= kMaxTenths; ++k) EXPECT_EQ(ps(k), h.PsSeries[k].num()) << k;
+    EXPECT_EQ(st().LayerCount.num(), h.LayerCount.num());
+    for (int k = 1; k <= h.LayerCount.num(); ++k) {
+      EXPECT_EQ(st().LayerDepth[k].num(), h.LayerDepth[k].num());
+      EXPECT_EQ(st().LayerPs[k].num(), h.LayerPs[k].num());
+    }
+    form().click("cmdnext_rlt");
+  }
+  EXPECT_TRUE(d.messages().empty());
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing
