@@ -256,7 +256,8 @@ TEST(HelpPage, NamesItsEncodingAndEveryPictureIsInTheProgramFolder) {
     const std::size_t begin = at + 10, end = html.find('"', begin);
     pictures.push_back(html.substr(begin, end - begin));
   }
-  EXPECT_THAT(pictures, ElementsAre("help/launcher.png", "help/cpt.png", "help/soil.png"));
+  EXPECT_THAT(pictures,
+              ElementsAre("help/launcher.png", "help/about.png", "help/cpt.png", "help/soil.png"));
   for (const auto& p : pictures) EXPECT_TRUE(fs::is_regular_file(dir / p)) << p;
 }
 
