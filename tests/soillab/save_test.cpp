@@ -1,1 +1,296 @@
 #include "soil_harness.h"
+
+namespace kv::soil::test {
+namespace {
+
+using Save = SoilHarness;
+
+// Lines joined with CR LF, in GBK.
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return utf8ToGbk(s);
+}
+
+const std::vector<std::string> kReportHeading = {
+    "土工试验计算书",
+    "",
+    "",
+    "",
+    "计算时间： 2026 年 12 月",
+    "",
+    "比重计算：  参见JTJ051-93 第 58 页，公式 (7.1.5-2) Gs= Gkt * Ms / ( M1 + Ms - M2 )",
+    "容重计算：  参见JTJ051-93 第 40 页，公式 (6.1.4-1)  ρ=(M1-M2)/V",
+    "含水量计算：参见JTJ051-93 第 32 页，公式 (5.1.4) W=(M-Ms)/Ms ",
+    "塑液限计算：参见JTJ051-93 T0118-93   第 80 页",
+    "塑液限76g锥指标计算：参见总工办1996年10月《关于细粒土液限、塑限试验存在问题的解决办法",
+    "第二条：Ip(76)=0.618 * Ip(100) - 0.44     WL(76)= 6.3 + 0.67 * WL(100)",
+    "",
+};
+
+const std::vector<std::string> kBlockWithLimits = {
+    "",
+    "取样位置K1+10 试 样 号S-1   取样深度 1.5 ",
+    "",
+    "比重计算：",
+    "Gs(1)=(60-50) / (60 - 50 + 150 - 156.3) = 2.703",
+    "G = (2.703) / 1 = 2.703",
+    "容重计算：",
+    "ρ(1) = (160 - 40 ) / 60 = 2.000",
+    "ρ = (2.000) / 1 = 2.000",
+    "含水量计算： ",
+    "W(1) = (45 - 40) / (40 - 20) = 0.250",
+    "W(2) = (46 - 40) / (40 - 20) = 0.300",
+    "W = (0.250 + 0.300) / 2 = 0.275",
+    "塑液限含水量计算：",
+    "W(1) = (46 - 40) / (40 - 20) = 0.300",
+    "W(2) = (46 - 40) / (40 - 20) = 0.300",
+    "W(3) = (53 - 45) / (45 - 20) = 0.320",
+    "W(4) = (53 - 45) / (45 - 20) = 0.320",
+    "W(5) = (48 - 40) / (40 - 20) = 0.400",
+    "W(6) = (48 - 40) / (40 - 20) = 0.400",
+    "W(1) = (0.300 + 0.300) / 2 = 0.300",
+    "W(2) = (0.320 + 0.320) / 2 = 0.320",
+    "W(3) = (0.400 + 0.400) / 2 = 0.400",
+    "x1 = lg(30.000) = 1.477     y1 = lg(2.500 + 2.500) = 0.699",
+    "x2 = lg(32.000) = 1.505     y2 = lg(5.000 + 5.000) = 1.000",
+    "x3 = lg(40.000) = 1.602     y3 = lg(9.000 + 9.000) = 1.255",
+    "x0 = (1.477 + 1.505) / 2 = 1.491",
+    "y0 = (0.699 + 1.000) / 2 = 0.849",
+    "X = (1.3 - 0.849) * (1.602 - 1.491) / (1.255 - 0.849) + 1.491 = 1.614",
+    "hho = 41.142 / (0.524 * 41.142 - 7.606) = 2.949",
+    "hp = lg(2.949) = 0.470",
+    "xp = (0.470 - 0.849) * (1.602 - 1.491) / (1.255 - 0.849) + 1.491 = 1.387",
+    "液限 Wl = 10 ^ (1.614) = 41.142",
+    "塑限 Wp = 10 ^(1.387) = 24.395",
+    "塑性指数 IP = 41.14 - 24.40 = 16.75",
+    "干容重 rd = 2.000 / (1 + 27.500 / 100) = 1.569",
+    "孔隙比 e =2.70 / 1.57 - 1 = 0.72",
+    "孔隙率 n = 100 * 0.72 / (1 + 0.72) = 41.961",
+    "饱和度 Sr = 2.70 * 27.50 / 0.72 = 102.804",
+    "饱和含水率 Wm = 100 * 0.723 / 2.703 = 26.750",
+    "稠度系数 Wc = (41.142 - 27.500) / (41.142 - 24.395) = 0.815",
+    "液性指数 iL = 1 - 0.815 = 0.185",
+    "土壤名称：低液限粘土CL",
+    "土壤塑限、液限76g锥指标：",
+    "WL(76) = 6.3 + 0.67 * 41.142 = 33.865",
+    "Ip(76) = 0.68 * 16.747 - 0.44 = 10.948",
+    "IL(76) = 1 - (33.865 - 27.500) / 10.948 = 0.419",
+    "土壤状态：可塑",
+};
+
+const std::vector<std::string> kBlockWithoutLimits = {
+    "",
+    "取样位置K2    试 样 号S-2   取样深度 2 ",
+    "",
+    "比重计算：",
+    "Gs(1)=(60-50) / (60 - 50 + 150 - 156.3) = 2.703",
+    "Gs(2)=(61-50) / (61 - 50 + 150 - 157) = 2.750",
+    "G = (2.703 + 2.750) / 2 = 2.726",
+    "容重计算：",
+    "ρ(1) = (159.4 - 40 ) / 60 = 1.990",
+    "ρ = (1.990) / 1 = 1.990",
+    "含水量计算： ",
+    "W(1) = (45 - 40) / (40 - 20) = 0.250",
+    "W = (0.250) / 1 = 0.250",
+    "塑性指数 IP = 0.00 - 0.00 = 0.00",
+    "干容重 rd = 1.990 / (1 + 25.000 / 100) = 1.592",
+    "孔隙比 e =2.73 / 1.59 - 1 = 0.71",
+    "孔隙率 n = 100 * 0.71 / (1 + 0.71) = 41.607",
+    "饱和度 Sr = 2.73 * 25.00 / 0.71 = 95.657",
+    "饱和含水率 Wm = 100 * 0.713 / 2.726 = 26.135",
+};
+
+// Pycnometer 9, ring 5 and box 8 are not in the libraries; ring 2 has volume 1.
+const std::vector<std::string> kBlockMissingContainers = {
+    "",
+    "取样位置K3    试 样 号S-3   取样深度 3.5 ",
+    "",
+    "比重计算：",
+    "Gs(2)=(60-50) / (60 - 50 + 150 - 156.3) = 2.703",
+    "G = (2.703) / 1 = 2.703",
+    "容重计算：",
+    "ρ(2) = (160 - 40 ) / 60 = 2.000",
+    "ρ = (2.000) / 1 = 2.000",
+    "含水量计算： ",
+    "塑性指数 IP = 0.00 - 0.00 = 0.00",
+};
+
+const std::vector<std::string> kSummaryHeader = {
+    "\"土工试验综合成果汇总表\"",
+    "\"t\",\"第页共页\"",
+    ",,,,\"含水率\",,\"容重\",,\"可塑性\"",
+    "\"取样位置\",\"试样号\",\"取样深度\",\"比重\",\"天然W\",\"饱和Wmax\",\"天然r\",\"干rd\","
+    "\"液限WL\",\"塑限Wp\",\"塑性指数Ip\",\"液性指数IL\",\"WL(76)\",\"IP(76)\",\"孔隙率n\","
+    "\"孔隙比e\",\"稠度系数Wc\",\"饱和度Sr\",\"土壤分类\",\"土壤状态\"",
+    ",,\"m\",,\"%\",,\"g/cm3\",,\"%\",,,,,,\"%\",,,\"%\"",
+};
+
+const char* const kRowWithLimits =
+    "\"K1+10\",\"S-1\",1.5,\"2.70\",\"27.50\",\"26.75\",\"2.00\",\"1.57\",\"41.14\",\"24.40\","
+    "\"16.75\",\".19\",\"33.87\",\"10.95\",\"41.96\",\".72\",\".81\",\"102.80\",\"低液限粘土CL\","
+    "\"可塑\"";
+const char* const kRowWithoutLimits =
+    "\"K2\",\"S-2\",2,\"2.73\",\"25.00\",\"26.14\",\"1.99\",\"1.59\",\"\",\"\",\"\",\"\",\"\","
+    "\"\",\"41.61\",\".71\",\"\",\"95.66\",\"\",\"\"";
+const char* const kRowMissingContainers =
+    "\"K3\",\"S-3\",3.5,\"2.70\",\"\",\"\",\"2.00\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+    "\"\",\"\",\"\",\"\"";
+
+class SaveRun : public Save {
+ protected:
+  void SetUp() override {
+    file("BZP.DAT", {"no,full,empty", "1,150.000,50.000"});
+    file("HD.DAT", {"no,mass,volume", "1,40,60", "2,40,1"});
+    file("LH.DAT", {"no,mass", "1,20", "2,20", "3,20", "4,20", "5,20", "6,20", "7,20"});
+    file("S.DAT", {"t,a,b",      "K1+10,1.5,S-1", "1,1,2,1", "1,60,156.3", "1,160",   "1,45,40",
+                   "2,46,40",    "5,10,18",       "5,10,18", "1,46,40",    "2,46,40", "3,53,45",
+                   "4,53,45",    "5,48,40",       "6,48,40", "K2,2,S-2",   "2,1,1,0", "1,60,156.3",
+                   "1,61,157",   "1,159.4",       "3,45,40", "K3,3.5,S-3", "2,2,1,0", "9,60,156.3",
+                   "1,60,156.3", "2,160",         "1,160",   "8,45,40"});
+    loadLibraries();
+    openData("S.DAT");
+  }
+  void calculateAndSave(const std::string& summary) {
+    form().click("cmdmain_calculate");
+    dialogs.open(summary);
+    form().click("cmdsavetofile");
+  }
+};
+
+TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
+  const std::string csv = path("soil1.csv"), out = path("SOIL1.OUT");
+  calculateAndSave(csv);
+  EXPECT_EQ(readBytes(out), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  std::vector<std::string> rows = kSummaryHeader;
+  rows.push_back(kRowWithLimits);
+  EXPECT_EQ(readBytes(csv), crlf(rows));
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  EXPECT_TRUE(form().at("Frammain").enabled);
+  EXPECT_EQ(st().SummaryFile.str(), csv);
+
+  const FileDialogSpec& spec = dialogs.shown.back().file;
+  EXPECT_EQ(spec.filter, "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*");
+  EXPECT_EQ(spec.defaultExt, "*.CSV");
+  EXPECT_EQ(spec.startDir, dir);
+
+  calculateAndSave(csv);
+  calculateAndSave(csv);
+  rows.push_back(kRowWithoutLimits);
+  rows.push_back(kRowMissingContainers);
+  EXPECT_EQ(readBytes(csv), crlf(rows));
+  EXPECT_EQ(readBytes(out), crlf(kReportHeading) + crlf(kBlockWithLimits) +
+                                crlf(kBlockWithoutLimits) + crlf(kBlockMissingContainers));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
+  const std::string csv = path("a.csv");
+  calculateAndSave(csv);
+  form().click("cmdmain_calculate");
+  dialogs.open(std::nullopt);
+  form().click("cmdsavetofile");
+  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_FALSE(form().at("Frammain").enabled);
+  std::vector<std::string> rows = kSummaryHeader;
+  rows.push_back(kRowWithLimits);
+  EXPECT_EQ(readBytes(csv), crlf(rows));  // nothing of the cancelled sample
+  dialogs.open(csv);
+  form().click("cmdsavetofile");
+  rows.push_back(kRowWithoutLimits);
+  EXPECT_EQ(readBytes(csv), crlf(rows));
+  EXPECT_EQ(readBytes(path("A.OUT")),
+            crlf(kReportHeading) + crlf(kBlockWithLimits) + crlf(kBlockWithoutLimits));
+}
+
+TEST_F(SaveRun, AFailedAppendIsReportedAndTheOtherFileStillWritten) {
+  // The summary name is a folder: no row, a message; the report is written.
+  const std::string folder = path("taken.csv");
+  std::filesystem::create_directory(folder);
+  form().click("cmdmain_calculate");
+  dialogs.open(folder).message();
+  form().click("cmdsavetofile");
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find(folder), std::string::npos);
+  EXPECT_EQ(readBytes(path("TAKEN.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
+}
+
+TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  form().click("cmdmain_calculate");
+  dialogs.open("abc").message();
+  form().click("cmdsavetofile");
+  std::filesystem::current_path(cwd);
+  EXPECT_NE(dialogs.messages().back().find("无法得到计算书的文件名"), std::string::npos);
+  std::vector<std::string> rows = kSummaryHeader;
+  rows.push_back(kRowWithLimits);
+  EXPECT_EQ(readBytes(path("abc")), crlf(rows));
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".OUT");
+}
+
+TEST(ReportName, FromTheSummaryPath) {
+  struct Case {
+    const char* summary;
+    const char* report;
+  } cases[] = {
+      {"/home/lab/soil1.csv", "/home/lab/SOIL1.OUT"},
+      {"/Data/Lab 2/k12 tests.CSV", "/Data/Lab 2/K12 TESTS.OUT"},
+      {"/lab/土样a.csv", "/lab/土样A.OUT"},
+      {" /lab/x.csv", "/lab/X.OUT"},
+      {"abc", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SoilWindow::reportName(c.summary), c.report) << c.summary;
+}
+
+TEST_F(Save, WorkedExampleCellsAndWindowLines) {
+  standardLibraries();
+  firstSample({"\"工程A\",a,b", "K5,2,7", "1,1,1,1", "1,60,156.3", "1,160", "1,45,40", "5,10,18",
+               "5,10,18", "1,46,40", "2,46,40", "3,53,45", "4,53,45", "5,48,40", "6,48,40"});
+  SoilRecord& s = st();
+  s.MeanGs = Value::single(2.70f);
+  s.MeanRho = Value::single(1.90f);
+  s.MeanW = Value::single(0.30f);
+  s.LimitWL = Value(41.14);
+  s.LimitWP = 24.40f;
+  const std::string csv = path("ex.csv");
+  dialogs.open(csv);
+  form().click("cmdsavetofile");
+  const std::string bytes = readBytes(csv);
+  const std::string row = gbkToUtf8(bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2));
+  EXPECT_EQ(row,
+            "\"K5\",7,2,\"2.70\",\"30.00\",\"31.38\",\"1.90\",\"1.46\",\"41.14\",\"24.40\","
+            "\"16.74\",\".33\",\"33.86\",\"10.94\",\"45.87\",\".85\",\".67\",\"95.59\","
+            "\"低液限粘土CL\",\"可塑\"\r\n");
+
+  // Window lines: print zones of 14 average widths (1365 twips at 9.75 pt),
+  // one line each 195 twips.
+  const std::vector<CanvasOp> texts = background.texts();
+  ASSERT_GE(texts.size(), 4u);
+  struct Text {
+    const char* text;
+    double x, y;
+  } want[] = {{"工程A", 0, 0},     {"g=", 0, 195},       {" 2.7 ", 195, 195},
+              {"r=", 1365, 195},   {" 1.9 ", 1560, 195}, {"w=", 2730, 195},
+              {" 30 ", 2925, 195}, {"wl=", 0, 390},      {" 41.14 ", 292.5, 390}};
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(texts[i].text, want[i].text) << i;
+    EXPECT_DOUBLE_EQ(texts[i].x1, want[i].x) << want[i].text;
+    EXPECT_DOUBLE_EQ(texts[i].y1, want[i].y) << want[i].text;
+  }
+  // Line 7 is the number 0; lines 8 and 9 the two paths; the position stays
+  // below them for the next save.
+  const std::size_t n = texts.size();
+  EXPECT_EQ(texts[n - 3].text, " 0 ");
+  EXPECT_EQ(texts[n - 2].text, csv);
+  EXPECT_EQ(texts[n - 1].text, path("EX.OUT"));
+  EXPECT_DOUBLE_EQ(texts[n - 1].y1, 8 * 195);
+  EXPECT_DOUBLE_EQ(background.currentY, 9 * 195);
+  EXPECT_DOUBLE_EQ(background.currentX, 0);
+  EXPECT_TRUE(background.ofType(CanvasOp::Type::Cls).empty());
+}
+
+}  // namespace
+}  // namespace kv::soil::test
