@@ -1,6 +1,9 @@
 // Korvane: shows the launcher; the module windows open from its buttons.
 #include <QApplication>
+#include <QMessageBox>
 #include <QPrinter>
+#include <cstdlib>
+#include <filesystem>
 
 #include "qtui/fonts.h"
 #include "qtui/form_view.h"
@@ -9,6 +12,7 @@
 #include "qtui/qt_text.h"
 #include "qtui/translations.h"
 #include "shell/launcher.h"
+#include "shell/program_folder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,7 +22,15 @@ int main(int argc, char** argv) {
   kv::qtui::installTranslations(app);
   kv::qtui::installFontSubstitutions();
 
-  const std::string programDir = kv::qtui::ss(QCoreApplication::applicationDirPath());
+  // The program folder: beside the executable in a build tree, else the
+  // per-user copy of the installed defaults.
+  const std::filesystem::path exeDir = kv::qtui::ss(QCoreApplication::applicationDirPath());
+  const kv::shell::ProgramFolder folder = kv::shell::ProgramFolder::locate(
+      exeDir, kv::shell::installedDefaults(exeDir),
+      kv::shell::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+  for (const std::string& problem : folder.problems)
+    QMessageBox::warning(nullptr, QStringLiteral("Korvane"), kv::qtui::qs(problem));
+  const std::string programDir = folder.folder.string();
 
   // One printer for the whole program: the print dialog chooses it, every
   // later sheet prints on it.
