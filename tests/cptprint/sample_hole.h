@@ -1,0 +1,17 @@
+// A calculated hole with its sheet wording, as the window holds it before a
+// sheet is printed or a chart drawn; and the Qt application the tests need.
+#pragma once
+
+#include "cpt/state.h"
+
+namespace kv::cpt::testing {
+
+// A 5.3 m hole in three layers (0-1.5, 1.5-1.7, 1.7-5.3 m) with a smooth
+// curve; `holeNo` tells two sheets apart.
+CptState sampleHole(const char* holeNo);
+
+// Creates the QApplication once (offscreen under ctest) with the font
+// substitutions installed.
+void ensureApplication();
+
+}  // namespace kv::cpt::testing
