@@ -53,7 +53,7 @@ bool darkAt(const QImage& img, double xmm, double ymm) {
   return qGray(img.pixel(qRound(xmm * 10), qRound(ymm * 10))) < 128;
 }
 
-class PrinterCanvasTest : public ::testing::Test {
+class PrinterCanvasTest : public testing::WithApp, public ::testing::Test {
  protected:
   PrinterCanvasTest() : printer(QPrinter::HighResolution) {
     testing::app();

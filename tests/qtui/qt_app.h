@@ -22,4 +22,9 @@ inline QApplication& app() {
   return *a;
 }
 
+// Base of fixtures whose members need the application (QPrinter does).
+struct WithApp {
+  WithApp() { app(); }
+};
+
 }  // namespace kv::qtui::testing

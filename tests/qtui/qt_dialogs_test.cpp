@@ -34,7 +34,7 @@ void whenShown(std::function<void(D*)> act) {
   QTimer::singleShot(0, *poll);
 }
 
-class QtDialogsTest : public ::testing::Test {
+class QtDialogsTest : public testing::WithApp, public ::testing::Test {
  protected:
   QtDialogsTest() : printer(QPrinter::HighResolution), dialogs(printer) { testing::app(); }
   QPrinter printer;

@@ -26,7 +26,7 @@ int darkIn(const QImage& img, QRect r) {
   return n;
 }
 
-class ScreenCanvasTest : public ::testing::Test {
+class ScreenCanvasTest : public testing::WithApp, public ::testing::Test {
  protected:
   ScreenCanvasTest() {
     testing::app();
