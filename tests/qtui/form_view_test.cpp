@@ -399,3 +399,43 @@ TEST_F(TestWindow, ABackgroundCanvasIsTheClientAreaBeneathTheControls) {
 
 }  // namespace
 }  // namespace kv::qtui
+
+namespace kv::qtui {
+namespace {
+
+TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
+  testing::app();
+  Form about("frmabout", Unit::Twips);
+  about.caption = "关于";
+  about.fixedDialog = true;
+  about.width = 6390;
+  about.height = 5340;
+  FormView aboutView(about);
+  aboutView.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&aboutView));
+  const Qt::WindowFlags flags = aboutView.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no control box";
+  EXPECT_EQ(aboutView.minimumSize(), aboutView.maximumSize());
+  EXPECT_EQ(aboutView.client()->size(),
+            QSize(aboutView.toPixelsX(6390), aboutView.toPixelsY(5340)));
+
+  Form main("frmmain", Unit::Millimetres);
+  main.maximised = true;
+  main.width = 168.3;
+  main.height = 144.2;
+  int resizes = 0;
+  main.onResize([&] { ++resizes; });
+  FormView mainView(main);
+  mainView.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainView));
+  EXPECT_TRUE(mainView.isMaximized());
+  EXPECT_FALSE(mainView.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_GE(resizes, 1) << "the first show reports the size";
+  EXPECT_NEAR(main.width, mainView.fromPixelsX(mainView.client()->width()), 1e-9);
+}
+
+}  // namespace
+}  // namespace kv::qtui
