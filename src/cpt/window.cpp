@@ -10,7 +10,7 @@ namespace {
 
 constexpr Rgb kBlue = 0x0000FF, kLightPink = 0xFFE0E8, kPink = 0xFFC0C0, kLightBlue = 0xC0E0FF,
               kMagenta = 0xFF00FF, kCyan = 0x00FFFF, kYellow = 0xFFFF00, kLightGreen = 0x80FF80,
-              kGrey = 0xC0C0C0;
+              kGrey = 0xC0C0C0, kFace = 0xD4D0C8;
 
 const Font kFrameFont{"楷体_GB2312", 16.5, true};
 const Font kButtonFont{"宋体", 12, true};
@@ -149,9 +149,10 @@ void CptWindow::build() {
     c.font = kSmallFont;
     c.backColor = kLightPink;
     c.enabled = false;
+    // The longest caption of the frame: a smaller face over the frame's width.
     Control& a = add(ctl("chkPaper_A3", ControlKind::CheckBox, "Frame1", "打印纸为A3竖放默认A4竖放",
-                         {bx, 70.6, kButtonW, 8.6}));
-    a.font = kSmallFont;
+                         {1.0, 71.0, 38.4, 8.0}));
+    a.font = Font{"宋体", 7.5, false};
     a.backColor = kLightPink;
   }
   rule("Frame4", 79.9);
@@ -162,6 +163,7 @@ void CptWindow::build() {
   {
     Control& p = add(ctl("SSPAN", ControlKind::Panel, "", "", {101.6, 0, 125.1, 139.7}));
     p.visible = false;
+    p.backColor = kFace;
     Control c;
     c.name = "lblTitle";
     c.kind = ControlKind::Label;
