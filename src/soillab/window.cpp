@@ -7,6 +7,7 @@ namespace kv::soil {
 namespace {
 
 const char* const kResetLimitsLabel = "WL=  WP=";
+const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
 
 Control make(ControlKind kind, std::string name, int index, std::string parent, std::string caption,
              Geometry g) {
@@ -39,6 +40,8 @@ void SoilWindow::declareControls() {
   f.escapeKey = "cmdnosave";
   f.width = 12000;
   f.height = 8500;
+  // The frames are opaque, so they cover the lines printed on the window.
+  f.backColor = kFace;
   using K = ControlKind;
   auto add = [&f](ControlKind kind, const std::string& name, int index, const std::string& parent,
                   const std::string& caption, Geometry g) -> Control& {
@@ -59,7 +62,7 @@ void SoilWindow::declareControls() {
   add(K::Menu, "mnumenu_button", -1, "", "使用命令按钮", {});
 
   // Command frame.
-  add(K::Frame, "Frammain", -1, "", "主模块", {120, 240, 2895, 6015});
+  add(K::Frame, "Frammain", -1, "", "主模块", {120, 240, 2895, 6015}).backColor = kFace;
   add(K::Button, "cmdmain_init", -1, "Frammain", "准备数据库", {360, 1080, 2175, 615});
   add(K::Line, "Line1", -1, "Frammain", "", {360, 2040, 2172, 0});
   add(K::Button, "cmdmain_openfile", -1, "Frammain", "打开数据文件", {360, 2400, 2172, 612})
@@ -70,7 +73,8 @@ void SoilWindow::declareControls() {
   add(K::Button, "cmdquit", -1, "Frammain", "退出", {360, 4920, 2172, 612});
 
   // Library frame.
-  add(K::Frame, "Framinit", -1, "", "基本数据库", {5640, 8040, 8172, 1812}).visible = false;
+  add(K::Frame, "Framinit", -1, "", "基本数据库", {5640, 8040, 8172, 1812}).backColor = kFace;
+  f.setVisible("Framinit", false);
   const char* libs[][3] = {{"lblbzp_name", "比重瓶库文件", "txtbzp_name"},
                            {"lblhd_name", "环刀库文件", "txthd_name"},
                            {"lbllh_name", "称量盒库文件", "txtlh_name"}};
@@ -86,7 +90,8 @@ void SoilWindow::declareControls() {
   add(K::Button, "cmdinit_cancel", -1, "Framinit", "取消", {4560, 1080, 3372, 372});
 
   // Check frame with its heading, four test frames and results.
-  add(K::Frame, "Framcheckresult", -1, "", "校验结果", {2760, 360, 8172, 7092}).visible = false;
+  add(K::Frame, "Framcheckresult", -1, "", "校验结果", {2760, 360, 8172, 7092}).backColor = kFace;
+  f.setVisible("Framcheckresult", false);
   const char* heading[][3] = {{"lblwz", "里程桩号:", "txtwz"},
                               {"lbldeep", "取样深度:", "txtdeep"},
                               {"lblno", "试样编号:", "txtno"}};
