@@ -115,6 +115,31 @@ TEST_F(Layers, MeanOf349GivesThreeAndOf35GivesFour) {
   }
 }
 
+TEST_F(Layers, ResultFileTakesTheNextLineAfterARejectedLayering) {
+  start();
+  open(put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 2 , .4 , .3 ",
+                     " 45 , 1 ", " 1 , 1 "}),
+       {kOrder, "层数应为0～40的整数.....\r\r重来......"});
+  EXPECT_THAT(depths(), ElementsAreArray({0.0, 1.0}));
+  EXPECT_EQ(d.pending(), 0u);  // both messages were shown
+}
+
+TEST_F(Layers, NextRunMenuResetsTheWindowButKeepsTheSummarySwitch) {
+  openHole("1.0");
+  d.input("S.TXT").message(Answer::Yes);
+  form().click("Frame1");
+  calculate("1,1");
+  form().click("mnufile_beginnext");
+  EXPECT_FALSE(form().at("cmdopenfile").enabled);
+  EXPECT_FALSE(form().at("mnuprinter_sent").enabled);
+  EXPECT_FALSE(form().at("cmdsent_to_printer").enabled);
+  EXPECT_EQ(st().LayerCount.num(), 0);
+  EXPECT_EQ(st().HoleNo, Value(""));
+  EXPECT_EQ(st().SummaryFlag, Value("Y"));
+  EXPECT_EQ(st().SummaryFile, "S.TXT");
+  EXPECT_EQ(st().ResultMode, Value("N"));
+}
+
 class Summary : public Layers {
  protected:
   void switchOn(const std::string& name, Answer a = Answer::Yes) {
