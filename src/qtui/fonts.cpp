@@ -37,4 +37,10 @@ QFont qtFont(const Font& f, const QFont& windowFont) {
   return q;
 }
 
+double averageColumnWidth(const QFontMetricsF& metrics, double emPixels) {
+  const double average = metrics.averageCharWidth();
+  if (emPixels > 0 && average > 0.75 * emPixels) return 0.5 * emPixels;
+  return average;
+}
+
 }  // namespace kv::qtui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -21,5 +22,12 @@ void installFontSubstitutions();
 // The QFont for a control's font: an empty face or a zero size takes the
 // window's; a font left wholly unset is the window's font.
 QFont qtFont(const Font& f, const QFont& windowFont);
+
+// The average character width that print zones count in, in pixels of the
+// metrics' device. A face with full-width Chinese glyphs reports an average
+// near one em, twice a column of its half-width characters; for such a face
+// (average above 3/4 em) the width of one column, half an em, is used, as the
+// double-byte faces the system names measure it.
+double averageColumnWidth(const QFontMetricsF& metrics, double emPixels);
 
 }  // namespace kv::qtui

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QPrinter>
 
+#include "qtui/fonts.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
 
@@ -116,7 +117,9 @@ double PrinterCanvas::textHeight() {
 }
 
 double PrinterCanvas::averageCharWidth() {
-  return fromPx(QFontMetricsF(currentFont(), &printer_).averageCharWidth());
+  const QFont f = currentFont();
+  const double em = f.pointSizeF() * printer_.resolution() / 72.0;
+  return fromPx(averageColumnWidth(QFontMetricsF(f, &printer_), em));
 }
 
 void PrinterCanvas::setPaper(Paper paper, Orientation orientation) {

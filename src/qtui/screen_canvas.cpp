@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "qtui/fonts.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
 
@@ -67,7 +68,9 @@ double ScreenCanvas::textHeight() {
 }
 
 double ScreenCanvas::averageCharWidth() {
-  return fromPixelsX(QFontMetricsF(currentFont(), this).averageCharWidth());
+  const QFont f = currentFont();
+  const double em = f.pointSizeF() * logicalDpiY() / 72.0;
+  return fromPixelsX(averageColumnWidth(QFontMetricsF(f, this), em));
 }
 
 void ScreenCanvas::paintEvent(QPaintEvent*) {

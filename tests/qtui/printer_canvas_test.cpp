@@ -117,6 +117,7 @@ TEST_F(PrinterCanvasTest, TextIsMeasuredAndDrawnInPointsOnThePage) {
   EXPECT_NEAR(c.textWidth("孔号"), 2 * 24 / 72.0 * 25.4, 0.2);
   EXPECT_GT(c.textHeight(), 24 / 72.0 * 25.4);
   EXPECT_LT(c.textHeight(), 2 * 24 / 72.0 * 25.4);
+  EXPECT_NEAR(c.averageCharWidth(), 12 / 72.0 * 25.4, 1e-9) << "half an em";
   EXPECT_FALSE(c.documentOpen()) << "measuring opens no page";
   c.printAt(50, 60, Value("孔号"));
   EXPECT_NEAR(c.currentY, 60 + c.textHeight(), 1e-9);

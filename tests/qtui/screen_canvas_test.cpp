@@ -91,7 +91,18 @@ TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
   const double mm = canvas.textWidth("ABC");
   canvas.setUnit(CanvasUnit::Twips);
   EXPECT_NEAR(canvas.textWidth("ABC"), mm / 25.4 * 1440, 1e-6);
-  EXPECT_GT(canvas.averageCharWidth(), 0);
+  canvas.setUnit(CanvasUnit::Millimetres);
+  // Print zones count half-width columns: half an em in a Chinese face, the
+  // face's own average in a Latin one.
+  EXPECT_NEAR(canvas.averageCharWidth(), 6 / 72.0 * 25.4, 1e-9);
+  canvas.setFontName("MS Sans Serif");
+  const double em = 12 / 72.0 * 25.4;
+  EXPECT_GT(canvas.averageCharWidth(), 0.4 * em);
+  EXPECT_LT(canvas.averageCharWidth(), 0.6 * em);
+  canvas.print({{Value("A"), ','}, {Value("B"), ';'}});
+  EXPECT_NEAR(canvas.currentX, 14 * canvas.averageCharWidth() + canvas.textWidth("B"), 1e-9);
+  canvas.setFontName("宋体");
+  canvas.setUnit(CanvasUnit::Twips);
   canvas.setFontSize(24);
   EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 24 * 20.0, 4 * 24 * 20.0 * 0.02);
 }
