@@ -170,6 +170,8 @@ void SoilWindow::wireHandlers() {
     f.on(Event::Click, controlKey("chksyx", k), [this] { Calculate_Limits(); });
   }
   f.onResize([this] { onResize(); });
+  // The window's files go with it.
+  f.onClose([this] { data_.reset(); });
 }
 
 void SoilWindow::load() {

@@ -143,6 +143,7 @@ TEST_F(Window, CycleThroughAFile) {
   EXPECT_EQ(st().SampleSite, Value(" "));
   form().click("cmdquit");
   EXPECT_TRUE(form().closed());
+  EXPECT_FALSE(window->dataFileOpen());
 }
 
 TEST_F(Window, CancelledOpenChangesNothing) {
