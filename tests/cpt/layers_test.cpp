@@ -74,7 +74,18 @@ TEST_F(Layers, AnswersAndTheirMessages) {
       {"6.0", {"2,3,14.5", "1,6"}, {"分层深度超过14.0米.....\r\r重来......"}, {0, 6}},
       {"6.0", {"2,3,3", "1,6"}, {"H(K)=H(K-1),层厚为零.....\r\r重来......"}, {0, 6}},
   };
-  for (const auto& c : cases) {
+  // Forty layers fill the state; the one field after them has no room and is
+  // only checked for order.
+  std::string forty = "40";
+  std::vector<double> fortyDepths{0};
+  for (int k = 1; k <= 40; ++k) {
+    forty += "," + std::to_string(k / 10) + "." + std::to_string(k % 10);
+    fortyDepths.push_back(k / 10.0);
+  }
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"6.0", {forty + ",3.9"}, {kOrder}, fortyDepths});
+  all.push_back({"6.0", {forty + ",5"}, {}, fortyDepths});
+  for (const auto& c : all) {
     SCOPED_TRACE(c.answers[0]);
     openHole(c.depth);
     d.input("1");
