@@ -233,6 +233,33 @@ TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
     EXPECT_NE(entry.path().extension(), ".OUT");
 }
 
+TEST_F(SaveRun, LimitsWithoutConfirmedRowsShowZeroLogarithms) {
+  form().click("cmdmain_calculate");
+  for (int k = 0; k < 6; ++k) form().click(controlKey("chksyx", k));
+  dialogs.open(path("z.csv"));
+  form().click("cmdsavetofile");
+  const std::string report = gbkToUtf8(readBytes(path("Z.OUT")));
+  for (const char* line : {
+           "\r\n塑液限含水量计算：\r\nW(1) = (46 - 40) / (40 - 20) = 0.300\r\n",
+           "\r\nW(6) = (48 - 40) / (40 - 20) = 0.400\r\n"
+           "x1 = lg(0.000) = 0.000      y1 = lg(2.500 + 2.500) = 0.699\r\n",
+           "\r\nX = (1.3 - 0.849) * (0.000 - 0.000) / (1.255 - 0.849) + 0.000 = 0.000\r\n"
+           "hho = 1.000 / (0.524 * 1.000 - 7.606) = -0.141\r\n"
+           "hp = lg(-0.141) = 0.000\r\n",
+           "\r\n液限 Wl = 10 ^ (0.000) = 1.000\r\n塑限 Wp = 10 ^(0.000) = 1.000\r\n"
+           "塑性指数 IP = 1.00 - 1.00 = 0.00\r\n",
+       })
+    EXPECT_NE(report.find(line), std::string::npos) << line;
+  // The limits are not usable: the report stops after the physical indices.
+  EXPECT_EQ(report.find("稠度系数"), std::string::npos);
+  EXPECT_TRUE(report.ends_with("饱和含水率 Wm = 100 * 0.723 / 2.703 = 26.750\r\n"));
+  const std::string csv = gbkToUtf8(readBytes(path("z.csv")));
+  EXPECT_TRUE(csv.ends_with(
+      "\"K1+10\",\"S-1\",1.5,\"2.70\",\"27.50\",\"26.75\",\"2.00\",\"1.57\",\"\",\"\",\"\","
+      "\"\",\"\",\"\",\"41.96\",\".72\",\"\",\"102.80\",\"\",\"\"\r\n"))
+      << csv;
+}
+
 TEST(ReportName, FromTheSummaryPath) {
   struct Case {
     const char* summary;
