@@ -1,5 +1,8 @@
 #include "qtui/fonts.h"
 
+#include <QFontInfo>
+#include <QRawFont>
+
 #include "qtui/qt_text.h"
 
 namespace kv::qtui {
@@ -41,6 +44,36 @@ double averageColumnWidth(const QFontMetricsF& metrics, double emPixels) {
   const double average = metrics.averageCharWidth();
   if (emPixels > 0 && average > 0.75 * emPixels) return 0.5 * emPixels;
   return average;
+}
+
+namespace {
+
+int bigEndian16(const QByteArray& table, int offset, bool isSigned) {
+  const auto hi = static_cast<unsigned char>(table[offset]);
+  const auto lo = static_cast<unsigned char>(table[offset + 1]);
+  const int v = (hi << 8) | lo;
+  return isSigned && v >= 0x8000 ? v - 0x10000 : v;
+}
+
+}  // namespace
+
+TextCell textCell(const QFont& font, const QPaintDevice* device) {
+  const QFontMetricsF fm(font, device);
+  TextCell cell{fm.ascent(), fm.height()};
+  if (!QFontInfo(font).family().contains(QLatin1String(" CJK "))) return cell;
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const QByteArray head = raw.fontTable("head");
+  if (os2.size() < 72 || head.size() < 20) return cell;
+  const int unitsPerEm = bigEndian16(head, 18, false);
+  const int typoAscender = bigEndian16(os2, 68, true);
+  const int typoDescender = bigEndian16(os2, 70, true);
+  if (unitsPerEm <= 0 || typoAscender <= typoDescender) return cell;
+  const double em =
+      font.pointSizeF() > 0 ? font.pointSizeF() * device->logicalDpiY() / 72.0 : font.pixelSize();
+  cell.ascent = em * typoAscender / unitsPerEm;
+  cell.height = em * (typoAscender - typoDescender) / unitsPerEm;
+  return cell;
 }
 
 }  // namespace kv::qtui

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -29,5 +30,20 @@ QFont qtFont(const Font& f, const QFont& windowFont);
 // (average above 3/4 em) the width of one column, half an em, is used, as the
 // double-byte faces the system names measure it.
 double averageColumnWidth(const QFontMetricsF& metrics, double emPixels);
+
+// Where a line of text stands, in device pixels: the baseline below the
+// text's top edge and the height of the line.
+struct TextCell {
+  double ascent = 0;
+  double height = 0;
+};
+
+// The text cell of a font on a device. The Chinese faces lay their glyphs
+// in an em box; their substitutes (the CJK faces here) report line metrics
+// with a large built-in gap, which would set every text lower and every line
+// further apart than the system places them. For those the face's own em box
+// (its typographic ascender and descender) is the cell; other faces use
+// their line metrics.
+TextCell textCell(const QFont& font, const QPaintDevice* device);
 
 }  // namespace kv::qtui

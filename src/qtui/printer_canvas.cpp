@@ -104,8 +104,7 @@ void PrinterCanvas::drawText(double x, double y, const std::string& utf8) {
   const QFont f = currentFont();
   painter_.setFont(f);
   painter_.setPen(Qt::black);
-  const QFontMetricsF fm(f, &printer_);
-  painter_.drawText(QPointF(px(x), px(y) + fm.ascent()), qs(utf8));
+  painter_.drawText(QPointF(px(x), px(y) + textCell(f, &printer_).ascent), qs(utf8));
 }
 
 double PrinterCanvas::textWidth(const std::string& utf8) {
@@ -113,7 +112,7 @@ double PrinterCanvas::textWidth(const std::string& utf8) {
 }
 
 double PrinterCanvas::textHeight() {
-  return fromPx(QFontMetricsF(currentFont(), &printer_).height());
+  return fromPx(textCell(currentFont(), &printer_).height);
 }
 
 double PrinterCanvas::averageCharWidth() {

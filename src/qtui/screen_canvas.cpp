@@ -64,7 +64,7 @@ double ScreenCanvas::textWidth(const std::string& utf8) {
 }
 
 double ScreenCanvas::textHeight() {
-  return fromPixelsY(QFontMetricsF(currentFont(), this).height());
+  return fromPixelsY(textCell(currentFont(), this).height);
 }
 
 double ScreenCanvas::averageCharWidth() {
@@ -79,8 +79,8 @@ void ScreenCanvas::paintEvent(QPaintEvent*) {
     if (it.type == Item::Type::Text) {
       p.setFont(it.font);
       p.setPen(Qt::black);
-      const QFontMetricsF fm(it.font, this);
-      p.drawText(QPointF(toPixelsX(it.x1), toPixelsY(it.y1) + fm.ascent()), it.text);
+      const TextCell cell = textCell(it.font, this);
+      p.drawText(QPointF(toPixelsX(it.x1), toPixelsY(it.y1) + cell.ascent), it.text);
       continue;
     }
     QPen pen(Qt::black);

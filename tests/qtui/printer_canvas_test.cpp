@@ -115,8 +115,8 @@ TEST_F(PrinterCanvasTest, TextIsMeasuredAndDrawnInPointsOnThePage) {
   c.setFontSize(24);
   // One em per CJK glyph: 24 pt = 8.467 mm, the same on paper as anywhere.
   EXPECT_NEAR(c.textWidth("孔号"), 2 * 24 / 72.0 * 25.4, 0.2);
-  EXPECT_GT(c.textHeight(), 24 / 72.0 * 25.4);
-  EXPECT_LT(c.textHeight(), 2 * 24 / 72.0 * 25.4);
+  // A Chinese face's line is its em box, one em high.
+  EXPECT_NEAR(c.textHeight(), 24 / 72.0 * 25.4, 1e-6);
   EXPECT_NEAR(c.averageCharWidth(), 12 / 72.0 * 25.4, 1e-9) << "half an em";
   EXPECT_FALSE(c.documentOpen()) << "measuring opens no page";
   c.printAt(50, 60, Value("孔号"));
@@ -128,7 +128,8 @@ TEST_F(PrinterCanvasTest, TextIsMeasuredAndDrawnInPointsOnThePage) {
   for (int y = 0; y < p1.height(); y += 2)
     for (int x = 0; x < p1.width(); x += 2) {
       if (qGray(p1.pixel(x, y)) >= 128) continue;
-      const bool inside = x >= 500 && x <= 500 + 2 * 85 && y >= 600 && y <= 600 + 150;
+      // Ink only inside the text's cell: 2 em wide, 1 em (84.7 px) high.
+      const bool inside = x >= 500 && x <= 500 + 2 * 85 && y >= 600 && y <= 600 + 85;
       (inside ? dark : outside) += 1;
     }
   EXPECT_GT(dark, 50);

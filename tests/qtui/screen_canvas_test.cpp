@@ -81,6 +81,10 @@ TEST_F(ScreenCanvasTest, PrintedTextStandsAtTheCurrentPositionInItsFont) {
   EXPECT_GT(darkIn(img, QRect(left, top, w, h)), 10);
   EXPECT_EQ(darkIn(img, QRect(0, 0, left - 1, img.height())), 0) << "nothing left of the text";
   EXPECT_EQ(darkIn(img, QRect(0, 0, img.width(), top - 1)), 0) << "nothing above the text";
+  // The line is the face's em box: one em high, the ink inside it.
+  EXPECT_NEAR(canvas.textHeight(), 12 / 72.0 * 25.4, 1e-6);
+  EXPECT_EQ(darkIn(img, QRect(0, top + h + 1, img.width(), img.height())), 0)
+      << "nothing below the text's line";
 }
 
 TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
