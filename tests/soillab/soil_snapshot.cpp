@@ -1,7 +1,8 @@
 // Saves a picture of the soil-test window in the Checking state, after two
 // stored samples, with the example data and the program folder's libraries:
 //   soillab_snapshot <out.png> <scratch folder>
-// and, beside it, <out>-lines.png with the check frame closed.
+// and, beside it, <out>-lines.png with the check frame closed and
+// <out>-library.png with the library frame open.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   window.load();
   kv::qtui::FormView view(window.form(), background);
   view.present();
+  // Without a window manager nothing maximises: take a desktop-sized window.
+  view.resize(1400, 900);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const std::string scratch = argv[2];
   int rc = 1;
@@ -53,6 +56,11 @@ int main(int argc, char** argv) {
       QString lines = out;
       lines.replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
       if (!view.grab().save(lines)) rc = 1;
+      // And the library frame, open over the command frame's column.
+      window.form().click("cmdmain_init");
+      QString library = out;
+      library.replace(QStringLiteral(".png"), QStringLiteral("-library.png"));
+      if (!view.grab().save(library)) rc = 1;
       std::fprintf(stderr, "messages: %zu\n", dialogs.messages().size());
       QCoreApplication::exit(rc);
     });
