@@ -19,11 +19,11 @@ std::string numberText(const Value& v) {
 }  // namespace
 
 void SoilWindow::cmdmain_openfile() {
-  FileDialogSpec spec;
-  spec.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
-  spec.defaultExt = "*.DAT";
-  spec.startDir = programDir_;
-  const std::optional<std::string> chosen = dialogs_.openFile(spec);
+  FileDialogSpec dialog;
+  dialog.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
+  dialog.defaultExt = "*.DAT";
+  dialog.startDir = programDir_;
+  const std::optional<std::string> chosen = dialogs_.openFile(dialog);
   if (!chosen) return;
   st_.DataFile = Value(*chosen);
   form_.setCaption("Framcheckresult", "校验结果");

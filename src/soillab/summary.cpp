@@ -87,11 +87,11 @@ void SoilWindow::cmdsavetofile() {
       Value(s.SoilState),
   };
 
-  FileDialogSpec spec;
-  spec.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*";
-  spec.defaultExt = "*.CSV";
-  spec.startDir = programDir_;
-  const std::optional<std::string> chosen = dialogs_.openFile(spec);
+  FileDialogSpec dialog;
+  dialog.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*";
+  dialog.defaultExt = "*.CSV";
+  dialog.startDir = programDir_;
+  const std::optional<std::string> chosen = dialogs_.openFile(dialog);
   // A cancel keeps the sample in the check frame, unsaved, to be stored or
   // dropped again; nothing goes into an earlier save's files.
   if (!chosen) return;

@@ -171,10 +171,10 @@ TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
   EXPECT_TRUE(form().at("Frammain").enabled);
   EXPECT_EQ(st().SummaryFile.str(), csv);
 
-  const FileDialogSpec& spec = dialogs.shown.back().file;
-  EXPECT_EQ(spec.filter, "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*");
-  EXPECT_EQ(spec.defaultExt, "*.CSV");
-  EXPECT_EQ(spec.startDir, dir);
+  const FileDialogSpec& dialog = dialogs.shown.back().file;
+  EXPECT_EQ(dialog.filter, "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*");
+  EXPECT_EQ(dialog.defaultExt, "*.CSV");
+  EXPECT_EQ(dialog.startDir, dir);
 
   calculateAndSave(csv);
   calculateAndSave(csv);

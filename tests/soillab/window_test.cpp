@@ -108,10 +108,10 @@ TEST_F(Window, CycleThroughAFile) {
   loadLibraries();
   openData("S.DAT");
   ASSERT_EQ(dialogs.shown.size(), 1u);
-  const FileDialogSpec& spec = dialogs.shown[0].file;
-  EXPECT_EQ(spec.filter, "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*");
-  EXPECT_EQ(spec.defaultExt, "*.DAT");
-  EXPECT_EQ(spec.startDir, dir);
+  const FileDialogSpec& dialog = dialogs.shown[0].file;
+  EXPECT_EQ(dialog.filter, "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*");
+  EXPECT_EQ(dialog.defaultExt, "*.DAT");
+  EXPECT_EQ(dialog.startDir, dir);
   EXPECT_EQ(st().HeadTitle, Value("t"));
   EXPECT_FALSE(form().at("cmdmain_openfile").enabled);
 
