@@ -15,10 +15,13 @@ struct FileDialogSpec {
   std::string title;
   // The system's own filter text: "原始数据(*.DAT)|*.DAT|全部文件(*.*)|*.*".
   std::string filter;
-  std::string defaultExt;   // as the system sets it ("DAT", "*.CSV")
+  std::string defaultExt;  // as the system sets it ("DAT", "*.CSV")
   std::string startDir;
-  bool mustExist = false;   // only existing files accepted
+  bool mustExist = false;  // only existing files accepted
   bool helpButton = false;
+  // Offers to create a file that does not exist yet (the chosen file is
+  // appended to, never replaced, so no overwrite question is asked).
+  bool createPrompt = false;
 };
 
 struct Date {

@@ -8,7 +8,9 @@ std::string controlKey(const std::string& name, int index) {
   return index < 0 ? name : name + "(" + std::to_string(index) + ")";
 }
 
-std::string Control::key() const { return controlKey(name, index); }
+std::string Control::key() const {
+  return controlKey(name, index);
+}
 
 Form::Form(std::string name, Unit unit) : name_(std::move(name)), unit_(unit) {}
 
@@ -21,7 +23,9 @@ Control& Form::add(Control c) {
   return controls_.emplace(k, std::move(c)).first->second;
 }
 
-bool Form::has(const std::string& key) const { return controls_.count(key) != 0; }
+bool Form::has(const std::string& key) const {
+  return controls_.count(key) != 0;
+}
 
 const Control& Form::at(const std::string& key) const {
   auto it = controls_.find(key);
@@ -29,7 +33,9 @@ const Control& Form::at(const std::string& key) const {
   return it->second;
 }
 
-Control& Form::ref(const std::string& key) { return const_cast<Control&>(at(key)); }
+Control& Form::ref(const std::string& key) {
+  return const_cast<Control&>(at(key));
+}
 
 std::vector<const Control*> Form::children(const std::string& parentKey) const {
   std::vector<const Control*> out;
@@ -110,6 +116,12 @@ void Form::setGeometry(const std::string& key, const Geometry& g) {
   if (c.geometry == g) return;
   c.geometry = g;
   notify(c);
+}
+
+void Form::selectAll(const std::string& key) {
+  if (at(key).kind != ControlKind::TextBox)
+    throw std::logic_error(name_ + ": " + key + " holds no text");
+  if (selectAllRequested) selectAllRequested(key);
 }
 
 void Form::on(Event e, const std::string& key, Handler h) {

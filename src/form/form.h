@@ -15,16 +15,16 @@ namespace kv {
 enum class Unit { Twips, Millimetres };
 
 enum class ControlKind {
-  Frame,      // group box with a caption (a click on its empty area is a click)
-  Panel,      // three-dimensional panel showing its caption
-  Line,       // thin rule
-  Button,     // push button
-  TextBox,    // single or multi-line text box
-  Label,      // static text
-  CheckBox,   // check box (caption beside the box)
-  Menu,       // top-level menu; a Menu without items is itself clickable
-  MenuItem,   // item of a Menu; caption "-" is a separator
-  Picture,    // background picture: `text` holds the image file path
+  Frame,     // group box with a caption (a click on its empty area is a click)
+  Panel,     // three-dimensional panel showing its caption
+  Line,      // thin rule
+  Button,    // push button
+  TextBox,   // single or multi-line text box
+  Label,     // static text
+  CheckBox,  // check box (caption beside the box)
+  Menu,      // top-level menu; a Menu without items is itself clickable
+  MenuItem,  // item of a Menu; caption "-" is a separator
+  Picture,   // background picture: `text` holds the image file path
 };
 
 enum class Align { Left, Center, Right };
@@ -45,11 +45,11 @@ using Rgb = std::uint32_t;  // 0xRRGGBB
 
 struct Control {
   std::string name;
-  int index = -1;                  // control arrays: name + index
+  int index = -1;  // control arrays: name + index
   ControlKind kind = ControlKind::Label;
-  std::string parent;              // key of the containing frame or menu; "" = window
+  std::string parent;  // key of the containing frame or menu; "" = window
   std::string caption;
-  std::string text;                // text box text
+  std::string text;  // text box text
   bool enabled = true;
   bool visible = true;
   bool checked = false;
@@ -57,14 +57,14 @@ struct Control {
   bool multiLine = false;
   bool border = true;
   Align align = Align::Left;
-  Font font;                       // face empty: the window's font
+  Font font;  // face empty: the window's font
   std::optional<Rgb> foreColor;
   std::optional<Rgb> backColor;
   Geometry geometry;
-  std::string shortcut;            // menu items: "F1"
-  std::string buddy;               // text boxes: key of the label that names it
+  std::string shortcut;  // menu items: "F1"
+  std::string buddy;     // text boxes: key of the label that names it
 
-  std::string key() const;         // "txtbz(2)" or "cmdexit"
+  std::string key() const;  // "txtbz(2)" or "cmdexit"
 };
 
 // Builds the key of a control: name, or name(index).
@@ -89,17 +89,19 @@ class Form {
   std::string caption;
   Font font;
   std::optional<Rgb> backColor;
-  bool borderless = false;      // no border, no title bar (the launcher)
-  bool fixedDialog = false;     // fixed dialog border (the about boxes)
-  bool maximised = false;       // shown maximised
-  bool centred = false;         // centred on the screen at start
-  double width = 0, height = 0; // client size in the window's unit
-  std::string escapeKey;        // key of the button that Escape presses
+  bool borderless = false;       // no border, no title bar (the launcher)
+  bool fixedDialog = false;      // fixed dialog border (the about boxes)
+  bool maximised = false;        // shown maximised
+  bool centred = false;          // centred on the screen at start
+  double width = 0, height = 0;  // client size in the window's unit
+  std::string escapeKey;         // key of the button that Escape presses
 
   // --- reading ---
   bool has(const std::string& key) const;
   const Control& at(const std::string& key) const;  // throws std::out_of_range
-  const Control& at(const std::string& name, int index) const { return at(controlKey(name, index)); }
+  const Control& at(const std::string& name, int index) const {
+    return at(controlKey(name, index));
+  }
   std::vector<const Control*> children(const std::string& parentKey) const;
   // Enabled and visible, and so is every container up to the window.
   bool reachable(const std::string& key) const;
@@ -114,6 +116,9 @@ class Form {
   void setChecked(const std::string& key, bool on);
   void move(const std::string& key, double left, double top);
   void setGeometry(const std::string& key, const Geometry& g);
+  // Selects the whole text of a text box (the view follows).
+  void selectAll(const std::string& key);
+  std::function<void(const std::string& key)> selectAllRequested;  // set by the view
 
   // --- handlers (window models) ---
   using Handler = std::function<void()>;

@@ -79,8 +79,7 @@ TEST(Form, ClicksEscapeAndShortcutsRunTheirHandlers) {
   EXPECT_FALSE(s.form.shortcut("F2"));
   s.form.setEnabled("mnuhelp", false);
   EXPECT_FALSE(s.form.shortcut("F1"));
-  EXPECT_EQ(s.log,
-            (std::vector<std::string>{"go", "frame", "ticked", "cleared", "go", "about"}));
+  EXPECT_EQ(s.log, (std::vector<std::string>{"go", "frame", "ticked", "cleared", "go", "about"}));
 }
 
 TEST(Form, ProgramChangesReachObserversButRunNoClick) {
@@ -94,6 +93,16 @@ TEST(Form, ProgramChangesReachObserversButRunNoClick) {
   EXPECT_EQ(seen, (std::vector<std::string>{"cmdgo", "chkbz(2)", "Frame1"}));
   EXPECT_TRUE(s.log.empty());
   EXPECT_EQ(s.form.at("Frame1").geometry.left, 10);
+}
+
+TEST(Form, SelectAllAsksTheViewAndNeedsATextBox) {
+  Sample s;
+  std::vector<std::string> asked;
+  s.form.selectAll("txtno");  // no view yet: nothing to do
+  s.form.selectAllRequested = [&](const std::string& key) { asked.push_back(key); };
+  s.form.selectAll("txtno");
+  EXPECT_THROW(s.form.selectAll("cmdgo"), std::logic_error);
+  EXPECT_EQ(asked, std::vector<std::string>{"txtno"});
 }
 
 TEST(Form, CloseRunsItsHandlerOnceAndBlocksInput) {
