@@ -46,6 +46,9 @@ QFont PrinterCanvas::currentFont() const {
   if (!fontName().empty()) f.setFamilies({qs(fontName())});
   f.setPointSizeF(fontSize() > 0 ? fontSize() : 8.25);
   f.setBold(fontBold());
+  // Shaped runs of the CJK faces lose their digits in the PDF's text layer,
+  // so the sheet's values could not be searched or copied.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
@@ -144,6 +146,19 @@ struct Pdf {
   }
 };
 
+// pdftotext puts a word's top at the face's ascender. The canvas sets a text
+// in the em box of the CJK faces instead (typographic ascender 0.88 em, like
+// the cell of the sheet's face), so a text placed at y shows its word top at
+// y + 0.88 em - ascender.
+double pdfTop(const QPrinter& printer, double y, double points) {
+  QFont f;
+  f.setFamilies({QStringLiteral("宋体")});
+  f.setPointSizeF(points);
+  const double ascenderMm =
+      QFontMetricsF(f, const_cast<QPrinter*>(&printer)).ascent() * 25.4 / printer.resolution();
+  return y + 0.88 * points * 25.4 / 72 - ascenderMm;
+}
+
 // Width of a text in the sheet's face at `points`, as the canvas measures it.
 double widthOn(qtui::PrinterCanvas& c, const std::string& text, double points) {
   c.setFontName("宋体");
@@ -188,17 +203,19 @@ TEST(PrintPdf, TwoSheetsFillOneA3LandscapePage) {
   for (const Sheet& sh : {Sheet{20, "孔号：ZK-01"}, Sheet{230, "孔号：ZK-02"}}) {
     SCOPED_TRACE(sh.x0);
     const double x0 = sh.x0, X = x0 + 105;
-    EXPECT_TRUE(wordAt(words, 1, "静力触探综合成果图", x0 + (170 - title) / 2, 47 - 25 / 1.2));
-    EXPECT_TRUE(wordAt(words, 1, sh.holeNo, x0 + 1, 37));
-    EXPECT_TRUE(wordAt(words, 1, "孔深(m)：5.3", x0 + 67, 42));
-    EXPECT_TRUE(wordAt(words, 1, "探头系数：1.000", x0 + 121, 42));
-    EXPECT_TRUE(wordAt(words, 1, "资料整理：张三", x0 + 1, 269));
-    EXPECT_TRUE(wordAt(words, 1, "资料复核：李四", x0 + 101, 269));
-    EXPECT_TRUE(wordAt(words, 1, "承载力", x0 + 41 + (25 - heading) / 2, 55.5));
-    EXPECT_TRUE(wordAt(words, 1, "1.8", x0 + 12 + (29 - firstMean) / 2, 90.75 - 2.95));
-    EXPECT_TRUE(wordAt(words, 1, "6.0", x0 + 12 + (29 - mean) / 2, 72 + 12.5 * 5.3 + 0.1));
-    EXPECT_TRUE(wordAt(words, 1, "0(MPa)", X - 1, 72 - 3));
-    EXPECT_TRUE(wordAt(words, 1, "5.3", X + 15 + space8, 72 + 1.25 * 53 + 1 / 1.2));
+    const auto top = [&](double y, double points) { return pdfTop(pdf.printer, y, points); };
+    EXPECT_TRUE(
+        wordAt(words, 1, "静力触探综合成果图", x0 + (170 - title) / 2, top(47 - 25 / 1.2, 24)));
+    EXPECT_TRUE(wordAt(words, 1, sh.holeNo, x0 + 1, top(37, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "孔深(m)：5.3", x0 + 67, top(42, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "探头系数：1.000", x0 + 121, top(42, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "资料整理：张三", x0 + 1, top(269, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "资料复核：李四", x0 + 101, top(269, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "承载力", x0 + 41 + (25 - heading) / 2, top(55.5, 10)));
+    EXPECT_TRUE(wordAt(words, 1, "1.8", x0 + 12 + (29 - firstMean) / 2, top(90.75 - 2.95, 8)));
+    EXPECT_TRUE(wordAt(words, 1, "6.0", x0 + 12 + (29 - mean) / 2, top(72 + 12.5 * 5.3 + 0.1, 8)));
+    EXPECT_TRUE(wordAt(words, 1, "0(MPa)", X - 1, top(72 - 3, 6)));
+    EXPECT_TRUE(wordAt(words, 1, "5.3", X + 15 + space8, top(72 + 1.25 * 53 + 1 / 1.2, 8)));
   }
 }
 
@@ -212,7 +229,7 @@ TEST(PrintPdf, AnOddSheetLeftOpenIsFinished) {
   canvas.endDoc();
   EXPECT_EQ(pdfInfo(pdf.path).pages, 2);
   const auto words = wordsOf(pdf.path);
-  EXPECT_TRUE(wordAt(words, 2, "孔号：ZK-03", 21, 37));
+  EXPECT_TRUE(wordAt(words, 2, "孔号：ZK-03", 21, pdfTop(pdf.printer, 37, 10)));
 }
 
 }  // namespace
