@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <exception>
 
 #include "qtui/fonts.h"
@@ -135,6 +136,13 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   form_.windowChanged = [self] {
     if (self) self->applyWindow();
   };
+  form_.selectAllRequested = [self](const std::string& key) {
+    if (!self) return;
+    // After the focus change has run its course: a mouse press that gave the
+    // focus would otherwise place the cursor and drop the selection.
+    if (auto* edit = qobject_cast<QLineEdit*>(self->widgetFor(key)))
+      QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+  };
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
@@ -146,6 +154,7 @@ FormView::~FormView() {
   form_.showRequested = nullptr;
   form_.closeRequested = nullptr;
   form_.windowChanged = nullptr;
+  form_.selectAllRequested = nullptr;
   // Take the control widgets down while the view is whole, so nothing they
   // emit on the way reaches a half-destroyed view or the model.
   syncing_ = 1;

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qtui/app.h"
 #include "qtui/fonts.h"
-#include "qtui/form_view.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "qtui/qt_text.h"
 #include "qtui/translations.h"
-#include "shell/launcher.h"
 #include "shell/program_folder.h"
 
 int main(int argc, char** argv) {
@@ -38,13 +37,10 @@ int main(int argc, char** argv) {
   kv::qtui::PrinterCanvas printerCanvas(printer);
   kv::qtui::QtDialogs dialogs(printer, &printerCanvas);
 
-  kv::shell::Launcher launcher(programDir);
+  kv::qtui::App windows(programDir, dialogs, printerCanvas);
   // Ends at once: no window's close handling runs, nothing is asked.
-  launcher.exitProgram = [] { QCoreApplication::exit(0); };
-
-  kv::qtui::FormView view(launcher.form());
-  // A launcher closed by the window manager ends the program the same way.
-  QObject::connect(&view, &kv::qtui::FormView::closed, &app, [] { QCoreApplication::exit(0); });
-  view.present();
+  QObject::connect(&windows, &kv::qtui::App::exitRequested, &app,
+                   [] { QCoreApplication::exit(0); });
+  windows.showLauncher();
   return app.exec();
 }

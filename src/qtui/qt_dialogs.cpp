@@ -35,9 +35,7 @@ QString dialogTitle(const std::string& title) {
 
 QtDialogs::QtDialogs(QPrinter& printer, PrinterCanvas* canvas)
     : printer_(printer), canvas_(canvas) {
-  openWithDesktop = [](const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-  };
+  openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 QWidget* QtDialogs::parentWidget() const {
@@ -115,6 +113,13 @@ Answer QtDialogs::messageBox(const std::string& text, const std::string& title, 
   return map.back().second;
 }
 
+bool QtDialogs::confirmCreate(QWidget* parent, const QString& path) {
+  if (confirmCreateHook) return confirmCreateHook(path);
+  return QMessageBox::question(
+             parent, dialogTitle({}), path + QStringLiteral("\n该文件不存在。\n要创建该文件吗？"),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, bool save) {
   QFileDialog dialog(parentWidget());
   // Qt's own dialog: its texts follow the loaded translations and its
@@ -135,10 +140,16 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, boo
   dialog.setDefaultSuffix(defaultSuffix(spec.defaultExt));
   if (!spec.startDir.empty() && QFileInfo(qs(spec.startDir)).isDir())
     dialog.setDirectory(qs(spec.startDir));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
-  return ss(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    const QString path = QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath());
+    // A name that does not exist yet is created only when the user agrees;
+    // otherwise the dialog stays for another choice.
+    if (!spec.createPrompt || QFileInfo::exists(path) || confirmCreate(&dialog, path))
+      return ss(path);
+  }
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
@@ -174,7 +185,7 @@ Date QtDialogs::today() {
 bool QtDialogs::openDocument(const std::string& path) {
   const QString p = qs(path);
   if (!QFileInfo(p).isFile()) return false;
-  return openWithDesktop && openWithDesktop(QFileInfo(p).absoluteFilePath());
+  return openWithDesktop && openWithDesktop(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
 }
 
 }  // namespace kv::qtui

@@ -9,6 +9,7 @@
 #include "form/dialogs.h"
 
 class QPrinter;
+class QUrl;
 class QWidget;
 
 namespace kv::qtui {
@@ -33,10 +34,16 @@ class QtDialogs : public Dialogs {
   Date today() override;
   bool openDocument(const std::string& path) override;
 
-  // The desktop's document handler; tests replace it.
-  std::function<bool(const QString& path)> openWithDesktop;
+  // The desktop's document handler, given the document's file URL; tests
+  // replace it.
+  std::function<bool(const QUrl& url)> openWithDesktop;
+
+  // Asks whether a missing file chosen in a dialog with createPrompt is to be
+  // created; tests replace the question.
+  std::function<bool(const QString& path)> confirmCreateHook;
 
  private:
+  bool confirmCreate(QWidget* parent, const QString& path);
   std::optional<std::string> fileDialog(const FileDialogSpec& spec, bool save);
   QWidget* parentWidget() const;
 

@@ -297,6 +297,18 @@ TEST_F(TestWindow, TypingRunsTheChangeHandlerPerEditAndFollowsTheModel) {
   EXPECT_GE(focusCount, 1);
 }
 
+TEST_F(TestWindow, ATextBoxSelectsItsWholeTextWhenTheModelAsks) {
+  form.on(Event::GotFocus, "txtno", [this] { form.selectAll("txtno"); });
+  form.setText("txtno", "1.5");
+  open();
+  auto* box = find<QLineEdit>("txtno");
+  // A click gives the focus and would place the cursor.
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+  QTest::qWait(20);
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->selectedText(), QStringLiteral("1.5"));
+}
+
 TEST_F(TestWindow, ClicksGoToTheControlUnderThePointer) {
   open();
   QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 #include "qt_app.h"
@@ -143,6 +144,40 @@ TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFi
   EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("old.CSV")).toStdString());
 }
 
+TEST_F(QtDialogsTest, CreatePromptAsksBeforeAMissingFileAndKeepsTheDialogOnNo) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("old.RLT")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  FileDialogSpec spec{"输出数据文件", "最终结果(*.RLT)|*.RLT", "RLT", dir.path().toStdString()};
+  spec.createPrompt = true;
+  const auto choose = [](const QString& name) {
+    whenShown<QFileDialog>([name](QFileDialog* d) {
+      d->selectFile(name);
+      static_cast<QDialog*>(d)->accept();
+    });
+  };
+  QStringList asked;
+  dialogs.confirmCreateHook = [&](const QString& path) {
+    asked << path;
+    if (asked.size() == 1) {
+      choose(QStringLiteral("new"));  // the dialog stays: choose again
+      return false;
+    }
+    return true;
+  };
+  choose(QStringLiteral("new"));
+  const QString made = dir.filePath(QStringLiteral("new.RLT"));
+  EXPECT_EQ(dialogs.saveFile(spec), made.toStdString());
+  EXPECT_EQ(asked, (QStringList{made, made}));
+
+  // An existing file is appended to: nothing is asked.
+  asked.clear();
+  choose(QStringLiteral("old.RLT"));
+  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("old.RLT")).toStdString());
+  EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(QtDialogsTest, DocumentsOpenThroughTheDesktopOnlyWhenTheyExist) {
   QTemporaryDir dir;
   const QString page = dir.filePath(QStringLiteral("Korvane.htm"));
@@ -150,8 +185,9 @@ TEST_F(QtDialogsTest, DocumentsOpenThroughTheDesktopOnlyWhenTheyExist) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   QStringList opened;
-  dialogs.openWithDesktop = [&](const QString& p) {
-    opened << p;
+  dialogs.openWithDesktop = [&](const QUrl& url) {
+    EXPECT_EQ(url.scheme(), QStringLiteral("file"));
+    opened << url.toLocalFile();
     return true;
   };
   EXPECT_TRUE(dialogs.openDocument(page.toStdString()));

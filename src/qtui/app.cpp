@@ -1,0 +1,99 @@
+#include "qtui/app.h"
+
+#include "cptchart/sheet.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/screen_canvas.h"
+
+namespace kv::qtui {
+
+App::App(std::string programDir, Dialogs& dialogs, PrinterCanvas& printer)
+    : programDir_(std::move(programDir)),
+      dialogs_(dialogs),
+      printer_(printer),
+      launcher_(programDir_) {
+  launcher_.openCpt = [this] { openCpt(); };
+  launcher_.openSoil = [this] { openSoil(); };
+  launcher_.exitProgram = [this] { exitProgram(); };
+}
+
+App::~App() {
+  // Views before the models whose Forms they show.
+  for (FormView* v : {cptAbout_.view.data(), soilAbout_.view.data(), cpt_.view.data(),
+                      soil_.view.data(), launcherView_.data()})
+    delete v;
+}
+
+void App::showLauncher() {
+  if (!launcherView_) {
+    launcherView_ = new FormView(launcher_.form());
+    // A launcher closed by the window manager ends the program too.
+    connect(launcherView_, &FormView::closed, this, [this] { exitProgram(); });
+  }
+  launcherView_->present();
+}
+
+template <class Model>
+bool App::raise(Window<Model>& w) {
+  if (!w.view) return false;
+  w.view->present();
+  return true;
+}
+
+template <class Model>
+void App::attach(Window<Model>& w, FormView* view) {
+  w.view = view;
+  connect(view, &FormView::closed, this, [this, &w, view] {
+    // The close runs inside one of the window's own handlers: let it return
+    // before the view and then its model go.
+    view->deleteLater();
+    connect(view, &QObject::destroyed, this, [&w] { w.model.reset(); });
+  });
+  view->present();
+}
+
+void App::openCpt() {
+  if (raise(cpt_)) return;
+  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
+  cpt_.model->showAbout = [this] { showCptAbout(); };
+  auto* view = new FormView(cpt_.model->form(), canvas);
+  cpt_.model->load();
+  attach(cpt_, view);
+}
+
+void App::openSoil() {
+  if (raise(soil_)) return;
+  auto* canvas = new ScreenCanvas(CanvasUnit::Twips);
+  soil_.model = std::make_unique<soil::SoilWindow>(dialogs_, *canvas, programDir_);
+  soil_.model->showAbout = [this] { showSoilAbout(); };
+  auto* view = new FormView(soil_.model->form(), canvas);
+  soil_.model->load();
+  attach(soil_, view);
+}
+
+void App::showCptAbout() {
+  if (raise(cptAbout_)) return;
+  cptAbout_.model = std::make_unique<shell::CptAbout>(dialogs_, programDir_);
+  attach(cptAbout_, new FormView(cptAbout_.model->form()));
+}
+
+void App::showSoilAbout() {
+  if (raise(soilAbout_)) return;
+  soilAbout_.model = std::make_unique<shell::SoilAbout>(dialogs_, programDir_);
+  attach(soilAbout_, new FormView(soilAbout_.model->form()));
+}
+
+void App::exitProgram() {
+  if (cpt::CptWindow* w = cpt()) {
+    // The one thing not left undone: a sheet on a half-filled A3 page.
+    try {
+      cpt::Finish_Open_Page(w->state(), printer_, w->form().at("chkPaper_A3").checked);
+      printer_.endDoc();
+    } catch (const CanvasError&) {
+      // The printer is gone; the program still ends as asked.
+    }
+  }
+  emit exitRequested();
+}
+
+}  // namespace kv::qtui

@@ -1,0 +1,154 @@
+// The program's windows through the real widgets: the launcher opens both
+// module windows, each comes forward while open and starts anew after it was
+// closed; the about box's help button asks the desktop for the help page;
+// "退出本系统" keeps what was written and finishes a half-filled A3 page.
+#include "qtui/app.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "form/scripted_dialogs.h"
+#include "qt_app.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/qt_dialogs.h"
+
+namespace kv::qtui {
+namespace {
+
+const std::string kProgramDir = KORVANE_PROGRAMDIR;
+
+void press(FormView* view, const char* key) {
+  auto* button = qobject_cast<QPushButton*>(view->widgetFor(key));
+  ASSERT_NE(button, nullptr) << key;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Lets a closed window's deferred deletion run.
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+struct AppTest : testing::WithApp, ::testing::Test {
+  QTemporaryDir dir;
+  QPrinter printer{QPrinter::HighResolution};
+  std::string pdf = dir.filePath(QStringLiteral("sheets.pdf")).toStdString();
+  AppTest() {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+  }
+};
+
+TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.showLauncher();
+  press(app.launcherView(), "cmdstart_jlct");
+  press(app.launcherView(), "start_shd");
+  ASSERT_NE(app.cpt(), nullptr);
+  ASSERT_NE(app.soil(), nullptr);
+  EXPECT_TRUE(app.cptView()->isVisible());
+  EXPECT_TRUE(app.soilView()->isVisible());
+  EXPECT_TRUE(app.launcherView()->isVisible()) << "the launcher stays open beneath them";
+
+  // Pressed again while open: the same window, its state kept.
+  cpt::CptWindow* first = app.cpt();
+  app.cpt()->form().type("txtkk", "2.5");
+  press(app.launcherView(), "cmdstart_jlct");
+  EXPECT_EQ(app.cpt(), first);
+  EXPECT_EQ(app.cpt()->state().ProbeFactor.num(), 2.5);
+
+  // Closed by its own exit button, then opened again: a new window.
+  app.cpt()->form().click("cmdexit");
+  settle();
+  EXPECT_EQ(app.cpt(), nullptr);
+  EXPECT_EQ(app.cptView(), nullptr);
+  ASSERT_NE(app.soil(), nullptr) << "the other module stays";
+  press(app.launcherView(), "cmdstart_jlct");
+  ASSERT_NE(app.cpt(), nullptr);
+  EXPECT_EQ(app.cpt()->form().at("txtkk").text, " 1");
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
+  QtDialogs dialogs(printer);
+  std::vector<QUrl> asked;
+  dialogs.openWithDesktop = [&](const QUrl& url) {
+    asked.push_back(url);
+    return true;
+  };
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  ASSERT_TRUE(app.cpt()->form().shortcut("F1"));
+  ASSERT_NE(app.cptAboutView(), nullptr);
+  press(app.cptAboutView(), "cmdhelp");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], QUrl::fromLocalFile(QString::fromStdString(kProgramDir + "/Korvane.htm")));
+  EXPECT_TRUE(app.cptAboutView()->isVisible()) << "the about box stays open";
+
+  // The soil window's about box opens from its own menu and closes by its button.
+  app.openSoil();
+  ASSERT_TRUE(app.soil()->form().shortcut("F1"));
+  ASSERT_NE(app.soilAboutView(), nullptr);
+  press(app.soilAboutView(), "Command1");
+  settle();
+  EXPECT_EQ(app.soilAboutView(), nullptr);
+}
+
+TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
+  const std::string summary = dir.filePath(QStringLiteral("汇总.TXT")).toStdString();
+  ScriptedDialogs dialogs;
+  dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/CPT-SAMPLE.RLT")
+      .input(summary)
+      .message(Answer::Yes);
+  bool exited = false;
+  {
+    PrinterCanvas canvas(printer);
+    App app(kProgramDir, dialogs, canvas);
+    QObject::connect(&app, &App::exitRequested, [&] { exited = true; });
+    app.openCpt();
+    Form& f = app.cpt()->form();
+    f.click("cmdinit_data");
+    f.click("cmdopenfile");  // a result file: the first hole is charted at once
+    f.click("Frame1");       // the summary table on
+    f.click("cmdnext");      // the next hole, charted and summarised
+    f.click("chkPaper_A3");
+    f.click("cmdsent_to_printer");  // the left half of an A3 page
+    EXPECT_TRUE(app.cpt()->dataFileOpen());
+    app.launcher().form().click("cmdend_to_system");
+    EXPECT_TRUE(exited);
+    // Finished by the exit itself, while the printer is still the program's.
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
+    FILE* p = popen(("pdfinfo '" + pdf + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string info;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) info += buf;
+    pclose(p);
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    EXPECT_NE(info.find("1191 x 842 pts"), std::string::npos) << info;
+  }
+  EXPECT_EQ(dialogs.pending(), 0u);
+  std::ifstream in(summary, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_FALSE(bytes.empty()) << "the summary line stays in its file";
+  EXPECT_TRUE(bytes.ends_with("\r\n"));
+}
+
+}  // namespace
+}  // namespace kv::qtui
