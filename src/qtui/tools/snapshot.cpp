@@ -1,32 +1,78 @@
-// Saves a picture of the launcher as the program shows it:
-//   korvane_snapshot <out.png>
-// Run beside the program folder (the build copies it there).
+// Saves pictures of the program's windows as a user meets them, for the
+// README and the help page:
+//   korvane_snapshot <folder>
+// writes launcher.png, cpt.png (a result file's first hole charted),
+// soil.png (the first sample of the example file being checked) and the two
+// about boxes. Run it beside the program folder (the build copies it there),
+// under xvfb-run on a machine without a display.
 #include <QApplication>
-#include <QPixmap>
+#include <QDir>
+#include <QPrinter>
 #include <QTimer>
 #include <cstdio>
 
+#include "form/scripted_dialogs.h"
+#include "qtui/app.h"
 #include "qtui/fonts.h"
-#include "qtui/form_view.h"
+#include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/translations.h"
-#include "shell/launcher.h"
+
+namespace {
+
+bool save(QWidget* w, const QString& folder, const char* name) {
+  QCoreApplication::processEvents();
+  const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+  const bool ok = w && w->grab().save(path);
+  std::fprintf(stderr, "%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+  return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
   }
   kv::qtui::installTranslations(app);
   kv::qtui::installFontSubstitutions();
-  kv::shell::Launcher launcher(kv::qtui::ss(QCoreApplication::applicationDirPath()));
-  kv::qtui::FormView view(launcher.form());
-  view.present();
+  const std::string dir = kv::qtui::ss(QCoreApplication::applicationDirPath());
   const QString out = QString::fromLocal8Bit(argv[1]);
-  int rc = 1;
-  QTimer::singleShot(500, [&] {
-    rc = view.grab().save(out) ? 0 : 1;
+  QDir().mkpath(out);
+
+  // The files a user would choose in the dialogs.
+  kv::ScriptedDialogs dialogs;
+  dialogs.open(dir + "/examples/CPT-SAMPLE.RLT").open(dir + "/examples/SOIL-SAMPLE.DAT");
+  QPrinter printer(QPrinter::HighResolution);
+  kv::qtui::PrinterCanvas printerCanvas(printer);
+  kv::qtui::App windows(dir, dialogs, printerCanvas);
+
+  int rc = 0;
+  QTimer::singleShot(300, [&] {
+    windows.showLauncher();
+    rc |= !save(windows.launcherView(), out, "launcher.png");
+
+    windows.openCpt();
+    windows.cptView()->resize(1280, 800);
+    kv::Form& cpt = windows.cpt()->form();
+    cpt.click("cmdinit_data");
+    cpt.click("cmdopenfile");
+    rc |= !save(windows.cptView(), out, "cpt.png");
+    windows.showCptAbout();
+    rc |= !save(windows.cptAboutView(), out, "about-cpt.png");
+
+    windows.openSoil();
+    windows.soilView()->resize(1280, 800);
+    kv::Form& soil = windows.soil()->form();
+    soil.click("cmdmain_init");
+    soil.click("cmdinit_ok");
+    soil.click("cmdmain_openfile");
+    soil.click("cmdmain_calculate");
+    rc |= !save(windows.soilView(), out, "soil.png");
+    windows.showSoilAbout();
+    rc |= !save(windows.soilAboutView(), out, "about-soil.png");
     QCoreApplication::exit(rc);
   });
   app.exec();
