@@ -36,39 +36,21 @@ std::string CptWindow::readDataLine() {
 }
 
 void CptWindow::Open_Data_File() {
-  FileDialogSpec spec;
-  spec.title = "输入数据文件";
-  spec.filter = "原始数据(*.DAT)|*.DAT|最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*";
-  spec.defaultExt = "DAT";
-  spec.startDir = programDir_;
+  FileDialogSpec spec = fileDialog(
+      "输入数据文件", "原始数据(*.DAT)|*.DAT|最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "DAT");
   spec.mustExist = true;
-  spec.helpButton = true;
   const auto path = dlg_.openFile(spec);
   if (!path) return;
 
   // A sheet left open on an A3 page belongs to the file before.
-  try {
-    Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
-  } catch (const CanvasError& e) {
-    dlg_.messageBox(std::string("打印机出错：") + e.what(), "", Buttons::OK, Icon::Warning);
-  }
+  guarded([this] { Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked); }, false);
 
   s_.DataFile = Value(*path);
   form_.setEnabled("cmdopenfile", false);
   form_.setEnabled("mnufile_openfile", false);
 
   // A failing step is reported and the next one runs.
-  auto step = [this](const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const ReadError& e) {
-      reportRead(e);
-    } catch (const WriteError& e) {
-      reportWrite(e, "本次内容");
-    } catch (const CanvasError& e) {
-      dlg_.messageBox(std::string("打印机出错：") + e.what(), "", Buttons::OK, Icon::Warning);
-    }
-  };
+  auto step = [this](const std::function<void()>& body) { guarded(body, false); };
   closeDataFile();
   step([&] { data_ = std::make_unique<TextReader>(*path); });
   if (data_) {
@@ -117,46 +99,34 @@ void CptWindow::Read_Head() {
   form_.setText("txtzlfh", s_.CheckedBy.str());
   s_.LineBuffer = Value(readDataLine());
   std::string rest = s_.LineBuffer.str();
+  // Fields 1 to 4 are texts, each mirrored in its box.
+  const struct {
+    Value CptState::*field;
+    const char* box;
+  } texts[] = {{&CptState::HoleNo, "txtno"},
+               {&CptState::HoleLocation, "txtwz"},
+               {&CptState::HoleDate, "txttm"},
+               {&CptState::HoleElevation, "txtbg"}};
   int count = 0;
   while (!rest.empty()) {
     const std::string field = takeField(rest);
     ++count;
-    switch (count) {
-      case 1:
-        s_.HoleNo = Value(Trim(field));
-        form_.setText("txtno", s_.HoleNo.str());
-        break;
-      case 2:
-        s_.HoleLocation = Value(Trim(field));
-        form_.setText("txtwz", s_.HoleLocation.str());
-        break;
-      case 3:
-        s_.HoleDate = Value(Trim(field));
-        form_.setText("txttm", s_.HoleDate.str());
-        break;
-      case 4:
-        s_.HoleElevation = Value(Trim(field));
-        form_.setText("txtbg", s_.HoleElevation.str());
-        break;
-      case 5: {
-        // Deeper holes do not fit the readings (PsSeries ends at 14.0 m).
-        const double depth = Val(field);
-        if (depth > kMaxTenths / 10.0)
-          throw ReadError(data_->path(), bufferLine_,
-                          "钻孔深度" + Trim(field) + "米超过14.0米，本孔未读入");
-        s_.HoleDepth = Value(depth);
-        form_.setText("txth_deep", signedForm(s_.HoleDepth));
-        break;
-      }
-      case 6:
-        s_.ProbeFactor = Value(Val(Trim(field)));
-        form_.setText("txtkk", signedForm(s_.ProbeFactor));
-        break;
-      case 7:
-        s_.ResultMode = Value(UCase(Trim(field)));
-        break;
-      default:
-        break;
+    if (count <= 4) {
+      s_.*texts[count - 1].field = Value(Trim(field));
+      form_.setText(texts[count - 1].box, (s_.*texts[count - 1].field).str());
+    } else if (count == 5) {
+      // Deeper holes do not fit the readings (PsSeries ends at 14.0 m).
+      const double depth = Val(field);
+      if (depth > kMaxTenths / 10.0)
+        throw ReadError(data_->path(), bufferLine_,
+                        "钻孔深度" + Trim(field) + "米超过14.0米，本孔未读入");
+      s_.HoleDepth = Value(depth);
+      form_.setText("txth_deep", signedForm(s_.HoleDepth));
+    } else if (count == 6) {
+      s_.ProbeFactor = Value(Val(Trim(field)));
+      form_.setText("txtkk", signedForm(s_.ProbeFactor));
+    } else if (count == 7) {
+      s_.ResultMode = Value(UCase(Trim(field)));
     }
   }
   if (count < 6) dlg_.messageBox("孔位描述不准确，退出  ．．．in unit------head");

@@ -139,12 +139,9 @@ void CptWindow::Puthead_Tofile() {
 }
 
 void CptWindow::Save_Result() {
-  FileDialogSpec spec;
-  spec.title = "输出数据文件";
-  spec.filter = "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*";
-  spec.defaultExt = "RLT";
-  spec.startDir = programDir_;
-  spec.helpButton = true;
+  FileDialogSpec spec =
+      fileDialog("输出数据文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
+  spec.createPrompt = true;
   const auto path = dlg_.saveFile(spec);
   if (!path) return;
 

@@ -81,9 +81,6 @@ void CptWindow::Compute_Settlement() {
     const int c = static_cast<int>(RoundEven(ps));
     double es = table[c][2];
     if (table[c][1] == 0) es = static_cast<double>(s_.ModulusTable[c] * 100.0f);
-    if (es == 0)
-      return stop("第" + std::to_string(i) + "层（Ps " + Trim(signedForm(c / 10.0)) +
-                  "MPa）的压缩模量为0");
 
     form_.setCaption("lblTitle(1)", holeLine());
     form_.setCaption("lblTitle(2)", "完成处理第" + std::to_string(i) + "层");
@@ -104,6 +101,10 @@ void CptWindow::Compute_Settlement() {
         narrow = true;
         break;
       }
+      // Only a step that is added divides by the modulus.
+      if (es == 0)
+        return stop("第" + std::to_string(i) + "层（Ps " + Trim(signedForm(c / 10.0)) +
+                    "MPa）的压缩模量为0");
       S += static_cast<double>(t) * (p / b) / es;
     }
   }

@@ -303,19 +303,32 @@ void CptWindow::wire() {
     }
   });
 
+  // Focus entering a settlement input selects its text, so typing replaces it.
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = controlKey("txtJCCJ", i);
+    f.on(Event::GotFocus, key, [this, key] { form_.selectAll(key); });
+  }
+
   f.onResize([this] { command([this] { Window_Resize(); }); });
   f.onClose([this] {
     command([this] { Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked); });
+    // A document still being written (a PDF, say) is finished with the window.
+    command([this] { printer_.endDoc(); });
     closeDataFile();
   });
 }
 
 void CptWindow::command(const std::function<void()>& body) {
+  guarded(body, true);
+}
+
+bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData) {
   try {
     body();
+    return true;
   } catch (const ReadError& e) {
     // The reading command stops; a data file that failed is closed with it.
-    if (data_ && e.file() == data_->path()) closeDataFile();
+    if (closeFailedData && data_ && e.file() == data_->path()) closeDataFile();
     reportRead(e);
   } catch (const WriteError& e) {
     reportWrite(e, "本次内容");
@@ -326,6 +339,18 @@ void CptWindow::command(const std::function<void()>& body) {
     dlg_.messageBox(std::string("数据不是数字，命令已停止：") + e.what(), "", Buttons::OK,
                     Icon::Warning);
   }
+  return false;
+}
+
+FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string& filter,
+                                     const std::string& defaultExt) const {
+  FileDialogSpec spec;
+  spec.title = title;
+  spec.filter = filter;
+  spec.defaultExt = defaultExt;
+  spec.startDir = programDir_;
+  spec.helpButton = true;
+  return spec;
 }
 
 namespace {

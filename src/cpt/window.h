@@ -59,6 +59,12 @@ class CptWindow {
   void wire();
   // Runs a command to its end; read and write failures stop it with a message.
   void command(const std::function<void()>& body);
+  // Runs one step of a command; a failure is reported and gives false. A read
+  // error of the data file closes that file when closeFailedData is set.
+  bool guarded(const std::function<void()>& body, bool closeFailedData);
+  // The file dialog of the open and save commands, starting in the program folder.
+  FileDialogSpec fileDialog(const std::string& title, const std::string& filter,
+                            const std::string& defaultExt) const;
   void reportRead(const ReadError& e);
   void reportWrite(const WriteError& e, const std::string& what);
   void closeDataFile();

@@ -33,6 +33,7 @@ TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
   EXPECT_EQ(dlg.file.startDir, dir.string());
   EXPECT_TRUE(dlg.file.mustExist);
   EXPECT_TRUE(dlg.file.helpButton);
+  EXPECT_FALSE(dlg.file.createPrompt);
 
   EXPECT_EQ(st().DataTitle, Value("A"));
   EXPECT_EQ(st().CheckedBy, Value("C"));

@@ -36,6 +36,7 @@ TEST_F(Result, SavesTheHoleByteForByteWithoutMovingOn) {
   EXPECT_EQ(dlg.file.startDir, dir.string());
   EXPECT_TRUE(dlg.file.helpButton);
   EXPECT_FALSE(dlg.file.mustExist);
+  EXPECT_TRUE(dlg.file.createPrompt);  // a new result file is offered, then appended to
 
   const std::string hole = gbkLines({"JT1,K0+100,1998-05-01,512.3, 2.3 , 1.5 ", " 0 , 0 , 0 ,",
                                      kTenOut, kTenOut, " 1 , 2 , 3 ", " 2 , 1.2 , 2.3 "});

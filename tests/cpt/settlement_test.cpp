@@ -60,6 +60,16 @@ TEST_F(Settlement, PanelOpensFromLabel2AndCoversTheCommandButtons) {
   EXPECT_TRUE(form().reachable("cmdnext_rlt"));
 }
 
+TEST_F(Settlement, FocusOnAnInputSelectsItsWholeText) {
+  openHole(" 1 , 2 ");
+  std::vector<std::string> selected;
+  form().selectAllRequested = [&](const std::string& key) { selected.push_back(key); };
+  form().focus("txtno");  // a description box keeps the caret where it lands
+  form().dblClick("Label2");
+  for (const char* key : {"txtJCCJ(2)", "txtJCCJ(0)", "txtJCCJ(1)"}) form().focus(key);
+  EXPECT_THAT(selected, ::testing::ElementsAre("txtJCCJ(2)", "txtJCCJ(0)", "txtJCCJ(1)"));
+}
+
 TEST_F(Settlement, WorkedExampleAndItsInputsStayReadable) {
   openHole(" 1 , 2 ");
   form().dblClick("Label2");
@@ -83,6 +93,7 @@ TEST_F(Settlement, StepsModuliAndWidths) {
     const char* pressure;
     const char* width;
     const char* result;
+    const char* reading = "200";  // of the whole hole
   } cases[] = {
       {"2.4 m is one step", " 1 , 2.4 ", {}, "30", "100", "2", "地基沉降量2.012厘米"},
       {"2.5 m is two steps", " 1 , 2.5 ", {}, "30", "100", "2", "地基沉降量2.475厘米"},
@@ -109,12 +120,20 @@ TEST_F(Settlement, StepsModuliAndWidths) {
        "100",
        "0.000",
        "地基沉降量0.000厘米"},
+      {"a narrow width stops before a layer without modulus is divided",
+       " 1 , 2 ",
+       {},
+       "0",
+       "100",
+       "0.1",
+       "地基沉降量0.000厘米",
+       "0"},
   };
   start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     rjbasic(c.rjbasic.empty() ? std::vector<std::string>{"1.0,3000,0,0,0,0,0,0"} : c.rjbasic);
-    openHole(c.layering);
+    openHole(c.layering, c.reading);
     form().dblClick("Label2");
     inputs(c.angle, c.pressure, c.width);
     form().click("cmdCJJS_next(0)");

@@ -233,9 +233,11 @@ TEST_F(Window, ExitClosesTheWindowAndItsDataFile) {
     start();
     open(path);
     ASSERT_TRUE(w->dataFileOpen());
+    printer.ops.clear();
     form().click(key);
     EXPECT_TRUE(form().closed());
     EXPECT_FALSE(w->dataFileOpen());
+    EXPECT_EQ(printer.ofType(CanvasOp::Type::EndDoc).size(), 1u);
   }
 }
 
@@ -255,6 +257,11 @@ TEST_F(Window, OddA3SheetIsFinishedWhenThePaperChoiceChangesOrTheWindowCloses) {
   form().click("cmdsent_to_printer");
   form().close();
   EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 2u);
+  // The page is finished first, then the document it belongs to.
+  ASSERT_FALSE(printer.ops.empty());
+  EXPECT_EQ(printer.ops.back().type, CanvasOp::Type::EndDoc);
+  EXPECT_EQ(printer.ops[printer.ops.size() - 2].type, CanvasOp::Type::EndPage);
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndDoc).size(), 1u);
 }
 
 }  // namespace
