@@ -25,7 +25,7 @@ void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p) {
   c.printAt(ox - 4 / k, oy, Value("(M)"));
 
   // Depth axis in whole metres, never longer than 13 m.
-  const int n = static_cast<int>(std::clamp(Int(s.HoleDepth.num()) + 2, -1000.0, 13.0));
+  const double n = std::min(Int(s.HoleDepth.num()) + 2, 13.0);
   c.line(ox, oy, ox, oy + 15 * n / k);
   for (int m = 1; m <= n; ++m) {
     const double y = oy + 15 * m / k;
@@ -121,15 +121,14 @@ void Draw_Chart(CptState& s, Canvas& c) {
   c.printAt(131 / k, lower, Value("探头系数：" + Format(s.ProbeFactor, "#0.00")));
 
   c.setFontSize(6);
-  PlotParams plot;
-  plot.k = k;
-  plot.ox = 115 / k;
-  plot.oy = 25 / k;
-  plot.xr = 180 / k;
-  plot.tickLength = 1 / k;
-  plot.minorTicks = false;
-  plot.annotate = s.SheetModeFlag.str() == "Y";
-  Draw_Ps_Plot(s, c, plot);
+  Draw_Ps_Plot(s, c,
+               {.k = k,
+                .ox = 115 / k,
+                .oy = 25 / k,
+                .xr = 180 / k,
+                .tickLength = 1 / k,
+                .minorTicks = false,
+                .annotate = s.SheetModeFlag.str() == "Y"});
 
   c.setFontSize(8 / k);
   drawing::LayerColumns cols;
@@ -152,15 +151,14 @@ void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   // Every position is divided by k: an answer that reads as 0 takes the
   // default the prompt names.
   if (k == 0 || !std::isfinite(k)) k = 1.0;
-  PlotParams plot;
-  plot.k = k;
-  plot.ox = 5 / k;
-  plot.oy = 5 / k;
-  plot.xr = 70 / k;
-  plot.tickLength = 2 / k;
-  plot.minorTicks = true;
-  plot.annotate = false;
-  Draw_Ps_Plot(s, c, plot);
+  Draw_Ps_Plot(s, c,
+               {.k = k,
+                .ox = 5 / k,
+                .oy = 5 / k,
+                .xr = 70 / k,
+                .tickLength = 2 / k,
+                .minorTicks = true,
+                .annotate = false});
 }
 
 }  // namespace kv::cpt

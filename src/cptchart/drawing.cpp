@@ -13,9 +13,8 @@ std::string joined(const Value& label, const Value& value) {
 }
 
 void printCentred(Canvas& c, double left, double width, double y, const Value& v) {
-  const std::string text = itemText(v);
-  if (text.empty()) return;
-  c.printAt(left + (width - c.textWidth(text)) / 2, y, v);
+  if (itemText(v).empty()) return;
+  c.printAt(left + (width - c.textWidth(generalForm(v))) / 2, y, v);
 }
 
 int curveEnd(const CptState& s) {
@@ -28,8 +27,9 @@ double reading(const CptState& s, int i) {
 }
 
 int layerCount(const CptState& s) {
-  const double n = static_cast<double>(RoundEven(s.LayerCount.num()));
-  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kMaxLayers)));
+  // Limited before the rounding, which has no result for huge values.
+  const double n = std::clamp(s.LayerCount.num(), 0.0, static_cast<double>(kMaxLayers));
+  return static_cast<int>(RoundEven(n));
 }
 
 std::array<std::string, 4> layerTexts(CptState& s, int layer) {

@@ -18,8 +18,10 @@ std::string itemText(const Value& v);
 // A label followed directly by a value's text (a number in its general form).
 std::string joined(const Value& label, const Value& value);
 
-// Draws v at x = left + (width - w) / 2, w being its width in the current
-// font. Nothing is drawn for an empty text.
+// Draws v at x = left + (width - w) / 2, w being the width of its text in the
+// current font. A number's text is its general form: the item drawn carries a
+// sign position and a trailing space that the centring does not measure.
+// Nothing is drawn for an empty text.
 void printCentred(Canvas& c, double left, double width, double y, const Value& v);
 
 // The last reading index the curve uses: Int(10 * HoleDepth), kept within the

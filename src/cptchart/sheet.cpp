@@ -1,7 +1,5 @@
 #include "cptchart/sheet.h"
 
-#include <algorithm>
-
 #include "cptchart/drawing.h"
 
 namespace kv::cpt {
@@ -56,9 +54,8 @@ void Print_Ps_Plot(const CptState& s, Canvas& c, double x0) {
   // Whole metres below the hole, or 15.6 m, which ends on the frame's bottom.
   double n = Int(s.HoleDepth.num()) + 2;
   if (n > 15) n = 15.6;
-  n = std::max(n, -1000.0);
   c.line(X, Y, X, Y + 15 * n / k);
-  for (int m = 1; m <= static_cast<int>(Int(n)); ++m) {
+  for (int m = 1; m <= Int(n); ++m) {
     const double y = Y + 15 * m / k;
     if (m != n) c.line(X, y, X + 1, y);
     c.printAt(m >= 10 ? X - 4.5 : X - 3.5, y - 1 / k, Value(m));
@@ -72,10 +69,13 @@ void Print_Ps_Plot(const CptState& s, Canvas& c, double x0) {
     c.printAt(X + 22.5, Y + 4 / k, s.SheetNote[2]);
   }
 
-  // The curve is drawn twice, 0.15 mm apart, to print heavier.
+  // The curve is drawn twice, 0.15 mm apart, to print heavier; its running
+  // point steps down 1.5 / k from the origin for each reading.
   auto x = [&](double r) { return X + 15 * r / 200; };
+  double y1 = Y;
   drawing::forEachSegment(s, [&](int i, double ra, double rb) {
-    const double y0 = Y + 1.5 * (i - 1) / k, y1 = Y + 1.5 * i / k;
+    const double y0 = y1;
+    y1 = y0 + 1.5 / k;
     c.line(x(ra), y0, x(rb), y1);
     c.line(x(ra) + 0.15, y0, x(rb) + 0.15, y1);
     if (annotate)

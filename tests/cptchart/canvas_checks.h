@@ -61,6 +61,23 @@ inline ::testing::AssertionResult hasText(const RecordingCanvas& c, const std::s
          << "no \"" << text << "\" at (" << x << ", " << y << "); drawn at:" << seen.str();
 }
 
+// A text expected at (x, y) in a font of `points`.
+struct Placed {
+  const char* text;
+  double x, y, points;
+};
+
+template <std::size_t N>
+void expectPlaced(const RecordingCanvas& c, const Placed (&expected)[N]) {
+  for (const Placed& p : expected) {
+    const CanvasOp* op = textAt(c, p.text, p.x, p.y);
+    EXPECT_TRUE(hasText(c, p.text, p.x, p.y));
+    if (op) {
+      EXPECT_NEAR(op->fontSize, p.points, kTol) << p.text;
+    }
+  }
+}
+
 // Lines whose vertical extent is `dy` (to 1e-9), such as the curve's segments.
 inline std::vector<CanvasOp> linesWithDy(const RecordingCanvas& c, double dy) {
   std::vector<CanvasOp> out;

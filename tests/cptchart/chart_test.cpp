@@ -56,11 +56,6 @@ TEST(Chart, ClearsThenDrawsTableRules) {
   EXPECT_DOUBLE_EQ(c.fontSize(), 16.0 / 3);
 }
 
-struct Placed {
-  const char* text;
-  double x, y, points;
-};
-
 TEST(Chart, TitlesAndHeadingsCentredInTheirColumns) {
   CptState s = hole53();
   RecordingCanvas c;  // a window that was just opened: 8.25 points
@@ -89,10 +84,7 @@ TEST(Chart, TitlesAndHeadingsCentredInTheirColumns) {
       {"与深度H关系曲线图", centred(110, 70, 17, h), y2, h},
       {"Ps-H", centred(110, 70, 4, h), y3, h},
   };
-  for (const Placed& p : expected) {
-    ASSERT_TRUE(hasText(c, p.text, p.x, p.y));
-    EXPECT_NEAR(textAt(c, p.text, p.x, p.y)->fontSize, p.points, kTol) << p.text;
-  }
+  expectPlaced(c, expected);
 }
 
 TEST(Chart, OrganisationLineKeepsTheSizeInEffect) {
@@ -120,10 +112,7 @@ TEST(Chart, HeaderFieldsAndFooterLabels) {
       {"资料整理人：", 11 / k, 222 / k, kHeadingPt},
       {"复核人：", 111 / k, 222 / k, kHeadingPt},
   };
-  for (const Placed& p : expected) {
-    ASSERT_TRUE(hasText(c, p.text, p.x, p.y));
-    EXPECT_NEAR(textAt(c, p.text, p.x, p.y)->fontSize, p.points, kTol) << p.text;
-  }
+  expectPlaced(c, expected);
 }
 
 TEST(Chart, PlotSitsInTheCurveColumnAtSixPoints) {

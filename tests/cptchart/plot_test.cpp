@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{12.7, 13, 127, true, " 12.7 ", " 38.2 "},
                       DepthCase{13.5, 13, 135, true, " 13.5 ", " 40.7 "},
                       // Typed beyond the readings: the curve stops at index 140.
-                      DepthCase{15.2, 13, 140, true, " 14 ", " 42 "}));
+                      DepthCase{15.2, 13, 140, true, " 14 ", " 42 "},
+                      // Typed negative: the axis points up its full length, no readings.
+                      DepthCase{-2000, -1998, 0, false, " 0 ", " 0 "}));
 
 TEST(ScreenPlot, PsAxisTicksAndLabels) {
   CptState s = hole(5.3);

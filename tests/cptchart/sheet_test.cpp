@@ -165,21 +165,18 @@ TEST(Sheet, DrawingSettingsAndHeavyFrame) {
     EXPECT_TRUE(sameLine(lines[13 + i], x0 + rules[i], 47, x0 + rules[i], 267)) << rules[i];
 }
 
-struct PlacedText {
-  const char* text;
-  double x, y, points;
-};
-
 TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
   CptState s = sheetState();
   s.SheetCount = 1;  // the right half of an A3 page
+  // A heading field that reads as a number: centred by its text, drawn as an item.
+  s.SheetColumnHead5 = {Value(), "深度", Value(12), Value()};
   RecordingCanvas c;
   Print_Sheet(s, c, true);
   const double x0 = 230;
   auto centred = [&](double left, double width, int columns, double points) {
     return x0 + left + (width - widthOf(columns, points)) / 2;
   };
-  const PlacedText expected[] = {
+  const Placed expected[] = {
       {"华南勘察院", centred(0, 170, 10, 10), 47 - 32 / 1.2, 10},
       {"静力触探成果表", centred(0, 170, 14, 24), 47 - 25 / 1.2, 24},
       {"地层", centred(0, 12, 4, 10), 49, 10},
@@ -190,6 +187,7 @@ TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
       {"比贯入阻力Ps", centred(100, 70, 12, 10), 49, 10},
       {"与深度H关系曲线图", centred(100, 70, 17, 10), 55.5, 10},
       {"Ps-H", centred(100, 70, 4, 10), 61, 10},
+      {" 12 ", centred(87, 13, 2, 10), 55.5, 10},
       {"整理：", x0 + 1, 269, 10},  // empty CompiledBy: the label alone
       {"复核：李四", x0 + 101, 269, 10},
       {"孔号：ZK1", x0 + 1, 37, 10},
@@ -199,10 +197,7 @@ TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
       {"日期：2026-11-30", x0 + 121, 37, 10},
       {"探头系数：1.000", x0 + 121, 42, 10},
   };
-  for (const PlacedText& p : expected) {
-    ASSERT_TRUE(hasText(c, p.text, p.x, p.y));
-    EXPECT_NEAR(textAt(c, p.text, p.x, p.y)->fontSize, p.points, kTol) << p.text;
-  }
+  expectPlaced(c, expected);
   EXPECT_NEAR(47 - 32 / 1.2, 20.333333, 1e-6);
   EXPECT_NEAR(47 - 25 / 1.2, 26.166667, 1e-6);
 }
@@ -282,7 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedDepthCase{13.9, 15, 14, 15, 139, " 13.9 ", " 42.3 "},
                       PrintedDepthCase{0.05, 2, 1, 2, 0, " 0 ", " 0 "},
                       // Typed beyond the readings: the curve stops at index 140.
-                      PrintedDepthCase{16.0, 15.6, 15, 15, 140, " 14 ", " 42 "}));
+                      PrintedDepthCase{16.0, 15.6, 15, 15, 140, " 14 ", " 42 "},
+                      // Typed negative: the axis points up its full length, no readings.
+                      PrintedDepthCase{-2000, -1998, 0, 0, 0, " 0 ", " 0 "}));
 
 TEST(PrintedPlot, FiveThreeHoleFigures) {
   CptState s = sheetState(5.3);
