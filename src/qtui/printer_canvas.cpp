@@ -74,7 +74,9 @@ void PrinterCanvas::beginPage() {
   applyLayout();
   if (!painter_.isActive()) {
     if (!painter_.begin(&printer_))
-      throw CanvasError("打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。");
+      throw CanvasError(
+          "打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。"
+          "请在“打印机设置”中选择打印机，或选择打印到 PDF 文件。");
   } else if (!printer_.newPage()) {
     throw CanvasError("打印机无法使用：不能开始新的一页。");
   }
