@@ -304,17 +304,19 @@ std::string TextReader::readLine() {
   return gbkToUtf8(line);
 }
 
-std::string TextReader::rawField(bool numeric, bool* quoted) {
-  return std::string(fieldBytes(numeric, quoted));
-}
-
 // Reads one field and moves past the comma or line end that closes it.
 // Returns the field's raw bytes.
 std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (eof()) throw ReadError(path_, line_, "read past the end of the file");
   const char* d = data_.data();
   std::size_t n = data_.size();
-  auto endLine = [&] {
+  // Moves past the comma or line end at pos_, if any.
+  auto endField = [&] {
+    if (pos_ >= n) return;
+    if (d[pos_] == ',') {
+      ++pos_;
+      return;
+    }
     if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') ++pos_;
     ++pos_;
     ++line_;
@@ -322,11 +324,7 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   // Moves past everything up to and including the next comma or line end.
   auto skipToSeparator = [&] {
     while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
-    if (pos_ >= n) return;
-    if (d[pos_] == ',')
-      ++pos_;
-    else
-      endLine();
+    endField();
   };
 
   while (pos_ < n && d[pos_] == ' ') ++pos_;
@@ -349,41 +347,44 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
     while (pos_ < n && d[pos_] != ',' && d[pos_] != ' ' && !isLineEnd(d[pos_])) ++pos_;
     std::string_view field(d + start, pos_ - start);
     // After a space, the field's comma or line end still belongs to it.
-    std::size_t p = pos_;
-    while (p < n && d[p] == ' ') ++p;
-    if (p >= n || d[p] == ',' || isLineEnd(d[p])) {
-      pos_ = p;
-      if (pos_ < n) {
-        if (d[pos_] == ',')
-          ++pos_;
-        else
-          endLine();
-      }
-    } else {
-      pos_ = p;
-    }
+    while (pos_ < n && d[pos_] == ' ') ++pos_;
+    if (pos_ >= n || d[pos_] == ',' || isLineEnd(d[pos_])) endField();
     return field;
   }
   while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
   std::size_t end = pos_;
   while (end > start && d[end - 1] == ' ') --end;
   std::string_view field(d + start, end - start);
-  if (pos_ < n) {
-    if (d[pos_] == ',')
-      ++pos_;
-    else
-      endLine();
-  }
+  endField();
   return field;
 }
 
+namespace {
+
+ReadError doesNotFit(const std::string& path, int line, std::string_view raw, const char* target) {
+  return ReadError(path, line, "the number " + gbkToUtf8(raw) + " does not fit a " + target);
+}
+
+// A number beyond the range of its target (Val gives infinity past the range
+// of a double) is a read error rather than a value no sum can use.
+void checkFits(const std::string& path, int line, std::string_view raw, double d, double max,
+               const char* target) {
+  if (!(std::fabs(d) <= max)) throw doesNotFit(path, line, raw, target);
+}
+
+}  // namespace
+
 Value TextReader::readValue() {
+  int line = line_;
   bool quoted = false;
   std::string_view raw = fieldBytes(false, &quoted);
   if (quoted) return Value(gbkToUtf8(raw));
   if (raw.empty()) return Value();
   double d = 0;
-  if (isNumericText(raw, &d)) return Value(d);
+  if (isNumericText(raw, &d)) {
+    checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "number field");
+    return Value(d);
+  }
   return Value(gbkToUtf8(raw));
 }
 
@@ -395,12 +396,21 @@ std::string TextReader::readText() {
 // A lead byte of the code page stops Val before its trail byte, so the raw
 // bytes give the same number as the decoded text.
 double TextReader::readNumber() {
+  int line = line_;
   bool quoted = false;
-  return Val(fieldBytes(true, &quoted));
+  std::string_view raw = fieldBytes(true, &quoted);
+  double d = Val(raw);
+  checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "double-precision field");
+  return d;
 }
 
 float TextReader::readSingle() {
-  return static_cast<float>(readNumber());
+  int line = line_;
+  bool quoted = false;
+  std::string_view raw = fieldBytes(true, &quoted);
+  double d = Val(raw);
+  checkFits(path_, line, raw, d, std::numeric_limits<float>::max(), "single-precision field");
+  return static_cast<float>(d);
 }
 
 std::int16_t TextReader::readInt16() {
@@ -411,8 +421,7 @@ std::int16_t TextReader::readInt16() {
   try {
     return ToInt16(d);
   } catch (const std::out_of_range&) {
-    throw ReadError(path_, line,
-                    "the number " + gbkToUtf8(raw) + " does not fit a 16-bit integer field");
+    throw doesNotFit(path_, line, raw, "16-bit integer field");
   }
 }
 

@@ -76,8 +76,7 @@ class TextReader {
   std::int16_t readInt16();
 
  private:
-  std::string rawField(bool numeric, bool* quoted);
-  // The same as a view into the file's bytes (valid while the reader lives).
+  // Reads one field: a view into the file's bytes (valid while the reader lives).
   std::string_view fieldBytes(bool numeric, bool* quoted);
   std::string path_;
   std::vector<char> data_;

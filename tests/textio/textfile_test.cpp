@@ -176,6 +176,49 @@ TEST_F(TextioTextFiles, Int16Targets) {
   EXPECT_THROW(big.readInt16(), ReadError);
 }
 
+TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
+  enum Target { kValue, kNumber, kSingle, kInt16 };
+  const struct {
+    const char* field;
+    Target target;
+    bool fits;
+  } cases[] = {
+      {"1E400", kNumber, false}, {"-1D999", kNumber, false},  {" 1E400 ", kValue, false},
+      {"5E38", kSingle, false},  {"-3.5E38", kSingle, false}, {"1E5", kInt16, false},
+      {"1E-400", kNumber, true}, {"3E38", kSingle, true},     {"1E300", kValue, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    TextReader r(file("n.dat", "skip\r\n" + std::string(c.field) + ",7\r\n"));
+    r.readLine();
+    auto read = [&]() -> double {
+      switch (c.target) {
+        case kValue:
+          return r.readValue().num();
+        case kNumber:
+          return r.readNumber();
+        case kSingle:
+          return r.readSingle();
+        case kInt16:
+          return r.readInt16();
+      }
+      return 0;
+    };
+    if (c.fits) {
+      EXPECT_EQ(read(), c.target == kSingle ? static_cast<float>(Val(c.field)) : Val(c.field));
+      continue;
+    }
+    try {
+      read();
+      ADD_FAILURE() << "no read error";
+    } catch (const ReadError& e) {
+      EXPECT_EQ(e.file(), path("n.dat"));
+      EXPECT_EQ(e.line(), 2);
+      EXPECT_NE(e.cause().find(Trim(c.field) + " does not fit"), std::string::npos) << e.cause();
+    }
+  }
+}
+
 TEST_F(TextioTextFiles, LineEnds) {
   const struct {
     const char* name;

@@ -56,8 +56,18 @@ TEST(TextioGeneralForm, SingleUsesSevenDigits) {
     float f;
     const char* general;
   } cases[] = {
-      {0.1f, ".1"},     {2.705f, "2.705"},       {1.0f / 3, ".3333333"},        {19.95f, "19.95"},
-      {-0.25f, "-.25"}, {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {1e-5f, "1E-05"},
+      {0.1f, ".1"},
+      {2.705f, "2.705"},
+      {1.0f / 3, ".3333333"},
+      {19.95f, "19.95"},
+      {-0.25f, "-.25"},
+      {1234567.0f, "1234567"},
+      {12345678.0f, "1.234568E+07"},
+      {1e-5f, "1E-05"},
+      {9999999.0f, "9999999"},
+      {1e7f, "1E+07"},
+      {1e-4f, ".0001"},
+      {-1.5e-5f, "-1.5E-05"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.general);
@@ -68,6 +78,9 @@ TEST(TextioGeneralForm, SingleUsesSevenDigits) {
   EXPECT_EQ(generalForm(static_cast<double>(0.1f)), ".100000001490116");
   EXPECT_EQ(plainText(Value::single(0.1f)), "0.1");
   EXPECT_EQ(printedForm(Value::single(-0.1f)), "-.1 ");
+  EXPECT_EQ(printedForm(Value::single(19.95f)), " 19.95 ");
+  EXPECT_EQ(signedForm(Value::single(19.95f)), " 19.95");
+  EXPECT_EQ(signedForm(Value::single(-0.1f)), "-.1");
 }
 
 TEST(TextioValueKinds, ArithmeticAndText) {
@@ -120,6 +133,14 @@ TEST(TextioFormat, Patterns) {
       {9.95, "##.0", "10.0"},
       {0.04, "##.0", ".0"},
       {99.995, "##0.00", "100.00"},
+      {9.995, "0.00", "10.00"},
+      {-9.995, "0.00", "-10.00"},
+      {0.995, "0.00", "1.00"},
+      {0.0095, "##.0", ".0"},
+      {0.095, "##.0", ".1"},
+      {999.9995, "##0.000", "1000.000"},
+      {4.35, "#0.0", "4.4"},
+      {-1.15, "#0.0", "-1.2"},
       {0.1, "##0.000", "0.100"},
       {1.23456, "##0.0000", "1.2346"},
       {0.00005, "##0.0000", "0.0001"},
@@ -149,6 +170,21 @@ TEST(TextioFormat, SingleRoundsItsSevenDigits) {
   EXPECT_EQ(Format(static_cast<double>(2.705f), "0.00"), "2.70");
   EXPECT_EQ(Format(Value::single(0.125f), "#0.00"), "0.13");
   EXPECT_EQ(Format(Value::single(19.95f), "##0.0"), "20.0");
+  // Ties of singles whose binary value lies just below the half.
+  const struct {
+    float f;
+    const char* pattern;
+    const char* out;
+  } ties[] = {
+      {9.995f, "0.00", "10.00"},     {-9.995f, "0.00", "-10.00"}, {1.15f, "##.0", "1.2"},
+      {4.35f, "#0.0", "4.4"},        {0.45f, "##.0", ".5"},       {2.675f, "###0.00", "2.68"},
+      {1.0005f, "##0.000", "1.001"}, {-0.35f, "0.0", "-0.4"},
+  };
+  for (const auto& c : ties) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.f));
+    EXPECT_EQ(Format(c.f, c.pattern), c.out);
+    EXPECT_EQ(Format(Value::single(c.f), c.pattern), c.out);
+  }
 }
 
 TEST(TextioFormat, EmptyAndText) {
