@@ -1,6 +1,8 @@
 #include "cpt/basic.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "textio/textfile.h"
@@ -31,6 +33,15 @@ Value numberField(TextReader& in, const char* what) {
   return v;
 }
 
+// The modulus is kept in single precision; a number beyond it does not fit.
+float singleField(TextReader& in, const char* what) {
+  const int line = in.line();
+  const double d = numberField(in, what).num();
+  if (std::fabs(d) > std::numeric_limits<float>::max())
+    throw ReadError(in.path(), line, std::string(what) + "超出单精度数的范围");
+  return static_cast<float>(d);
+}
+
 }  // namespace
 
 void Read_Basic(CptState& s, const std::string& programDir) {
@@ -59,7 +70,7 @@ void Read_Basic(CptState& s, const std::string& programDir) {
 
   for (int i = 1; i <= 60; ++i) {
     s.BearingTable[i] = numberField(in, "承载力");
-    s.ModulusTable[i] = static_cast<float>(numberField(in, "压缩模量").num());
+    s.ModulusTable[i] = singleField(in, "压缩模量");
   }
 
   s.DataTitle = Value(std::string());

@@ -14,20 +14,28 @@ constexpr int kRows = 60;  // Ps 0.0 .. 6.0 MPa in tenths
 using SettlementTable = std::array<std::array<double, 9>, kRows + 1>;  // columns 1..8
 
 // Reads rjbasic.dat: eight numbers a line, the row being Ps in tenths of a MPa.
-// Throws ReadError naming the line for a short line or a Ps outside 0..6.0.
+// Empty lines are passed over. Throws ReadError naming the line for a line of
+// another length, a field that is not a number or a Ps outside 0..6.0.
 SettlementTable readSettlementTable(const std::string& path) {
   SettlementTable table{};
   TextReader in(path);
   while (!in.eof()) {
     const int line = in.line();
     std::array<double, 9> row{};
-    row[1] = in.readNumber();
-    int fields = 1;
-    while (fields < 8 && in.line() == line && !in.eof()) row[++fields] = in.readNumber();
-    if (fields == 1 && row[1] == 0) continue;  // an empty line
+    int fields = 0;
+    bool blank = true;
+    do {
+      const Value v = in.readValue();
+      if (v.isText() && !v.isNumeric())
+        throw ReadError(path, line,
+                        "第" + std::to_string(fields + 1) + "个数“" + v.text() + "”不是数字");
+      blank = blank && v.isEmpty();
+      if (++fields <= 8) row[fields] = v.num();
+    } while (in.line() == line && !in.eof());
+    if (fields == 1 && blank) continue;
     if (fields < 8)
       throw ReadError(path, line, "本行只有" + std::to_string(fields) + "个数，每行应有8个数");
-    if (in.line() == line && !in.eof()) throw ReadError(path, line, "本行多于8个数，每行应有8个数");
+    if (fields > 8) throw ReadError(path, line, "本行多于8个数，每行应有8个数");
     const double r = row[1] * 10;
     if (!(r >= -0.5 && r <= kRows + 0.5) || RoundEven(r) < 0 || RoundEven(r) > kRows)
       throw ReadError(path, line, "Ps值超出0～6.0MPa的范围");

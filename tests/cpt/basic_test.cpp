@@ -108,6 +108,7 @@ TEST_F(BasicDat, FailedLoadKeepsWhatWasReadAndTheNames) {
       {"ends early", 30, "", 42},
       {"modulus not a number", 60, "20,abc", 31},
       {"bearing not a number", 60, "x,120", 31},
+      {"modulus beyond single precision", 60, "20,1E39", 31},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -152,8 +152,12 @@ TEST_F(Settlement, FaultsStopWithAMessageAndKeepThePanelOpen) {
   } cases[] = {
       {"missing file", {}, "200", {"rjbasic.dat", "无法打开文件"}},
       {"short line", {"1.0,3000,0,0,0,0,0,0", "2.0,4000,0,0"}, "200", {"第2行", "只有4个数"}},
+      {"a lone zero is a short line", {"1.0,3000,0,0,0,0,0,0", "0"}, "200", {"第2行", "只有1个数"}},
+      {"long line", {"2.0,4000,0,0,0,0,0,0,9"}, "200", {"第1行", "多于8个数"}},
+      {"not a number", {"2.0,4千,0,0,0,0,0,0"}, "200", {"第1行", "第2个数“4千”不是数字"}},
       {"Ps above 6.0", {"6.1,3000,0,0,0,0,0,0"}, "200", {"第1行", "0～6.0"}},
       {"no modulus", {"0,5000,0,0,0,0,0,0"}, "0", {"压缩模量为0"}},
+      {"negative mean Ps", {"1.0,3000,0,0,0,0,0,0"}, "-100", {"第1层", "-10", "超出0～60"}},
   };
   start();
   for (const auto& c : cases) {
@@ -175,6 +179,18 @@ TEST_F(Settlement, FaultsStopWithAMessageAndKeepThePanelOpen) {
     form().click("cmdCJJS_next(1)");
     d.shown.clear();
   }
+}
+
+TEST_F(Settlement, ShippedParametersFileLoadsWhole) {
+  fs::copy_file(fs::path(KORVANE_PROGRAMDIR) / "rjbasic.dat", dir / "rjbasic.dat",
+                fs::copy_options::overwrite_existing);
+  openHole(" 1 , 2 ");
+  form().dblClick("Label2");
+  inputs("0", "100", "2");
+  form().click("cmdCJJS_next(0)");
+  // Its row for Ps 2.0 holds Es 8700 kPa: 2 x 100 / 8700 m.
+  EXPECT_EQ(result(), "地基沉降量2.299厘米");
+  EXPECT_TRUE(d.messages().empty());
 }
 
 TEST_F(Settlement, ParametersFileNameIsMatchedWithoutRegardToCase) {
