@@ -89,6 +89,21 @@ std::optional<double> waterContent(const SoilRecord& s, const Value& no, const V
   }
 }
 
+float singleSum(const std::vector<double>& values) {
+  float sum = 0;
+  for (double v : values) sum = addSingle(sum, v);
+  return sum;
+}
+
+std::optional<int> rowsOf(double count, int max) {
+  const double bound = count - 1;
+  if (std::isnan(bound) || bound > max) return std::nullopt;
+  if (bound < -1) return 0;  // far below: the rounded bound is below 0 as well
+  const long long n = RoundEven(bound) + 1;
+  if (n > max) return std::nullopt;
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
 Value Log_Ten(double x) {
   if (x > 0) return Value(std::log(x) / std::log(10.0));
   return Value();
@@ -202,11 +217,12 @@ bool Derive_Indices(SoilRecord& s) {
   s.SoilClass = Value(std::string());
   s.SoilState.clear();
   if (!limitsUsable(s)) return false;
-  // WL = WP leaves Wc, IL, the name and the state out; the 76 g values
-  // do not depend on them.
+  // WL = WP leaves Wc and IL out, Ip76 = 0 IL76; either leaves the sample
+  // without name and state. The 76 g values do not depend on Wc and IL.
   const bool consistent = consistency(s);
-  if (consistent) s.SoilClass = Value(soilClassOf(s.ResWL.num(), s.ResIP.num()));
-  if (!cone76(s) || !consistent) return false;
+  const bool il76 = cone76(s);
+  if (!consistent || !il76) return false;
+  s.SoilClass = Value(soilClassOf(s.ResWL.num(), s.ResIP.num()));
   s.SoilState = soilStateOf(s.ResIL76.num());
   return true;
 }

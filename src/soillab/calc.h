@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "soillab/state.h"
 #include "textio/value.h"
@@ -35,6 +36,13 @@ std::optional<double> waterContent(const SoilRecord& s, const Value& no, const V
 inline float addSingle(float sum, double v) {
   return static_cast<float>(sum + v);
 }
+// The single-precision sum of row values, in row order.
+float singleSum(const std::vector<double>& values);
+
+// Rows a test count asks for: the loop 0 to count - 1 with its bound rounded
+// half to even, none for a count of 0 or less; nullopt when that is more than
+// max rows.
+std::optional<int> rowsOf(double count, int max);
 
 // lg x as a double for x > 0, an empty value otherwise.
 Value Log_Ten(double x);

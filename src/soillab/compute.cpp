@@ -5,12 +5,6 @@ namespace kv::soil {
 
 namespace {
 
-const char* const kResetLimitsLabel = "WL=  WP=";
-
-std::string numberText(const Value& v) {
-  return v.isNumber() ? generalForm(v) : v.str();
-}
-
 Value rowValue(std::optional<double> v) {
   return Value(v.value_or(0));
 }
@@ -50,13 +44,13 @@ bool SoilWindow::Calculate_Sample() {
       s.SyxW[k] = rowValue(waterContent(s, s.SyxNo[k], s.SyxWet[k], s.SyxDry[k]));
 
   for (int k = 0; k < 3; ++k)
-    fillRow("bz", k, s.BzNo[k], s.BzGs[k], 1, "比重瓶编号" + numberText(s.BzNo[k]));
+    fillRow("bz", k, s.BzNo[k], s.BzGs[k], 1, "比重瓶编号" + generalForm(s.BzNo[k]));
   for (int k = 0; k < 3; ++k)
     fillRow("hd", k, s.HdNo[k], s.HdRho[k], 1, "环刀编号" + signedForm(s.HdNo[k]));
   for (int k = 0; k < 6; ++k)
-    fillRow("hsl", k, s.HslNo[k], s.HslW[k], 100, "铝盒编号" + numberText(s.HslNo[k]));
+    fillRow("hsl", k, s.HslNo[k], s.HslW[k], 100, "铝盒编号" + generalForm(s.HslNo[k]));
   for (int k = 0; k < 6; ++k)
-    fillRow("syx", k, s.SyxNo[k], s.SyxW[k], 100, "铝盒编号" + numberText(s.SyxNo[k]));
+    fillRow("syx", k, s.SyxNo[k], s.SyxW[k], 100, "铝盒编号" + generalForm(s.SyxNo[k]));
   if (!isZero(s.HasLimits)) {
     for (int g = 0; g < 3; ++g) {
       form_.setCaption(controlKey("lblsyxh1", g), plainText(s.ConeH1[g]));
@@ -66,67 +60,52 @@ bool SoilWindow::Calculate_Sample() {
   return true;
 }
 
-void SoilWindow::Mean_Gs() {
-  float sum = 0;
-  int n = 0;
-  for (int k = 0; k < 3; ++k)
-    if (confirmed("chkbz", k)) sum = addSingle(sum, st_.BzGs[k].num()), ++n;
-  if (n == 0) {
-    st_.MeanGs = Value::single(0);
-    form_.setCaption("lblbz_g", "G=0.00");
+std::vector<double> SoilWindow::confirmedValues(const std::string& chk, const Value* values,
+                                                int first, int count) const {
+  std::vector<double> rows;
+  for (int k = first; k < first + count; ++k)
+    if (confirmed(chk, k)) rows.push_back(values[k].num());
+  return rows;
+}
+
+void SoilWindow::showMean(const std::vector<double>& rows, Value& mean, const std::string& label,
+                          const std::string& prefix, float scale) {
+  if (rows.empty()) {
+    mean = Value::single(0);
+    form_.setCaption(label, prefix + "0.00");
     return;
   }
-  const float mean = sum / static_cast<float>(n);
-  st_.MeanGs = Value::single(mean);
-  form_.setCaption("lblbz_g", "G=" + Format(mean, "##0.00"));
+  const float sum = singleSum(rows), n = static_cast<float>(rows.size());
+  mean = Value::single(sum / n);
+  form_.setCaption(label, prefix + Format(scale * sum / n, "##0.00"));
+}
+
+void SoilWindow::Mean_Gs() {
+  showMean(confirmedValues("chkbz", st_.BzGs.data(), 0, 3), st_.MeanGs, "lblbz_g", "G=", 1);
 }
 
 void SoilWindow::Mean_Rho() {
-  float sum = 0;
-  int n = 0;
-  for (int k = 0; k < 3; ++k)
-    if (confirmed("chkhd", k)) sum = addSingle(sum, st_.HdRho[k].num()), ++n;
-  if (n == 0) {
-    st_.MeanRho = Value::single(0);
-    form_.setCaption("lblhd_r", "R=0.00");
-    return;
-  }
-  const float mean = sum / static_cast<float>(n);
-  st_.MeanRho = Value::single(mean);
-  form_.setCaption("lblhd_r", "R=" + Format(mean, "##0.00"));
+  showMean(confirmedValues("chkhd", st_.HdRho.data(), 0, 3), st_.MeanRho, "lblhd_r", "R=", 1);
 }
 
 void SoilWindow::Mean_W() {
-  float sum = 0;
-  int n = 0;
-  for (int k = 0; k < 6; ++k)
-    if (confirmed("chkhsl", k)) sum = addSingle(sum, st_.HslW[k].num()), ++n;
-  if (n == 0) {
-    st_.MeanW = Value::single(0);
-    form_.setCaption("lblhsl_w", "W=0.00");
-    return;
-  }
-  st_.MeanW = Value::single(sum / static_cast<float>(n));
-  const float percent = 100.0f * sum / static_cast<float>(n);
-  form_.setCaption("lblhsl_w", "W=" + Format(percent, "##0.00"));
+  // The label in percent, the mean a fraction.
+  showMean(confirmedValues("chkhsl", st_.HslW.data(), 0, 6), st_.MeanW, "lblhsl_w", "W=", 100);
 }
 
 void SoilWindow::Calculate_Limits() {
   if (isZero(st_.HasLimits)) return;
   std::array<float, 3> mean{};
   for (int g = 0; g < 3; ++g) {
-    float sum = 0;
-    int n = 0;
-    for (int k : {2 * g, 2 * g + 1})
-      if (confirmed("chksyx", k)) sum = addSingle(sum, st_.SyxW[k].num()), ++n;
-    mean[g] = n ? sum / static_cast<float>(n) : 0.0f;
+    const std::vector<double> rows = confirmedValues("chksyx", st_.SyxW.data(), 2 * g, 2);
+    mean[g] = rows.empty() ? 0.0f : singleSum(rows) / static_cast<float>(rows.size());
   }
   const LimitPoints p = computeLimits(mean, st_);
   if (!p.defined()) {
     // No line through the points: the sample counts as one without limits.
     st_.LimitWL = Value(0);
     st_.LimitWP = 0;
-    form_.setCaption("lblsyx_w", kResetLimitsLabel);
+    form_.setCaption("lblsyx_w", kLimitsResetCaption);
     return;
   }
   form_.setCaption("lblsyx_w", "WL=" + Format(p.WL, "##0.00") + "    WP=" + Format(p.WP, "##0.00"));

@@ -8,7 +8,7 @@ namespace kv::soil {
 namespace {
 
 std::string gf(const Value& v) {
-  return v.isNumber() ? generalForm(v) : v.str();
+  return generalForm(v);
 }
 std::string gf(int k) {
   return generalForm(static_cast<double>(k));
@@ -24,10 +24,10 @@ void line(RecordWriter& f, const std::string& text) {
   f.print({{Value(text), 0}});
 }
 
-// Rows a count gives, as the loops bound them.
+// Rows a count gives, as the loops bound them (the reader let no larger
+// count through).
 int rowCount(const Value& count, int max) {
-  const long long n = RoundEven(count.num() - 1) + 1;
-  return n < 0 ? 0 : n > max ? max : static_cast<int>(n);
+  return rowsOf(count.num(), max).value_or(0);
 }
 
 struct Mean {
@@ -42,16 +42,14 @@ Mean meanLine(RecordWriter& f, const std::string& opening, const std::string& se
   Mean m;
   std::string text = opening;
   double sum = 0;
-  float sumSingle = 0;
   for (double v : rows) {
     text += F3(v) + separator;
     sum += v;
-    sumSingle = addSingle(sumSingle, v);
     ++m.n;
   }
   if (m.n == 0) return m;
   if (single)
-    m.value = sumSingle / static_cast<float>(m.n);
+    m.value = singleSum(rows) / static_cast<float>(m.n);
   else
     m.value = sum / m.n;
   text = Trim(text.substr(0, text.size() - 2));
@@ -113,25 +111,19 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
 }
 
 void SoilWindow::Write_Gs_Mean(RecordWriter& f) {
-  std::vector<double> rows;
-  for (int k = 0; k < 3; ++k)
-    if (confirmed("chkbz", k)) rows.push_back(st_.BzGs[k].num());
+  const std::vector<double> rows = confirmedValues("chkbz", st_.BzGs.data(), 0, 3);
   const Mean m = meanLine(f, "G = (", " + ", rows, false);
   st_.MeanGs = Value(m.value);
 }
 
 void SoilWindow::Write_Rho_Mean(RecordWriter& f) {
-  std::vector<double> rows;
-  for (int k = 0; k < 3; ++k)
-    if (confirmed("chkhd", k)) rows.push_back(st_.HdRho[k].num());
+  const std::vector<double> rows = confirmedValues("chkhd", st_.HdRho.data(), 0, 3);
   const Mean m = meanLine(f, "ρ = (", " +", rows, true);
   st_.MeanRho = Value::single(static_cast<float>(m.value));
 }
 
 void SoilWindow::Write_W_Mean(RecordWriter& f) {
-  std::vector<double> rows;
-  for (int k = 0; k < 6; ++k)
-    if (confirmed("chkhsl", k)) rows.push_back(st_.HslW[k].num());
+  const std::vector<double> rows = confirmedValues("chkhsl", st_.HslW.data(), 0, 6);
   const Mean m = meanLine(f, "W = (", " + ", rows, true);
   st_.MeanW = Value::single(static_cast<float>(m.value));
 }
@@ -141,9 +133,7 @@ void SoilWindow::Write_Limits(RecordWriter& f) {
   if (isZero(s.HasLimits)) return;
   std::array<float, 3> mean{};
   for (int g = 0; g < 3; ++g) {
-    std::vector<double> rows;
-    for (int k : {2 * g, 2 * g + 1})
-      if (confirmed("chksyx", k)) rows.push_back(s.SyxW[k].num());
+    const std::vector<double> rows = confirmedValues("chksyx", s.SyxW.data(), 2 * g, 2);
     mean[g] = static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", rows, true).value);
   }
   const LimitPoints p = computeLimits(mean, s);
@@ -201,15 +191,18 @@ void SoilWindow::Write_Result(RecordWriter& f) {
   s.SoilState.clear();
   if (!limitsUsable(s)) return;
   const bool consistent = consistency(s);
+  // Known before the name line: without IL76 the sample has no name either.
+  const bool il76 = cone76(s);
   if (consistent) {
     const std::string wc = Format(s.ResWc, "###0.000");
     line(f, "稠度系数 Wc = (" + F3(s.ResWL) + " - " + F3(s.ResW) + ") / (" + F3(s.ResWL) + " - " +
                 F3(s.ResWP) + ") = " + wc);
     line(f, "液性指数 iL = 1 - " + wc + " = " + F3(s.ResIL));
+  }
+  if (consistent && il76) {
     s.SoilClass = Value(soilClassOf(s.ResWL.num(), s.ResIP.num()));
     line(f, "土壤名称：" + s.SoilClass.str());
   }
-  const bool il76 = cone76(s);
   line(f, "土壤塑限、液限76g锥指标：");
   line(f, "WL(76) = 6.3 + 0.67 * " + F3(s.ResWL) + " = " + F3(s.ResWL76));
   line(f, "Ip(76) = 0.68 * " + F3(s.ResIP) + " - 0.44" + " = " + F3(s.ResIP76));

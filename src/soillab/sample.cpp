@@ -12,10 +12,6 @@ struct BadSample {
   std::string cause;
 };
 
-std::string numberText(const Value& v) {
-  return v.isNumber() ? generalForm(v) : v.str();
-}
-
 }  // namespace
 
 void SoilWindow::cmdmain_openfile() {
@@ -75,13 +71,12 @@ bool SoilWindow::Read_Sample() {
       throw BadSample{line, std::string(what) + "“" + v.str() + "”不是数字"};
     return v;
   };
-  // Rows a count asks for: the loop bound rounded half to even.
   auto rows = [&](const Value& count, int line, const char* what, int max) {
-    const long long n = RoundEven(count.num() - 1) + 1;
-    if (n > max)
-      throw BadSample{line,
-                      std::string(what) + " " + numberText(count) + " 大于 " + std::to_string(max)};
-    return n < 0 ? 0 : static_cast<int>(n);
+    const std::optional<int> n = rowsOf(count.num(), max);
+    if (!n)
+      throw BadSample{
+          line, std::string(what) + " " + generalForm(count) + " 大于 " + std::to_string(max)};
+    return *n;
   };
   try {
     s.SampleSite = field();
@@ -104,7 +99,7 @@ bool SoilWindow::Read_Sample() {
       s.BzNo[k] = number("比重瓶编号");
       s.BzMass1[k] = number("瓶加干土质量");
       s.BzMass2[k] = number("瓶加土加水质量");
-      form_.setCaption(controlKey("lblbz", k), "比重瓶编号" + numberText(s.BzNo[k]));
+      form_.setCaption(controlKey("lblbz", k), "比重瓶编号" + generalForm(s.BzNo[k]));
     }
     for (int k = 0; k < nh; ++k) {
       s.HdNo[k] = number("环刀编号");
@@ -115,7 +110,7 @@ bool SoilWindow::Read_Sample() {
       s.HslNo[k] = number("铝盒编号");
       s.HslWet[k] = number("盒加湿土质量");
       s.HslDry[k] = number("盒加干土质量");
-      form_.setCaption(controlKey("lblhsl", k), "铝盒编号" + numberText(s.HslNo[k]));
+      form_.setCaption(controlKey("lblhsl", k), "铝盒编号" + generalForm(s.HslNo[k]));
     }
     if (!isZero(s.HasLimits)) {
       for (int g = 0; g < 3; ++g) s.ConeH1[g] = number("锥入深度 h1");
@@ -124,7 +119,7 @@ bool SoilWindow::Read_Sample() {
         s.SyxNo[k] = number("铝盒编号");
         s.SyxWet[k] = number("盒加湿土质量");
         s.SyxDry[k] = number("盒加干土质量");
-        form_.setCaption(controlKey("lblsyx", k), "铝盒编号" + numberText(s.SyxNo[k]));
+        form_.setCaption(controlKey("lblsyx", k), "铝盒编号" + generalForm(s.SyxNo[k]));
       }
     }
   } catch (const ReadError& e) {

@@ -6,7 +6,6 @@ namespace kv::soil {
 
 namespace {
 
-const char* const kResetLimitsLabel = "WL=  WP=";
 const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
 
 Control make(ControlKind kind, std::string name, int index, std::string parent, std::string caption,
@@ -228,7 +227,7 @@ void SoilWindow::Clear_Sample() {
   form_.setCaption("lblbz_g", "G=");
   form_.setCaption("lblhd_r", "R=");
   form_.setCaption("lblhsl_w", "W=");
-  form_.setCaption("lblsyx_w", kResetLimitsLabel);
+  form_.setCaption("lblsyx_w", kLimitsResetCaption);
 }
 
 void SoilWindow::End_Of_Data() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "form/canvas.h"
 #include "form/dialogs.h"
@@ -15,6 +16,9 @@
 #include "textio/textfile.h"
 
 namespace kv::soil {
+
+// The limits' label as every reset leaves it.
+inline constexpr const char* kLimitsResetCaption = "WL=  WP=";
 
 class SoilWindow {
  public:
@@ -73,6 +77,13 @@ class SoilWindow {
 
   // A confirmed row: its check box enabled and ticked.
   bool confirmed(const std::string& name, int k) const;
+  // The values of the confirmed rows first .. first + count - 1 of a test.
+  std::vector<double> confirmedValues(const std::string& chk, const Value* values, int first,
+                                      int count) const;
+  // One of the check frame's means: the single quotient of the rows' single
+  // sum and count (0 without rows); the label shows scale times it.
+  void showMean(const std::vector<double>& rows, Value& mean, const std::string& label,
+                const std::string& prefix, float scale);
   // Fills one row of the check frame.
   void fillRow(const std::string& test, int k, const Value& no, const Value& value, double scale,
                const std::string& caption);

@@ -121,6 +121,18 @@ TEST(Indices, ZeroDivisorsLeaveTheirResultsAtZero) {
     EXPECT_EQ(s.ResIP76.num(), 0);
     EXPECT_EQ(s.ResIL76.num(), 0);
   }
+  {  // the same through the derivation: no name and no state either
+    SoilRecord s = example();
+    s.LimitWL = Value(2.6470588235294117);  // Ip = WL - 2 gives 0.68 * Ip - 0.44 = 0
+    s.LimitWP = 2.0f;
+    s.ResIL76 = Value(5.0);
+    EXPECT_FALSE(Derive_Indices(s));
+    EXPECT_EQ(s.ResIP76.num(), 0);
+    EXPECT_EQ(s.ResIL76.num(), 0);
+    EXPECT_NE(s.ResWc, 0.0f);
+    EXPECT_EQ(s.SoilClass, Value(std::string()));
+    EXPECT_EQ(s.SoilState, "");
+  }
   {  // void ratio 0: Sr and the submerged unit weight 0
     SoilRecord s = example();
     s.MeanGs = Value(1.90f / (1 + (100.0 * 0.30f) / 100.0));

@@ -57,6 +57,10 @@ TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
        "第 1 个样品（试样编号 S-9）不完整"},
       {"count above 3", {"t,a,b", "K,1,S", "4,0,0,0", "1,60,156.3"}, "比重试验个数 4 大于 3"},
       {"count above 6", {"t,a,b", "K,1,S", "0,0,7,0"}, "含水量试验个数 7 大于 6"},
+      {"count beyond any whole number",
+       {"t,a,b", "K,1,S", "1E30,0,0,0"},
+       "比重试验个数 1E+30 大于 3"},
+      {"count 4.5: five rows", {"t,a,b", "K,1,S", "0,4.5,0,0"}, "容重试验个数 4.5 大于 3"},
       {"count not a number", {"t,a,b", "K,1,S", "0,x,0,0"}, "容重试验个数“x”不是数字"},
       {"mass not a number", {"t,a,b", "K,1,S", "0,1,0,0", "1,abc"}, "环刀加土质量“abc”不是数字"},
   };
