@@ -155,6 +155,11 @@ TEST(TextioFormat, Patterns) {
       // A negative value keeps its sign even where it rounds to zero.
       {-0.001, "0.00", "-0.00"},
       {-0.3, "####", "-"},
+      {-0.5, "##.0", "-.5"},
+      {-0.5, "###.00", "-.50"},
+      {-0.0005, "#0.000", "-0.001"},
+      {-1.23456, "##0.0000", "-1.2346"},
+      {-1234.56, "##0.0", "-1234.6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.d));
