@@ -36,9 +36,16 @@ double centred(double left, double width, int columns, double points) {
 TEST(Chart, ClearsThenDrawsTableRules) {
   CptState s = hole53();
   RecordingCanvas c;
+  // The window's own font: the chart sets sizes only.
+  c.setFontName("MS Sans Serif");
+  c.setFontBold(true);
   Draw_Chart(s, c);
   ASSERT_FALSE(c.ops.empty());
   EXPECT_EQ(c.ops.front().type, CanvasOp::Type::Cls);
+  for (const auto& op : c.texts()) {
+    EXPECT_EQ(op.fontName, "MS Sans Serif") << op.text;
+    EXPECT_TRUE(op.fontBold) << op.text;
+  }
 
   const auto boxes = c.ofType(CanvasOp::Type::Box);
   ASSERT_EQ(boxes.size(), 1u);
@@ -60,9 +67,7 @@ TEST(Chart, TitlesAndHeadingsCentredInTheirColumns) {
   CptState s = hole53();
   RecordingCanvas c;  // a window that was just opened: 8.25 points
   Draw_Chart(s, c);
-  const double y1 = 2 / k, y2 = (20 / k - 2) / 3 + 2.5 / k, y3 = 2 * (20 / k - 2) / 3 + 2 / k;
-  EXPECT_NEAR(y2, 5.444444, 1e-6);
-  EXPECT_NEAR(y3, 8.888889, 1e-6);
+  const double y1 = 1.333333, y2 = 5.444444, y3 = 8.888889;  // the three heading lines
   const double h = kHeadingPt;
   const Placed expected[] = {
       {"Velmora", centred(10, 170, 7, 8.25), -32 / k, 8.25},
@@ -178,7 +183,8 @@ TEST(Chart, LayerRowsWithTheirTableValues) {
     }
     EXPECT_EQ(s.LayerPs[l], Value(tc.psAfter)) << "layer " << l;
   }
-  EXPECT_GT(25 / k + 15 * 13.5 / k, 220 / k);
+  // The 13.5 m boundary lies below the frame's bottom edge at 146.666667.
+  EXPECT_TRUE(hasLine(c, 20 / k, 151.666667, 110 / k, 151.666667));
 }
 
 TEST(Chart, NegativeMeanHasNoTableEntry) {

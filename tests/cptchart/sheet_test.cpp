@@ -132,6 +132,7 @@ TEST(Sheet, SwitchingFromA4ToA3AfterAnOddSheetStartsANewPage) {
 TEST(Sheet, DrawingSettingsAndHeavyFrame) {
   CptState s = sheetState();
   RecordingCanvas c;
+  c.setFontTransparent(false);
   Print_Sheet(s, c, false);
   EXPECT_TRUE(c.fontTransparent());
   for (const auto& op : c.ofType(CanvasOp::Type::Line)) {
@@ -177,8 +178,8 @@ TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
     return x0 + left + (width - widthOf(columns, points)) / 2;
   };
   const Placed expected[] = {
-      {"华南勘察院", centred(0, 170, 10, 10), 47 - 32 / 1.2, 10},
-      {"静力触探成果表", centred(0, 170, 14, 24), 47 - 25 / 1.2, 24},
+      {"华南勘察院", centred(0, 170, 10, 10), 20.333333, 10},
+      {"静力触探成果表", centred(0, 170, 14, 24), 26.166667, 24},
       {"地层", centred(0, 12, 4, 10), 49, 10},
       {"名称", centred(0, 12, 4, 10), 55.5, 10},
       {"比贯入阻力", centred(12, 29, 10, 10), 49, 10},
@@ -198,8 +199,6 @@ TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
       {"探头系数：1.000", x0 + 121, 42, 10},
   };
   expectPlaced(c, expected);
-  EXPECT_NEAR(47 - 32 / 1.2, 20.333333, 1e-6);
-  EXPECT_NEAR(47 - 25 / 1.2, 26.166667, 1e-6);
 }
 
 TEST(Sheet, NumbersInHeaderFieldsJoinInTheirGeneralForm) {
@@ -356,6 +355,7 @@ TEST(Sheet, LayerValuesAboveOrBelowTheirLine) {
     }
     RecordingCanvas c;
     Print_Sheet(s, c, false);
+    EXPECT_TRUE(hasLine(c, x0 + 12, 90.75, x0 + 100, 90.75)) << "the 1.5 m boundary";
     for (int l = 1; l <= 3; ++l) {
       const double yL = 72 + 15 * tc.depths[l - 1] / 1.2;
       EXPECT_TRUE(hasLine(c, x0 + 12, yL, x0 + 100, yL)) << l;
@@ -364,7 +364,6 @@ TEST(Sheet, LayerValuesAboveOrBelowTheirLine) {
       EXPECT_EQ(textAt(c, meanText[l - 1], x, yL - tc.offsets[l - 1])->fontSize, 8);
     }
   }
-  EXPECT_DOUBLE_EQ(72 + 15 * 1.5 / 1.2, 90.75);
 }
 
 TEST(Sheet, LayerPsAboveSixtyPrintsRowSixtyAndIsKept) {
