@@ -64,13 +64,15 @@ class TextReader {
   bool eof() const;
   // Whole-line read (terminator removed). Past the end: ReadError.
   std::string readLine();
-  // Field read into a value target: number, empty or text.
+  // Field read into a value target: number, empty or text. ReadError for a
+  // number beyond the range of a double.
   Value readValue();
   // Field read into a text target: the field's text.
   std::string readText();
-  // Field read into a numeric target (double): Val of the field, 0 when empty.
+  // Field read into a numeric target (double): Val of the field, 0 when empty;
+  // ReadError when the number does not fit.
   double readNumber();
-  // Single-precision target.
+  // Single-precision target; ReadError beyond the range of a single.
   float readSingle();
   // 16-bit integer target: rounded half to even; ReadError when it does not fit.
   std::int16_t readInt16();

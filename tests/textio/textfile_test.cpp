@@ -176,6 +176,29 @@ TEST_F(TextioTextFiles, Int16Targets) {
   EXPECT_THROW(big.readInt16(), ReadError);
 }
 
+// The end-of-file test after the last field: the line end that closes it is
+// consumed with it, whatever target read it and however it is spelled.
+TEST_F(TextioTextFiles, EndOfFileAfterTheLastField) {
+  const struct {
+    const char* bytes;
+    bool eofAfterOne;
+  } cases[] = {
+      {"7\r\n", true}, {"7   \r\n", true}, {"\"7\" x \r\n", true}, {"7\r", true},     {"7\n", true},
+      {"7", true},     {"7,\r\n", false},  {"7\r\n\r\n", false},   {"7\r\n ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    for (int target = 0; target < 3; ++target) {
+      TextReader r(file("e.dat", c.bytes));
+      double got = target == 0   ? r.readValue().num()
+                   : target == 1 ? r.readNumber()
+                                 : r.readSingle();
+      EXPECT_EQ(got, 7) << target;
+      EXPECT_EQ(r.eof(), c.eofAfterOne) << target;
+    }
+  }
+}
+
 TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
   enum Target { kValue, kNumber, kSingle, kInt16 };
   const struct {
