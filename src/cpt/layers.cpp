@@ -16,6 +16,16 @@ bool validCount(double n) {
   return n >= 0 && n <= kMaxLayers && n == std::floor(n);
 }
 
+// The tenths that layer i averages: from 10 x its top + 1 to 10 x its bottom.
+struct Tenths {
+  double first, last;
+  double count() const { return last - first + 1; }
+};
+
+Tenths layerTenths(const CptState& s, int i) {
+  return {10 * s.LayerDepth[i - 1].num() + 1, 10 * s.LayerDepth[i].num()};
+}
+
 int wholeCount(const Value& v) {
   const long long n = RoundEven(v.num());
   return static_cast<int>(n < 0 ? 0 : n > kMaxLayers ? kMaxLayers : n);
@@ -69,14 +79,14 @@ void CptWindow::Divide_Layers() {
       dlg_.messageBox(std::string("数据不够....") + kAgain, "分层数据输入错误");
     if (k < count) continue;
 
-    // Depths past 14.0 m run beyond PsSeries; a layer of no thickness has no mean.
+    // Depths past 14.0 m run beyond PsSeries; a layer of no thickness (also
+    // two depths too close to tell apart in tenths) has no mean.
     const int n = static_cast<int>(count);
     const char* fault = nullptr;
     for (int i = 1; i <= n && !fault; ++i) {
-      const double d = s_.LayerDepth[i].num();
-      if (d > kMaxTenths / 10.0)
+      if (s_.LayerDepth[i].num() > kMaxTenths / 10.0)
         fault = "分层深度超过14.0米.....";
-      else if (d == s_.LayerDepth[i - 1].num())
+      else if (layerTenths(s_, i).count() <= 0)
         fault = "H(K)=H(K-1),层厚为零.....";
     }
     if (fault) {
@@ -89,12 +99,10 @@ void CptWindow::Divide_Layers() {
 
   const int n = wholeCount(s_.LayerCount);
   for (int i = 1; i <= n; ++i) {
-    const double first = 10 * s_.LayerDepth[i - 1].num() + 1;
-    const double last = 10 * s_.LayerDepth[i].num();
-    const double count = last - first + 1;
+    const Tenths t = layerTenths(s_, i);
     double sum = 0;
-    for (double k = first; k <= last; k += 1) sum += s_.PsSeries[RoundEven(k)].num();
-    s_.LayerPs[i] = Value(Int(sum / (10 * count) + 0.5));
+    for (double k = t.first; k <= t.last; k += 1) sum += s_.PsSeries[RoundEven(k)].num();
+    s_.LayerPs[i] = Value(Int(sum / (10 * t.count()) + 0.5));
   }
   Write_Summary();
 }

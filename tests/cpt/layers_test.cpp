@@ -73,6 +73,11 @@ TEST_F(Layers, AnswersAndTheirMessages) {
       {"6.0", {"-1", "1.5,6", "1,6"}, {"", ""}, {0, 6}},
       {"6.0", {"2,3,14.5", "1,6"}, {"分层深度超过14.0米.....\r\r重来......"}, {0, 6}},
       {"6.0", {"2,3,3", "1,6"}, {"H(K)=H(K-1),层厚为零.....\r\r重来......"}, {0, 6}},
+      // Apart as typed, but ten times each is the same number of tenths.
+      {"6.0",
+       {"2,1.7,1.7000000000000002", "1,6"},
+       {"H(K)=H(K-1),层厚为零.....\r\r重来......"},
+       {0, 6}},
   };
   // Forty layers fill the state; the one field after them has no room and is
   // only checked for order.
