@@ -83,7 +83,7 @@ void CptWindow::Compute_Settlement() {
   for (int i = 1; i <= layers && !narrow; ++i) {
     dlg_.letEventsRun();
     const double ps = s_.LayerPs[i].num();
-    if (ps < 0 || ps > kRows)
+    if (!(ps >= 0 && ps <= kRows))  // also a mean that is no number
       return stop("第" + std::to_string(i) + "层的平均Ps值" + Trim(signedForm(ps)) +
                   "超出0～60（0～6.0MPa）的范围");
     const int c = static_cast<int>(RoundEven(ps));

@@ -1,6 +1,8 @@
 // The settlement panel and its calculation.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -179,6 +181,20 @@ TEST_F(Settlement, FaultsStopWithAMessageAndKeepThePanelOpen) {
     form().click("cmdCJJS_next(1)");
     d.shown.clear();
   }
+}
+
+TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
+  // Readings beyond any range on both sides leave no mean (other Parts write
+  // the layer means directly).
+  openHole(" 1 , 2 ");
+  st().LayerPs[1] = Value(std::nan(""));
+  form().dblClick("Label2");
+  inputs("0", "100", "2");
+  d.message();
+  form().click("cmdCJJS_next(0)");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("超出0～60"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(result(), "路基沉降量 厘米");
 }
 
 TEST_F(Settlement, ShippedParametersFileLoadsWhole) {
