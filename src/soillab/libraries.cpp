@@ -78,20 +78,15 @@ bool SoilWindow::loadLibrary(const Value& pathValue, int kind) {
         const Value mass = numberField(*r, "称量盒质量");
         st_.LhLibNo[k] = no;
         st_.LhLibMass[k] = mass;
-      } else if (kind == Pycnometers) {
-        const Value no = r->readValue();
-        const Value full = numberField(*r, "比重瓶装满水的质量");
-        const Value empty = numberField(*r, "比重瓶质量");
-        st_.BzpLibNo[k] = no;
-        st_.BzpLibFull[k] = full;
-        st_.BzpLibEmpty[k] = empty;
       } else {
+        // Pycnometers and rings: a number and two measures.
+        const bool bzp = kind == Pycnometers;
         const Value no = r->readValue();
-        const Value mass = numberField(*r, "环刀质量");
-        const Value volume = numberField(*r, "环刀体积");
-        st_.HdLibNo[k] = no;
-        st_.HdLibMass[k] = mass;
-        st_.HdLibVolume[k] = volume;
+        const Value a = numberField(*r, bzp ? "比重瓶装满水的质量" : "环刀质量");
+        const Value b = numberField(*r, bzp ? "比重瓶质量" : "环刀体积");
+        (bzp ? st_.BzpLibNo : st_.HdLibNo)[k] = no;
+        (bzp ? st_.BzpLibFull : st_.HdLibMass)[k] = a;
+        (bzp ? st_.BzpLibEmpty : st_.HdLibVolume)[k] = b;
       }
     } catch (const ReadError& e) {
       dialogs_.messageBox("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +

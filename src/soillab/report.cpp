@@ -87,26 +87,23 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
   }
   Write_Rho_Mean(f);
 
+  // Water content rows, natural and of the limits alike.
+  auto waterRows = [&](int rows, const auto& no, const auto& wet, const auto& dry, auto& w) {
+    for (int k = 0; k < rows; ++k) {
+      if (isZero(no[k])) continue;
+      const int j = findBox(s, no[k]);
+      w[k] = Value(waterContent(s, no[k], wet[k], dry[k]).value_or(0));
+      if (j < 0 || isZero(w[k])) continue;
+      line(f, "W(" + gf(k + 1) + ") = (" + gf(wet[k]) + " - " + gf(dry[k]) + ") / (" + gf(dry[k]) +
+                  " - " + gf(s.LhLibMass[j]) + ")" + " = " + F3(w[k]));
+    }
+  };
   if (s.CountHsl.num() > 0) line(f, "含水量计算： ");
-  for (int k = 0; k < nw; ++k) {
-    if (isZero(s.HslNo[k])) continue;
-    const int j = findBox(s, s.HslNo[k]);
-    s.HslW[k] = Value(waterContent(s, s.HslNo[k], s.HslWet[k], s.HslDry[k]).value_or(0));
-    if (j < 0 || isZero(s.HslW[k])) continue;
-    line(f, "W(" + gf(k + 1) + ") = (" + gf(s.HslWet[k]) + " - " + gf(s.HslDry[k]) + ") / (" +
-                gf(s.HslDry[k]) + " - " + gf(s.LhLibMass[j]) + ")" + " = " + F3(s.HslW[k]));
-  }
+  waterRows(nw, s.HslNo, s.HslWet, s.HslDry, s.HslW);
   Write_W_Mean(f);
 
   if (s.HasLimits.num() > 0) line(f, "塑液限含水量计算：");
-  for (int k = 0; k < 6; ++k) {
-    if (isZero(s.SyxNo[k])) continue;
-    const int j = findBox(s, s.SyxNo[k]);
-    s.SyxW[k] = Value(waterContent(s, s.SyxNo[k], s.SyxWet[k], s.SyxDry[k]).value_or(0));
-    if (j < 0 || isZero(s.SyxW[k])) continue;
-    line(f, "W(" + gf(k + 1) + ") = (" + gf(s.SyxWet[k]) + " - " + gf(s.SyxDry[k]) + ") / (" +
-                gf(s.SyxDry[k]) + " - " + gf(s.LhLibMass[j]) + ")" + " = " + F3(s.SyxW[k]));
-  }
+  waterRows(6, s.SyxNo, s.SyxWet, s.SyxDry, s.SyxW);
   Write_Limits(f);
 }
 
