@@ -260,6 +260,27 @@ TEST_F(SaveRun, LimitsWithoutConfirmedRowsShowZeroLogarithms) {
       << csv;
 }
 
+TEST_F(Save, ReportKeepsTheRingHeaderAndAllSixWaterRows) {
+  // Ring 9 is not in the library; water rows 4 to 6 enter the mean line.
+  standardLibraries();
+  firstSample({"t,a,b", "K1,1,S1", "1,1,6,0", "1,60,156.3", "9,160", "1,45,40", "2,45,40",
+               "3,45,40", "4,45,40", "5,45,40", "6,48,40"});
+  dialogs.open(path("w.csv"));
+  form().click("cmdsavetofile");
+  const std::string report = gbkToUtf8(readBytes(path("W.OUT")));
+  const std::string want =
+      "\r\nG = (2.703) / 1 = 2.703\r\n容重计算：\r\n含水量计算： \r\n"
+      "W(1) = (45 - 40) / (40 - 20) = 0.250\r\n"
+      "W(2) = (45 - 40) / (40 - 20) = 0.250\r\n"
+      "W(3) = (45 - 40) / (40 - 20) = 0.250\r\n"
+      "W(4) = (45 - 40) / (40 - 20) = 0.250\r\n"
+      "W(5) = (45 - 40) / (40 - 20) = 0.250\r\n"
+      "W(6) = (48 - 40) / (40 - 20) = 0.400\r\n"
+      "W = (0.250 + 0.250 + 0.250 + 0.250 + 0.250 + 0.400) / 6 = 0.275\r\n"
+      "塑性指数 IP = 0.00 - 0.00 = 0.00\r\n";
+  EXPECT_TRUE(report.ends_with(want)) << report;  // no unit weight: no rd line
+}
+
 TEST(ReportName, FromTheSummaryPath) {
   struct Case {
     const char* summary;
