@@ -73,6 +73,9 @@ void PrinterCanvas::beginPage() {
   if (pageOpen_) return;
   applyLayout();
   if (!painter_.isActive()) {
+    // Pens are given in printer pixels: a PDF file gets the pixels of an
+    // office printer (600 dpi), where the sheet's 6-pixel lines are 0.25 mm.
+    if (printer_.outputFormat() == QPrinter::PdfFormat) printer_.setResolution(kPdfResolution);
     if (!painter_.begin(&printer_))
       throw CanvasError(
           "打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。"

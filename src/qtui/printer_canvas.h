@@ -23,6 +23,9 @@ namespace kv::qtui {
 
 class PrinterCanvas : public Canvas {
  public:
+  // Resolution of a PDF file target, in dots per inch.
+  static constexpr int kPdfResolution = 600;
+
   // The printer is owned by the application and shared with the print dialog.
   explicit PrinterCanvas(QPrinter& printer);
   ~PrinterCanvas() override;

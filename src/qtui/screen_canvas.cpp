@@ -32,9 +32,16 @@ double ScreenCanvas::fromPixelsY(double px) const {
 QFont ScreenCanvas::currentFont() const {
   QFont f = font();
   if (!fontName().empty()) f.setFamilies({qs(fontName())});
-  if (fontSize() > 0) f.setPointSizeF(fontSize());
+  if (fontSize() > 0) f.setPointSizeF(screenPointSize(fontSize()));
   f.setBold(fontBold());
   return f;
+}
+
+double screenPointSize(double points) {
+  // The window's designed face has no size below 8 points, so a smaller
+  // request (the chart's 5/3-point headings) comes out at its smallest size,
+  // which still fits the headings' 3.4 mm line spacing.
+  return points < 5 ? 8 : points;
 }
 
 void ScreenCanvas::cls() {

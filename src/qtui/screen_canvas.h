@@ -50,4 +50,7 @@ class ScreenCanvas : public QWidget, public Canvas {
   std::vector<Item> items_;
 };
 
+// The point size a font request draws at on the screen.
+double screenPointSize(double points);
+
 }  // namespace kv::qtui

@@ -68,7 +68,7 @@ class PrinterCanvasTest : public testing::WithApp, public ::testing::Test {
 
 TEST_F(PrinterCanvasTest, PagesTakeTheirPaperAndTurnAndAccumulateUntilEndDoc) {
   PrinterCanvas c(printer);
-  c.setDrawWidth(48);  // printer pixels: about 1 mm at 1200 dpi
+  c.setDrawWidth(24);  // printer pixels: about 1 mm at 600 dpi
   c.setPaper(Paper::A4, Orientation::Portrait);
   c.box(20, 20, 100, 50);
   c.endPage();
@@ -79,6 +79,9 @@ TEST_F(PrinterCanvasTest, PagesTakeTheirPaperAndTurnAndAccumulateUntilEndDoc) {
   c.line(230, 100, 400, 100);  // right half
   c.endPage();
   EXPECT_EQ(c.pagesStarted(), 2);
+  // A PDF file takes an office printer's pixels, so the 6-pixel sheet lines
+  // keep their 0.25 mm.
+  EXPECT_EQ(printer.resolution(), PrinterCanvas::kPdfResolution);
   c.endDoc();
   EXPECT_FALSE(c.documentOpen());
 

@@ -111,6 +111,19 @@ TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
   EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 24 * 20.0, 4 * 24 * 20.0 * 0.02);
 }
 
+TEST_F(ScreenCanvasTest, SizesBelowTheWindowFacesSmallestDrawAtItsSmallest) {
+  canvas.setFontName("宋体");
+  canvas.setFontSize(8);
+  const double at8 = canvas.textWidth("比贯入阻力");
+  canvas.setFontSize(10 / 1.5 / 4);  // the chart's heading size
+  EXPECT_DOUBLE_EQ(canvas.currentFont().pointSizeF(), 8);
+  EXPECT_DOUBLE_EQ(canvas.textWidth("比贯入阻力"), at8) << "centring measures what is drawn";
+  canvas.setFontSize(6);  // the plot's labels keep their size
+  EXPECT_DOUBLE_EQ(canvas.currentFont().pointSizeF(), 6);
+  canvas.setFontSize(16 / 3.0);
+  EXPECT_DOUBLE_EQ(canvas.currentFont().pointSizeF(), 16 / 3.0);
+}
+
 TEST_F(ScreenCanvasTest, NegativeCoordinatesAreKeptAndDrawnOffTheWidget) {
   canvas.setDrawWidth(3);
   canvas.line(-10, 5, 20, 5);
