@@ -144,9 +144,11 @@ LimitPoints computeLimits(const std::array<float, 3>& groupMean, const SoilRecor
 void takeMeans(SoilRecord& s) {
   s.ResG = s.MeanGs;
   s.ResRho = s.MeanRho;
-  // The percentage is double arithmetic on the single mean: ResW is not one
-  // of the results kept as singles.
-  s.ResW = Value(100 * s.MeanW.num());
+  // A single mean times 100 stays a single.
+  if (s.MeanW.isSingle())
+    s.ResW = Value::single(100.0f * static_cast<float>(s.MeanW.num()));
+  else
+    s.ResW = Value(100 * s.MeanW.num());
   s.ResWL = s.LimitWL;
   s.ResWP = Value::single(s.LimitWP);
   s.ResIP = Value(s.ResWL.num() - s.ResWP.num());

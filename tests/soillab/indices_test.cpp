@@ -37,10 +37,7 @@ TEST(Indices, WorkedExample) {
   for (const Row& r : rows) EXPECT_EQ(Format(r.v, r.pattern), r.want) << r.name;
   EXPECT_EQ(Format(s.ResWc, "0.0000"), "0.6655");
   EXPECT_TRUE(s.ResIL.isSingle());
-  // The percentage is taken in double from the single mean, so its widened
-  // digits show in the printed form.
-  EXPECT_EQ(s.ResW, Value(100.0 * static_cast<double>(0.30f)));
-  EXPECT_EQ(printedForm(s.ResW), " 30.0000011920929 ");
+  EXPECT_EQ(s.ResW, Value::single(100.0f * 0.30f));
   EXPECT_EQ(s.SoilClass, Value("低液限粘土CL"));
   EXPECT_EQ(s.SoilState, "可塑");
 }
@@ -135,7 +132,7 @@ TEST(Indices, ZeroDivisorsLeaveTheirResultsAtZero) {
   }
   {  // void ratio 0: Sr and the submerged unit weight 0
     SoilRecord s = example();
-    s.MeanGs = Value(1.90f / (1 + (100.0 * 0.30f) / 100.0));
+    s.MeanGs = Value(1.90f / (1 + (100.0f * 0.30f) / 100.0));
     Derive_Indices(s);
     EXPECT_EQ(s.ResE.num(), 0);
     EXPECT_EQ(s.ResSr.num(), 0);

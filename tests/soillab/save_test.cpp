@@ -302,9 +302,7 @@ TEST_F(Save, WorkedExampleCellsAndWindowLines) {
   SoilRecord& s = st();
   s.MeanGs = Value::single(2.70f);
   s.MeanRho = Value::single(1.90f);
-  // w is 30 % exactly, as the example states it (a single mean of 0.30 would
-  // print its widened digits, see Indices.WorkedExample).
-  s.MeanW = Value(0.30);
+  s.MeanW = Value::single(0.30f);
   s.LimitWL = Value(41.14);
   s.LimitWP = 24.40f;
   const std::string csv = path("ex.csv");
