@@ -121,6 +121,12 @@ TEST_F(Holes, HeaderAndCorrectionFaultsShowTheirMessagesAndReadingGoesOn) {
   EXPECT_EQ(st().ReadingCorrection[3].num(), 0);
   EXPECT_EQ(ps(25), 5);
   EXPECT_EQ(d.pending(), 0u);
+  // Both show the application's title with one OK button.
+  for (const auto& p : d.shown) {
+    if (p.kind != ShownPrompt::Kind::Message) continue;
+    EXPECT_EQ(p.title, "");
+    EXPECT_EQ(p.buttons, Buttons::OK);
+  }
 }
 
 TEST_F(Holes, ZeroProbeFactorReadsAsOneWhileTheBoxShowsZero) {

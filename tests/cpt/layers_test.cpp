@@ -104,6 +104,13 @@ TEST_F(Layers, AnswersAndTheirMessages) {
     for (const auto& p : d.shown) {
       if (p.kind != ShownPrompt::Kind::Message) continue;
       EXPECT_TRUE(p.title == "分层深度输入错误" || p.title == "分层数据输入错误") << p.title;
+      if (p.text == kOrder) {
+        EXPECT_EQ(p.title, "分层深度输入错误");
+      }
+      if (p.text == kTooFew) {
+        EXPECT_EQ(p.title, "分层数据输入错误");
+      }
+      EXPECT_EQ(p.buttons, Buttons::OK);
     }
     d.shown.clear();
   }
