@@ -1,6 +1,4 @@
 // Opening the data or result file and reading its holes, forward only.
-#include <cmath>
-
 #include "cpt/split.h"
 #include "cpt/window.h"
 #include "cptchart/sheet.h"
