@@ -7,12 +7,12 @@
 
 namespace kv::soil {
 
-// The cause of a read error in the window's language.
+// The cause of a read error, for a message that already says which file
+// could not be opened or read.
 inline std::string causeText(const ReadError& e) {
+  static const std::string kOpen = "无法打开文件：";
   const std::string& c = e.cause();
-  if (c.find("past the end") != std::string::npos) return "文件在此结束";
-  if (c.find("cannot open") != std::string::npos) return "文件不存在或无法读取（" + c + "）";
-  return c;
+  return c.rfind(kOpen, 0) == 0 ? c.substr(kOpen.size()) : c;
 }
 
 }  // namespace kv::soil

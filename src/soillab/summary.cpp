@@ -130,7 +130,7 @@ void SoilWindow::appendSummary(const std::string& path, const std::vector<Value>
   try {
     appendToFile(path, w.bytes());
   } catch (const WriteError& err) {
-    tell("无法写入汇总文件 " + path + "：" + err.what() +
+    tell("无法写入汇总文件 " + path + "：" + err.cause() +
          "。\n本样品未写入汇总文件，文件原有内容不变。");
   }
 }
@@ -174,7 +174,7 @@ void SoilWindow::appendReport(const std::string& path) {
   try {
     appendToFile(path, f.bytes());
   } catch (const WriteError& err) {
-    tell("无法写入计算书 " + path + "：" + err.what() +
+    tell("无法写入计算书 " + path + "：" + err.cause() +
          "。\n本样品未写入计算书，文件原有内容不变。");
   }
 }

@@ -171,11 +171,38 @@ bool isLineEnd(char c) {
 }
 
 std::string withLine(const std::string& file, int line, const std::string& what) {
-  if (line <= 0) return file + ": " + what;
-  return file + ", line " + std::to_string(line) + ": " + what;
+  if (line <= 0) return file + "：" + what;
+  return file + "，第" + std::to_string(line) + "行：" + what;
 }
 
 }  // namespace
+
+std::string systemErrorText(int err) {
+  switch (err) {
+    case ENOENT:
+      return "文件或文件夹不存在";
+    case EACCES:
+    case EPERM:
+      return "没有访问权限";
+    case ENOSPC:
+      return "磁盘空间不足";
+    case EFBIG:
+      return "文件超过允许的大小";
+    case EIO:
+      return "读写设备出错";
+    case EROFS:
+      return "文件系统只读";
+    case EISDIR:
+      return "这是一个文件夹";
+    case ENOTDIR:
+      return "路径中有一项不是文件夹";
+    case EMFILE:
+    case ENFILE:
+      return "打开的文件太多";
+    default:
+      return std::strerror(err);
+  }
+}
 
 std::string gbkToUtf8(std::string_view gbk) {
   if (allAscii(gbk)) return std::string(gbk);
@@ -248,22 +275,22 @@ ReadError::ReadError(std::string file, int line, std::string what)
       cause_(std::move(what)) {}
 
 WriteError::WriteError(std::string file, std::string what)
-    : std::runtime_error(file + ": " + what), file_(std::move(file)) {}
+    : std::runtime_error(file + "：" + what), file_(std::move(file)), cause_(std::move(what)) {}
 
 // ---------------------------------------------------------------- reader
 
 TextReader::TextReader(const std::string& path) : path_(path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ReadError(path, 0, std::string("cannot open file: ") + std::strerror(errno));
+  if (fd < 0) throw ReadError(path, 0, "无法打开文件：" + systemErrorText(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    throw ReadError(path, 0, std::string("cannot open file: ") + std::strerror(err));
+    throw ReadError(path, 0, "无法打开文件：" + systemErrorText(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw ReadError(path, 0, "cannot open file: not a regular file");
+    throw ReadError(path, 0, "无法打开文件：不是普通文件");
   }
   data_.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
@@ -274,7 +301,7 @@ TextReader::TextReader(const std::string& path) : path_(path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      throw ReadError(path, 0, std::string("cannot read file: ") + std::strerror(err));
+      throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
     }
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
@@ -290,7 +317,7 @@ bool TextReader::eof() const {
 }
 
 std::string TextReader::readLine() {
-  if (eof()) throw ReadError(path_, line_, "read past the end of the file");
+  if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   const char* d = data_.data();
   std::size_t n = data_.size();
   std::size_t start = pos_;
@@ -307,7 +334,7 @@ std::string TextReader::readLine() {
 // Reads one field and moves past the comma or line end that closes it.
 // Returns the field's raw bytes.
 std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
-  if (eof()) throw ReadError(path_, line_, "read past the end of the file");
+  if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   const char* d = data_.data();
   std::size_t n = data_.size();
   // Moves past the comma or line end at pos_, if any.
@@ -362,7 +389,7 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
 namespace {
 
 ReadError doesNotFit(const std::string& path, int line, std::string_view raw, const char* target) {
-  return ReadError(path, line, "the number " + gbkToUtf8(raw) + " does not fit a " + target);
+  return ReadError(path, line, "数字 " + gbkToUtf8(raw) + " 超出" + target + "的范围");
 }
 
 // A number beyond the range of its target (Val gives infinity past the range
@@ -382,7 +409,7 @@ Value TextReader::readValue() {
   if (raw.empty()) return Value();
   double d = 0;
   if (isNumericText(raw, &d)) {
-    checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "number field");
+    checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "数值");
     return Value(d);
   }
   return Value(gbkToUtf8(raw));
@@ -400,7 +427,7 @@ double TextReader::readNumber() {
   bool quoted = false;
   std::string_view raw = fieldBytes(true, &quoted);
   double d = Val(raw);
-  checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "double-precision field");
+  checkFits(path_, line, raw, d, std::numeric_limits<double>::max(), "双精度数");
   return d;
 }
 
@@ -409,7 +436,7 @@ float TextReader::readSingle() {
   bool quoted = false;
   std::string_view raw = fieldBytes(true, &quoted);
   double d = Val(raw);
-  checkFits(path_, line, raw, d, std::numeric_limits<float>::max(), "single-precision field");
+  checkFits(path_, line, raw, d, std::numeric_limits<float>::max(), "单精度数");
   return static_cast<float>(d);
 }
 
@@ -421,7 +448,7 @@ std::int16_t TextReader::readInt16() {
   try {
     return ToInt16(d);
   } catch (const std::out_of_range&) {
-    throw doesNotFit(path_, line, raw, "16-bit integer field");
+    throw doesNotFit(path_, line, raw, "16 位整数");
   }
 }
 
@@ -501,22 +528,20 @@ void appendToFile(const std::string& path, std::string_view bytes) {
   std::call_once(ignoreXfsz, [] { ::signal(SIGXFSZ, SIG_IGN); });
 
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw WriteError(path, std::string("cannot open for appending: ") + std::strerror(errno));
+  if (fd < 0) throw WriteError(path, "无法打开文件追加写入：" + systemErrorText(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    throw WriteError(path, std::string("cannot open for appending: ") + std::strerror(err));
+    throw WriteError(path, "无法打开文件追加写入：" + systemErrorText(err));
   }
   bool regular = S_ISREG(st.st_mode);
   off_t before = st.st_size;
 
   auto fail = [&](int err) {
-    std::string what = std::string("cannot append: ") + std::strerror(err);
+    std::string what = "追加写入失败：" + systemErrorText(err);
     if (regular && ::ftruncate(fd, before) != 0)
-      what += std::string("; the file could not be cut back to its former length: ") +
-              std::strerror(errno);
+      what += "；文件未能恢复到写入前的长度：" + systemErrorText(errno);
     ::close(fd);
     throw WriteError(path, what);
   };
@@ -533,10 +558,9 @@ void appendToFile(const std::string& path, std::string_view bytes) {
   }
   if (::close(fd) != 0 && errno != EINTR) {
     int err = errno;
-    std::string what = std::string("cannot append: ") + std::strerror(err);
+    std::string what = "追加写入失败：" + systemErrorText(err);
     if (regular && ::truncate(path.c_str(), before) != 0)
-      what += std::string("; the file could not be cut back to its former length: ") +
-              std::strerror(errno);
+      what += "；文件未能恢复到写入前的长度：" + systemErrorText(errno);
     throw WriteError(path, what);
   }
 }

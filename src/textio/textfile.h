@@ -42,10 +42,16 @@ class WriteError : public std::runtime_error {
  public:
   WriteError(std::string file, std::string what);
   const std::string& file() const { return file_; }
+  // The cause alone, without the file.
+  const std::string& cause() const { return cause_; }
 
  private:
   std::string file_;
+  std::string cause_;
 };
+
+// A system error number in the words the windows speak to the user.
+std::string systemErrorText(int err);
 
 // A file opened for reading from its start. Line ends: CR LF, lone CR, lone LF.
 class TextReader {

@@ -170,7 +170,8 @@ TEST_F(TextioTextFiles, Int16Targets) {
   } catch (const ReadError& e) {
     EXPECT_EQ(e.line(), 2);
     EXPECT_EQ(e.file(), path("a.dat"));
-    EXPECT_NE(e.cause().find("does not fit"), std::string::npos) << e.cause();
+    EXPECT_EQ(e.cause(), "数字 32768 超出16 位整数的范围");
+    EXPECT_EQ(std::string(e.what()), path("a.dat") + "，第2行：数字 32768 超出16 位整数的范围");
   }
   TextReader big(file("b.dat", "1E10"));
   EXPECT_THROW(big.readInt16(), ReadError);
@@ -237,7 +238,7 @@ TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
     } catch (const ReadError& e) {
       EXPECT_EQ(e.file(), path("n.dat"));
       EXPECT_EQ(e.line(), 2);
-      EXPECT_NE(e.cause().find(Trim(c.field) + " does not fit"), std::string::npos) << e.cause();
+      EXPECT_NE(e.cause().find("数字 " + Trim(c.field) + " 超出"), std::string::npos) << e.cause();
     }
   }
 }
@@ -275,8 +276,7 @@ TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
     FAIL();
   } catch (const ReadError& e) {
     EXPECT_EQ(e.line(), 2);
-    EXPECT_NE(std::string(e.what()).find(path("a.dat")), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), path("a.dat") + "，第2行：文件已读完，数据不完整");
   }
   EXPECT_THROW(r.readValue(), ReadError);
   EXPECT_THROW(r.readNumber(), ReadError);
@@ -289,7 +289,8 @@ TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
     FAIL();
   } catch (const ReadError& e) {
     EXPECT_EQ(e.file(), path("missing.dat"));
-    EXPECT_NE(std::string(e.what()).find("missing.dat"), std::string::npos);
+    EXPECT_EQ(e.cause(), "无法打开文件：文件或文件夹不存在");
+    EXPECT_EQ(std::string(e.what()), path("missing.dat") + "：无法打开文件：文件或文件夹不存在");
   }
   EXPECT_THROW(TextReader{dir_.string()}, ReadError);
 }
@@ -417,7 +418,8 @@ TEST(TextioAppend, FullDeviceIsAWriteError) {
     FAIL() << "no error on a full device";
   } catch (const WriteError& e) {
     EXPECT_EQ(e.file(), "/dev/full");
-    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+    EXPECT_EQ(e.cause(), "追加写入失败：磁盘空间不足");
+    EXPECT_EQ(std::string(e.what()), "/dev/full：追加写入失败：磁盘空间不足");
   }
 }
 
@@ -435,7 +437,7 @@ TEST_F(TextioTextFiles, PartialWriteIsUndone) {
     try {
       appendToFile(p, record);
     } catch (const WriteError& e) {
-      bool named = std::string(e.what()).find("File too large") != std::string::npos;
+      bool named = e.cause() == "追加写入失败：文件超过允许的大小";
       _exit(named ? 0 : 4);
     } catch (...) {
       _exit(2);
