@@ -4,16 +4,12 @@
 
 namespace kv::cpt::drawing {
 
-std::string itemText(const Value& v) {
-  return v.isNumber() ? printedForm(v) : v.str();
-}
-
 std::string joined(const Value& label, const Value& value) {
   return generalForm(label) + generalForm(value);
 }
 
 void printCentred(Canvas& c, double left, double width, double y, const Value& v) {
-  if (itemText(v).empty()) return;
+  if (printedForm(v).empty()) return;
   c.printAt(left + (width - c.textWidth(generalForm(v))) / 2, y, v);
 }
 

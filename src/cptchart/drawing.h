@@ -11,10 +11,6 @@
 
 namespace kv::cpt::drawing {
 
-// The text a print-style item of v puts on the surface: a number in the
-// printed number form, a text unchanged, an empty value nothing.
-std::string itemText(const Value& v);
-
 // A label followed directly by a value's text (a number in its general form).
 std::string joined(const Value& label, const Value& value);
 

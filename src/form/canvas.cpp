@@ -6,7 +6,7 @@ namespace kv {
 
 void Canvas::print(const std::vector<PrintItem>& items) {
   for (const PrintItem& item : items) {
-    const std::string text = item.value.isNumber() ? printedForm(item.value) : item.value.str();
+    const std::string text = printedForm(item.value);
     if (!text.empty()) {
       drawText(currentX, currentY, text);
       currentX += textWidth(text);
