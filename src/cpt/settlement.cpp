@@ -1,6 +1,7 @@
 // The settlement of a strip foundation on the current hole, layer by layer.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "cpt/basic.h"
 #include "cpt/window.h"
@@ -93,7 +94,10 @@ void CptWindow::Compute_Settlement() {
     form_.setCaption("lblTitle(1)", holeLine());
     form_.setCaption("lblTitle(2)", "完成处理第" + std::to_string(i) + "层");
     s_.Fijc = Value(Val(form_.at("txtJCCJ(0)").text));
-    s_.Pijc = static_cast<float>(Val(form_.at("txtJCCJ(1)").text));
+    const double pressure = Val(form_.at("txtJCCJ(1)").text);
+    if (!(std::fabs(pressure) <= std::numeric_limits<float>::max()))
+      return stop("基底压力" + Trim(form_.at("txtJCCJ(1)").text) + "超出单精度数的范围");
+    s_.Pijc = static_cast<float>(pressure);
     s_.Bjc = Value(Val(form_.at("txtJCCJ(2)").text));
     const double theta = 4 * std::atan(1.0) * (s_.Fijc.num() / 180);
 

@@ -338,6 +338,11 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
   } catch (const TypeMismatch& e) {
     dlg_.messageBox(std::string("数据不是数字，命令已停止：") + e.what(), "", Buttons::OK,
                     Icon::Warning);
+  } catch (const std::exception& e) {
+    // A number beyond any the state can hold (a count of 1E300): the command
+    // stops, the window stays.
+    dlg_.messageBox(std::string("数据超出范围，命令已停止：") + e.what(), "", Buttons::OK,
+                    Icon::Warning);
   }
   return false;
 }
@@ -353,28 +358,17 @@ FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string
   return spec;
 }
 
-namespace {
-
-std::string readCause(const ReadError& e) {
-  const std::string& c = e.cause();
-  if (c.rfind("read past the end", 0) == 0) return "文件已读完，数据不完整";
-  if (c.rfind("cannot open", 0) == 0) return "无法打开文件（" + c + "）";
-  return c;
-}
-
-}  // namespace
-
 void CptWindow::reportRead(const ReadError& e) {
   std::string text = "读文件出错：" + e.file();
   if (e.line() > 0) text += "，第" + std::to_string(e.line()) + "行";
-  text += "\r\r" + readCause(e);
+  text += "\r\r" + e.cause();
   dlg_.messageBox(text, "", Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::reportWrite(const WriteError& e, const std::string& what) {
   dlg_.messageBox(
-      "写文件出错：" + e.file() + "\r\r" + what + "未写入，文件原有内容未受影响。\r" + e.what(), "",
-      Buttons::OK, Icon::Warning);
+      "写文件出错：" + e.file() + "\r\r" + what + "未写入，文件原有内容未受影响。\r" + e.cause(),
+      "", Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::load() {

@@ -183,6 +183,18 @@ TEST_F(Settlement, FaultsStopWithAMessageAndKeepThePanelOpen) {
   }
 }
 
+TEST_F(Settlement, PressureBeyondASingleStopsWithAMessage) {
+  openHole(" 1 , 2 ");
+  form().dblClick("Label2");
+  inputs("0", "1E39", "2");
+  d.message();
+  form().click("cmdCJJS_next(0)");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("基底压力1E39超出单精度数的范围"), std::string::npos)
+      << d.messages()[0];
+  EXPECT_EQ(result(), "路基沉降量 厘米");
+}
+
 TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
   // Readings beyond any range on both sides leave no mean (other Parts write
   // the layer means directly).
