@@ -340,43 +340,26 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
 }
 
 void FormView::buildMenus() {
-  for (const Control* c : form_.children(std::string())) {
-    if (c->kind != ControlKind::Menu) continue;
-    const std::string key = c->key();
-    QAction* a = nullptr;
-    if (hasChildren(form_, key)) {
-      QMenu* m = menuBar()->addMenu(QString());
-      m->setObjectName(qs(key));
-      a = m->menuAction();
-      addMenuEntries(m, key);
-    } else {
-      a = menuBar()->addAction(QString());
-      connect(a, &QAction::triggered, this, [this, key] {
-        if (syncing_ || !form_.reachable(key)) return;
-        dispatch([this, key] { form_.click(key); });
-        resync(key);
-      });
-    }
-    a->setObjectName(qs(key));
-    actions_[key] = a;
-    keyOf_[a] = key;
-    syncAction(a, *c);
-  }
+  addMenuEntries(menuBar(), std::string());
 }
 
-void FormView::addMenuEntries(QMenu* menu, const std::string& parentKey) {
+// The menu bar holds the top-level menus, a menu its items; an entry with
+// items of its own opens a submenu, any other is clicked.
+template <class Container>
+void FormView::addMenuEntries(Container* container, const std::string& parentKey) {
   for (const Control* c : form_.children(parentKey)) {
+    if (parentKey.empty() && c->kind != ControlKind::Menu) continue;
     const std::string key = c->key();
     QAction* a = nullptr;
     if (c->caption == "-") {
-      a = menu->addSeparator();
+      a = container->addSeparator();
     } else if (hasChildren(form_, key)) {
-      QMenu* sub = menu->addMenu(QString());
+      QMenu* sub = container->addMenu(QString());
       sub->setObjectName(qs(key));
       a = sub->menuAction();
       addMenuEntries(sub, key);
     } else {
-      a = menu->addAction(QString());
+      a = container->addAction(QString());
       connect(a, &QAction::triggered, this, [this, key] {
         if (syncing_ || !form_.reachable(key)) return;
         dispatch([this, key] { form_.click(key); });

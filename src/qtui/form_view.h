@@ -63,7 +63,8 @@ class FormView : public QMainWindow {
  private:
   void build();
   void buildMenus();
-  void addMenuEntries(QMenu* menu, const std::string& parentKey);
+  template <class Container>
+  void addMenuEntries(Container* container, const std::string& parentKey);
   QWidget* createWidget(const Control& c, QWidget* parent);
   void buildChildren(const std::string& parentKey, QWidget* parent);
   void applyWindow();
