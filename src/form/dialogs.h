@@ -38,8 +38,8 @@ class Dialogs {
   virtual Answer messageBox(const std::string& text, const std::string& title = {},
                             Buttons buttons = Buttons::OK, Icon icon = Icon::None) = 0;
   // Open / save dialogs; nullopt on cancel. The path is absolute.
-  virtual std::optional<std::string> openFile(const FileDialogSpec& spec) = 0;
-  virtual std::optional<std::string> saveFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> openFile(const FileDialogSpec& request) = 0;
+  virtual std::optional<std::string> saveFile(const FileDialogSpec& request) = 0;
   // The print dialog: true when the user chose a printer (kept for later sheets).
   virtual bool printDialog() = 0;
   // Lets pending events run (repaint, input) in the middle of a command.

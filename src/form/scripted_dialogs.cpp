@@ -5,11 +5,16 @@ namespace kv {
 namespace {
 const char* kindName(ShownPrompt::Kind k) {
   switch (k) {
-    case ShownPrompt::Kind::Input: return "input box";
-    case ShownPrompt::Kind::Message: return "message box";
-    case ShownPrompt::Kind::Open: return "open dialog";
-    case ShownPrompt::Kind::Save: return "save dialog";
-    case ShownPrompt::Kind::Print: return "print dialog";
+    case ShownPrompt::Kind::Input:
+      return "input box";
+    case ShownPrompt::Kind::Message:
+      return "message box";
+    case ShownPrompt::Kind::Open:
+      return "open dialog";
+    case ShownPrompt::Kind::Save:
+      return "save dialog";
+    case ShownPrompt::Kind::Print:
+      return "print dialog";
   }
   return "prompt";
 }
@@ -78,18 +83,18 @@ Answer ScriptedDialogs::messageBox(const std::string& text, const std::string& t
   return s.reply;
 }
 
-std::optional<std::string> ScriptedDialogs::openFile(const FileDialogSpec& spec) {
-  ShownPrompt p{ShownPrompt::Kind::Open, {}, spec.title};
-  p.file = spec;
+std::optional<std::string> ScriptedDialogs::openFile(const FileDialogSpec& request) {
+  ShownPrompt p{ShownPrompt::Kind::Open, {}, request.title};
+  p.file = request;
   shown.push_back(p);
-  return next(ShownPrompt::Kind::Open, spec.title).path;
+  return next(ShownPrompt::Kind::Open, request.title).path;
 }
 
-std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogSpec& spec) {
-  ShownPrompt p{ShownPrompt::Kind::Save, {}, spec.title};
-  p.file = spec;
+std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogSpec& request) {
+  ShownPrompt p{ShownPrompt::Kind::Save, {}, request.title};
+  p.file = request;
   shown.push_back(p);
-  return next(ShownPrompt::Kind::Save, spec.title).path;
+  return next(ShownPrompt::Kind::Save, request.title).path;
 }
 
 bool ScriptedDialogs::printDialog() {

@@ -41,8 +41,8 @@ class ScriptedDialogs : public Dialogs {
                        const std::string& defaultText) override;
   Answer messageBox(const std::string& text, const std::string& title = {},
                     Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
-  std::optional<std::string> openFile(const FileDialogSpec& spec) override;
-  std::optional<std::string> saveFile(const FileDialogSpec& spec) override;
+  std::optional<std::string> openFile(const FileDialogSpec& request) override;
+  std::optional<std::string> saveFile(const FileDialogSpec& request) override;
   bool printDialog() override;
   void letEventsRun() override { ++eventsRun; }
   Date today() override { return todayIs; }

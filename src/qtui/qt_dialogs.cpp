@@ -120,12 +120,12 @@ bool QtDialogs::confirmCreate(QWidget* parent, const QString& path) {
              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, bool save) {
+std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& request, bool save) {
   QFileDialog dialog(parentWidget());
   // Qt's own dialog: its texts follow the loaded translations and its
   // filters take the case twins.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setWindowTitle(qs(spec.title));
+  dialog.setWindowTitle(qs(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save) {
     // Output files are appended to, never replaced: choosing an existing
@@ -133,13 +133,13 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, boo
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setFileMode(QFileDialog::AnyFile);
   } else {
-    dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
-  const QStringList filters = nameFilters(spec.filter);
+  const QStringList filters = nameFilters(request.filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(defaultSuffix(spec.defaultExt));
-  if (!spec.startDir.empty() && QFileInfo(qs(spec.startDir)).isDir())
-    dialog.setDirectory(qs(spec.startDir));
+  dialog.setDefaultSuffix(defaultSuffix(request.defaultExt));
+  if (!request.startDir.empty() && QFileInfo(qs(request.startDir)).isDir())
+    dialog.setDirectory(qs(request.startDir));
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
@@ -147,17 +147,17 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& spec, boo
     const QString path = QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath());
     // A name that does not exist yet is created only when the user agrees;
     // otherwise the dialog stays for another choice.
-    if (!spec.createPrompt || QFileInfo::exists(path) || confirmCreate(&dialog, path))
+    if (!request.createPrompt || QFileInfo::exists(path) || confirmCreate(&dialog, path))
       return ss(path);
   }
 }
 
-std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
-  return fileDialog(spec, false);
+std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& request) {
+  return fileDialog(request, false);
 }
 
-std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& spec) {
-  return fileDialog(spec, true);
+std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& request) {
+  return fileDialog(request, true);
 }
 
 bool QtDialogs::printDialog() {

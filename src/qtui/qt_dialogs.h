@@ -27,8 +27,8 @@ class QtDialogs : public Dialogs {
                        const std::string& defaultText) override;
   Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
                     Icon icon) override;
-  std::optional<std::string> openFile(const FileDialogSpec& spec) override;
-  std::optional<std::string> saveFile(const FileDialogSpec& spec) override;
+  std::optional<std::string> openFile(const FileDialogSpec& request) override;
+  std::optional<std::string> saveFile(const FileDialogSpec& request) override;
   bool printDialog() override;
   void letEventsRun() override;
   Date today() override;
@@ -44,7 +44,7 @@ class QtDialogs : public Dialogs {
 
  private:
   bool confirmCreate(QWidget* parent, const QString& path);
-  std::optional<std::string> fileDialog(const FileDialogSpec& spec, bool save);
+  std::optional<std::string> fileDialog(const FileDialogSpec& request, bool save);
   QWidget* parentWidget() const;
 
   QPrinter& printer_;

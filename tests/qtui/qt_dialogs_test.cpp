@@ -96,9 +96,9 @@ TEST_F(QtDialogsTest, OpenDialogStartsInTheFolderWithTheSystemsFilters) {
   QFile f(dir.filePath(QStringLiteral("hole.dat")));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  FileDialogSpec spec{"打开数据文件", "原始数据(*.DAT)|*.DAT|全部文件(*.*)|*.*",
-                      "DAT",          dir.path().toStdString(),
-                      true,           false};
+  FileDialogSpec request{"打开数据文件", "原始数据(*.DAT)|*.DAT|全部文件(*.*)|*.*",
+                         "DAT",          dir.path().toStdString(),
+                         true,           false};
   QStringList filters;
   QString title, folder;
   QFileDialog::FileMode mode{};
@@ -110,7 +110,7 @@ TEST_F(QtDialogsTest, OpenDialogStartsInTheFolderWithTheSystemsFilters) {
     d->selectFile(QStringLiteral("hole.dat"));
     static_cast<QDialog*>(d)->accept();
   });
-  const auto chosen = dialogs.openFile(spec);
+  const auto chosen = dialogs.openFile(request);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("hole.dat")).toStdString());
   EXPECT_EQ(title, QStringLiteral("打开数据文件"));
@@ -120,7 +120,7 @@ TEST_F(QtDialogsTest, OpenDialogStartsInTheFolderWithTheSystemsFilters) {
   EXPECT_EQ(mode, QFileDialog::ExistingFile);
 
   whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
-  EXPECT_FALSE(dialogs.openFile(spec).has_value()) << "cancel is detectable";
+  EXPECT_FALSE(dialogs.openFile(request).has_value()) << "cancel is detectable";
 }
 
 TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFile) {
@@ -128,20 +128,20 @@ TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFi
   QFile existing(dir.filePath(QStringLiteral("old.CSV")));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
-  FileDialogSpec spec{"保存汇总文件", "汇总(*.CSV)|*.CSV", "*.CSV", dir.path().toStdString(), false,
-                      false};
+  FileDialogSpec request{
+      "保存汇总文件", "汇总(*.CSV)|*.CSV", "*.CSV", dir.path().toStdString(), false, false};
   whenShown<QFileDialog>([](QFileDialog* d) {
     d->selectFile(QStringLiteral("summary"));
     static_cast<QDialog*>(d)->accept();
   });
-  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("summary.CSV")).toStdString());
+  EXPECT_EQ(dialogs.saveFile(request), dir.filePath(QStringLiteral("summary.CSV")).toStdString());
 
   // Output files are appended to: choosing one that exists asks nothing.
   whenShown<QFileDialog>([](QFileDialog* d) {
     d->selectFile(QStringLiteral("old.CSV"));
     static_cast<QDialog*>(d)->accept();
   });
-  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("old.CSV")).toStdString());
+  EXPECT_EQ(dialogs.saveFile(request), dir.filePath(QStringLiteral("old.CSV")).toStdString());
 }
 
 TEST_F(QtDialogsTest, CreatePromptAsksBeforeAMissingFileAndKeepsTheDialogOnNo) {
@@ -149,8 +149,8 @@ TEST_F(QtDialogsTest, CreatePromptAsksBeforeAMissingFileAndKeepsTheDialogOnNo) {
   QFile existing(dir.filePath(QStringLiteral("old.RLT")));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
-  FileDialogSpec spec{"输出数据文件", "最终结果(*.RLT)|*.RLT", "RLT", dir.path().toStdString()};
-  spec.createPrompt = true;
+  FileDialogSpec request{"输出数据文件", "最终结果(*.RLT)|*.RLT", "RLT", dir.path().toStdString()};
+  request.createPrompt = true;
   const auto choose = [](const QString& name) {
     whenShown<QFileDialog>([name](QFileDialog* d) {
       d->selectFile(name);
@@ -168,13 +168,13 @@ TEST_F(QtDialogsTest, CreatePromptAsksBeforeAMissingFileAndKeepsTheDialogOnNo) {
   };
   choose(QStringLiteral("new"));
   const QString made = dir.filePath(QStringLiteral("new.RLT"));
-  EXPECT_EQ(dialogs.saveFile(spec), made.toStdString());
+  EXPECT_EQ(dialogs.saveFile(request), made.toStdString());
   EXPECT_EQ(asked, (QStringList{made, made}));
 
   // An existing file is appended to: nothing is asked.
   asked.clear();
   choose(QStringLiteral("old.RLT"));
-  EXPECT_EQ(dialogs.saveFile(spec), dir.filePath(QStringLiteral("old.RLT")).toStdString());
+  EXPECT_EQ(dialogs.saveFile(request), dir.filePath(QStringLiteral("old.RLT")).toStdString());
   EXPECT_TRUE(asked.isEmpty());
 }
 
