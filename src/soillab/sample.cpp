@@ -19,6 +19,8 @@ void SoilWindow::cmdmain_openfile() {
   dialog.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
   dialog.defaultExt = "*.DAT";
   dialog.startDir = programDir_;
+  // A mistyped name stays in the dialog instead of ending the round.
+  dialog.mustExist = true;
   const std::optional<std::string> chosen = dialogs_.openFile(dialog);
   if (!chosen) return;
   st_.DataFile = Value(*chosen);

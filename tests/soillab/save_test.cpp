@@ -175,6 +175,7 @@ TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
   EXPECT_EQ(dialog.filter, "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*");
   EXPECT_EQ(dialog.defaultExt, "*.CSV");
   EXPECT_EQ(dialog.startDir, dir);
+  EXPECT_FALSE(dialog.mustExist) << "a new summary file is named in the same dialog";
 
   calculateAndSave(csv);
   calculateAndSave(csv);

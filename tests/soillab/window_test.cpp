@@ -112,6 +112,7 @@ TEST_F(Window, CycleThroughAFile) {
   EXPECT_EQ(dialog.filter, "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*");
   EXPECT_EQ(dialog.defaultExt, "*.DAT");
   EXPECT_EQ(dialog.startDir, dir);
+  EXPECT_TRUE(dialog.mustExist) << "a data file is read, so only an existing one is taken";
   EXPECT_EQ(st().HeadTitle, Value("t"));
   EXPECT_FALSE(form().at("cmdmain_openfile").enabled);
 
