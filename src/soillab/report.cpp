@@ -217,10 +217,15 @@ std::string SoilWindow::reportName(const std::string& summaryPath) {
   for (std::size_t i = 0; i < summaryPath.size(); ++i)
     if ((static_cast<unsigned char>(summaryPath[i]) & 0xC0) != 0x80) starts.push_back(i);
   if (starts.size() < 4) return {};
-  std::string base = Trim(summaryPath.substr(0, starts[starts.size() - 4]));
+  const std::size_t cut = starts[starts.size() - 4];
+  // The four characters are the extension's: a cut into the folder part or
+  // through the whole file name would put the report elsewhere.
+  const std::size_t slash = summaryPath.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 >= cut) return {};
+  std::string base = Trim(summaryPath.substr(0, cut));
+  if (base.empty() || base.back() == '/') return {};
   // Only the file name is upper-cased: folders keep their case on this system.
-  const std::size_t slash = base.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t nameStart = base.find_last_of('/') + 1;  // npos + 1 is 0
   base = base.substr(0, nameStart) + UCase(base.substr(nameStart));
   return base + ".OUT";
 }

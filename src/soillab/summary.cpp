@@ -1,4 +1,5 @@
 // "存入文件": the window lines, the summary row and the report block.
+#include <filesystem>
 #include <vector>
 
 #include "soillab/window.h"
@@ -18,6 +19,14 @@ Value cell(float v) {
 
 bool zeroOrOne(const Value& v) {
   return isZero(v) || v.num() == 1;
+}
+
+// Two names of one file: the same text, or the same file on disk.
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -95,15 +104,30 @@ void SoilWindow::cmdsavetofile() {
   // A cancel keeps the sample in the check frame, unsaved, to be stored or
   // dropped again; nothing goes into an earlier save's files.
   if (!chosen) return;
+  const std::string report = reportName(*chosen);
+  // Rows into the report or into the raw data would spoil that file; the
+  // sample stays in the check frame for another choice.
+  const std::string data = s.DataFile.str();
+  std::string clash;
+  if (sameFile(*chosen, report))
+    clash = "汇总文件 " + *chosen + " 与它的计算书是同一个文件";
+  else if (sameFile(*chosen, data))
+    clash = "汇总文件 " + *chosen + " 与本轮的数据文件是同一个文件";
+  else if (sameFile(report, data))
+    clash = "计算书 " + report + " 与本轮的数据文件是同一个文件";
+  if (!clash.empty()) {
+    tell(clash + "，本样品未存入。\n请另选汇总文件。");
+    return;
+  }
 
   s.SummaryFile = Value(*chosen);
   background_.print({{s.SummaryFile, 0}});
-  const std::string report = reportName(*chosen);
   if (!report.empty()) background_.print({{Value(report), 0}});
 
   appendSummary(*chosen, row);
   if (report.empty())
-    tell("汇总文件名 " + *chosen + " 太短，无法得到计算书的文件名，本样品未写入计算书。");
+    tell("由汇总文件名 " + *chosen +
+         " 无法得到计算书的文件名（文件名须带“.CSV”这样的扩展名），本样品未写入计算书。");
   else
     appendReport(report);
 

@@ -234,6 +234,27 @@ TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
     EXPECT_NE(entry.path().extension(), ".OUT");
 }
 
+TEST_F(SaveRun, ASummaryThatIsTheReportOrTheDataFileIsRefused) {
+  const std::string data = readBytes(path("S.DAT"));
+  form().click("cmdmain_calculate");
+  // R.OUT gives the report name R.OUT; S.DAT is the file being read.
+  for (const std::string& name : {path("R.OUT"), path("S.DAT")}) {
+    dialogs.open(name).message();
+    form().click("cmdsavetofile");
+    EXPECT_NE(dialogs.messages().back().find("是同一个文件"), std::string::npos) << name;
+    EXPECT_TRUE(form().at("Framcheckresult").visible) << name;
+    EXPECT_TRUE(st().SummaryFile.isEmpty()) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("R.OUT")));
+  EXPECT_EQ(readBytes(path("S.DAT")), data);
+  EXPECT_FALSE(std::filesystem::exists(path("S.OUT")));
+
+  dialogs.open(path("r.csv"));
+  form().click("cmdsavetofile");
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  EXPECT_EQ(readBytes(path("R.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+}
+
 TEST_F(SaveRun, LimitsWithoutConfirmedRowsShowZeroLogarithms) {
   form().click("cmdmain_calculate");
   for (int k = 0; k < 6; ++k) form().click(controlKey("chksyx", k));
@@ -292,6 +313,10 @@ TEST(ReportName, FromTheSummaryPath) {
       {"/lab/土样a.csv", "/lab/土样A.OUT"},
       {" /lab/x.csv", "/lab/X.OUT"},
       {"abc", ""},
+      // No extension of three letters: the cut would reach the folder.
+      {"/lab/out/ab", ""},
+      {"/lab/xy.z", ""},
+      {"/lab/  .csv", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SoilWindow::reportName(c.summary), c.report) << c.summary;
 }
