@@ -37,14 +37,16 @@ std::int16_t boxNumber(TextReader& r) {
 }  // namespace
 
 void SoilWindow::Load_Libraries() {
-  if (!loadLibrary(st_.BzpFile, Pycnometers)) return;
-  if (!loadLibrary(st_.HdFile, Rings)) return;
-  loadLibrary(st_.LhFile, Boxes);
+  // A stop names the libraries left unread, so none is taken for loaded.
+  if (!loadLibrary(st_.BzpFile, Pycnometers, "环刀库文件和称量盒库文件")) return;
+  if (!loadLibrary(st_.HdFile, Rings, "称量盒库文件")) return;
+  loadLibrary(st_.LhFile, Boxes, "");
 }
 
-bool SoilWindow::loadLibrary(const Value& pathValue, int kind) {
+bool SoilWindow::loadLibrary(const Value& pathValue, int kind, const std::string& later) {
   const std::string path = pathValue.str();
-  const std::string stopped = "库文件的读入已停止，已读入的记录保留。";
+  const std::string stopped = "库文件的读入已停止，已读入的记录保留。" +
+                              (later.empty() ? std::string() : "\n" + later + "未读入。");
   std::unique_ptr<TextReader> r;
   try {
     r = std::make_unique<TextReader>(path);

@@ -87,8 +87,9 @@ class SoilWindow {
   // Fills one row of the check frame.
   void fillRow(const std::string& test, int k, const Value& no, const Value& value, double scale,
                const std::string& caption);
-  // One library file; false when loading stopped with a message.
-  bool loadLibrary(const Value& path, int kind);
+  // One library file; false when loading stopped with a message, which
+  // names the `later` libraries as not read.
+  bool loadLibrary(const Value& path, int kind, const std::string& later);
   // Resolves a program-folder file, matching the name without regard to case
   // when the exact name is absent.
   std::string programFile(const std::string& name) const;

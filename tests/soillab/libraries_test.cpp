@@ -101,6 +101,10 @@ TEST_F(Libraries, BadFilesStopWithAMessageAndKeepWhatWasRead) {
     const std::string msg = dialogs.messages().back();
     EXPECT_NE(msg.find(path(c.file)), std::string::npos) << msg;
     EXPECT_NE(msg.find(c.where), std::string::npos) << msg;
+    // A stop in the first file leaves the other two unread, and says so.
+    const bool first = c.file == "BZP.DAT";
+    EXPECT_EQ(msg.find("环刀库文件和称量盒库文件未读入") != std::string::npos, first) << msg;
+    EXPECT_EQ(st().HdLibNo[0].isEmpty(), first);
     int kept = 0;
     while (kept < kLibSize && !st().BzpLibNo[kept].isEmpty()) ++kept;
     EXPECT_EQ(kept, c.pycnometersKept);
