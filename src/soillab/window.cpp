@@ -63,7 +63,8 @@ void SoilWindow::declareControls() {
   // Command frame.
   add(K::Frame, "Frammain", -1, "", "主模块", {120, 240, 2895, 6015}).backColor = kFace;
   add(K::Button, "cmdmain_init", -1, "Frammain", "准备数据库", {360, 1080, 2175, 615});
-  add(K::Line, "Line1", -1, "Frammain", "", {360, 2040, 2172, 0});
+  // Two pixels high, so the sunken rule has room to show.
+  add(K::Line, "Line1", -1, "Frammain", "", {360, 2040, 2172, 30});
   add(K::Button, "cmdmain_openfile", -1, "Frammain", "打开数据文件", {360, 2400, 2172, 612})
       .enabled = false;
   add(K::Button, "cmdmain_calculate", -1, "Frammain", "计    算", {360, 3240, 2172, 612}).enabled =

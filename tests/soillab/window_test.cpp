@@ -31,6 +31,8 @@ TEST_F(Window, StartsWithOnlyTheCommandFrame) {
   EXPECT_EQ(f.at("lblsyxh2", 2).geometry, (Geometry{1080 + 960 * 2, 720, 732, 252}));
   EXPECT_EQ(f.at("chkbz", 2).parent, "Framcheckbz");
   EXPECT_EQ(f.at("mnuabout").shortcut, "F1");
+  // The separator has a height to be drawn in.
+  EXPECT_EQ(f.at("Line1").geometry, (Geometry{360, 2040, 2172, 30}));
 }
 
 TEST_F(Window, LibraryEntryCancelAndConfirm) {
