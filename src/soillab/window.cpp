@@ -7,6 +7,7 @@ namespace kv::soil {
 namespace {
 
 const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
+const Font kRowLabelFont{"MS Sans Serif", 9, false};
 
 Control make(ControlKind kind, std::string name, int index, std::string parent, std::string caption,
              Geometry g) {
@@ -119,7 +120,10 @@ void SoilWindow::declareControls() {
     const std::string test = t.test;
     for (int k = 0; k < t.rows; ++k) {
       const double top = t.rowTop + t.rowStep * k;
-      add(K::Label, "lbl" + test, k, t.frame, t.rowCaption, {120, top, 1290, 255});
+      // Up to the value box, a point smaller than the window's face: room for
+      // "比重瓶编号" with a three-digit number, a box number up to 32767.
+      add(K::Label, "lbl" + test, k, t.frame, t.rowCaption, {120, top, 1320, 255}).font =
+          kRowLabelFont;
       Control& box = add(K::TextBox, "txt" + test, k, t.frame, "", {1440, top, 1332, 288});
       box.readOnly = true;
       box.buddy = controlKey("lbl" + test, k);

@@ -31,6 +31,12 @@ TEST_F(Window, StartsWithOnlyTheCommandFrame) {
   EXPECT_EQ(f.at("lblsyxh2", 2).geometry, (Geometry{1080 + 960 * 2, 720, 732, 252}));
   EXPECT_EQ(f.at("chkbz", 2).parent, "Framcheckbz");
   EXPECT_EQ(f.at("mnuabout").shortcut, "F1");
+  // Row labels reach the value box at 1440, in a face small enough for a
+  // pycnometer number of three digits.
+  for (const char* label : {"lblbz(2)", "lblhd(0)", "lblhsl(5)", "lblsyx(3)"}) {
+    EXPECT_EQ(f.at(label).geometry.left + f.at(label).geometry.width, 1440) << label;
+    EXPECT_EQ(f.at(label).font, (Font{"MS Sans Serif", 9, false})) << label;
+  }
   // The separator has a height to be drawn in.
   EXPECT_EQ(f.at("Line1").geometry, (Geometry{360, 2040, 2172, 30}));
 }
