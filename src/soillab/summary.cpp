@@ -70,7 +70,6 @@ void SoilWindow::printWindowLines() {
 void SoilWindow::cmdsavetofile() {
   SoilRecord& s = st_;
   Derive_Indices(s);
-  printWindowLines();
 
   // The cells are taken now; the report writers recompute the means later.
   const std::vector<Value> row = {
@@ -120,6 +119,9 @@ void SoilWindow::cmdsavetofile() {
     return;
   }
 
+  // The window lines follow the choice: a sample left unsaved leaves no
+  // summary on the window.
+  printWindowLines();
   s.SummaryFile = Value(*chosen);
   background_.print({{s.SummaryFile, 0}});
   if (!report.empty()) background_.print({{Value(report), 0}});

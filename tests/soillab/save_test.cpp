@@ -190,9 +190,11 @@ TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
 TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
   const std::string csv = path("a.csv");
   calculateAndSave(csv);
+  const std::size_t printed = background.texts().size();
   form().click("cmdmain_calculate");
   dialogs.open(std::nullopt);
   form().click("cmdsavetofile");
+  EXPECT_EQ(background.texts().size(), printed) << "no window lines for an unsaved sample";
   EXPECT_TRUE(form().at("Framcheckresult").visible);
   EXPECT_FALSE(form().at("Frammain").enabled);
   std::vector<std::string> rows = kSummaryHeader;
@@ -202,6 +204,10 @@ TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
   form().click("cmdsavetofile");
   rows.push_back(kRowWithoutLimits);
   EXPECT_EQ(readBytes(csv), crlf(rows));
+  // The second save's lines once: title, six lines, 0 and the two paths.
+  EXPECT_EQ(background.texts()[printed].text, "t");
+  EXPECT_EQ(background.texts().back().text, path("A.OUT"));
+  EXPECT_DOUBLE_EQ(background.currentY, 2 * 9 * 195);
   EXPECT_EQ(readBytes(path("A.OUT")),
             crlf(kReportHeading) + crlf(kBlockWithLimits) + crlf(kBlockWithoutLimits));
 }
