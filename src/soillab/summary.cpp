@@ -1,5 +1,6 @@
 // "存入文件": the window lines, the summary row and the report block.
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "soillab/window.h"
@@ -104,16 +105,21 @@ void SoilWindow::cmdsavetofile() {
   // dropped again; nothing goes into an earlier save's files.
   if (!chosen) return;
   const std::string report = reportName(*chosen);
-  // Rows into the report or into the raw data would spoil that file; the
-  // sample stays in the check frame for another choice.
-  const std::string data = s.DataFile.str();
+  // Rows into the report, the raw data or a library would spoil that file;
+  // the sample stays in the check frame for another choice.
   std::string clash;
-  if (sameFile(*chosen, report))
-    clash = "汇总文件 " + *chosen + " 与它的计算书是同一个文件";
-  else if (sameFile(*chosen, data))
-    clash = "汇总文件 " + *chosen + " 与本轮的数据文件是同一个文件";
-  else if (sameFile(report, data))
-    clash = "计算书 " + report + " 与本轮的数据文件是同一个文件";
+  if (sameFile(*chosen, report)) clash = "汇总文件 " + *chosen + " 与它的计算书是同一个文件";
+  const std::pair<const Value*, const char*> inputs[] = {{&s.DataFile, "本轮的数据文件"},
+                                                         {&s.BzpFile, "比重瓶库文件"},
+                                                         {&s.HdFile, "环刀库文件"},
+                                                         {&s.LhFile, "称量盒库文件"}};
+  for (const auto& [input, name] : inputs) {
+    if (!clash.empty()) break;
+    if (sameFile(*chosen, input->str()))
+      clash = "汇总文件 " + *chosen + " 与" + name + "是同一个文件";
+    else if (sameFile(report, input->str()))
+      clash = "计算书 " + report + " 与" + name + "是同一个文件";
+  }
   if (!clash.empty()) {
     tell(clash + "，本样品未存入。\n请另选汇总文件。");
     return;

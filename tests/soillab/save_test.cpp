@@ -240,11 +240,13 @@ TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
     EXPECT_NE(entry.path().extension(), ".OUT");
 }
 
-TEST_F(SaveRun, ASummaryThatIsTheReportOrTheDataFileIsRefused) {
+TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {
   const std::string data = readBytes(path("S.DAT"));
   form().click("cmdmain_calculate");
-  // R.OUT gives the report name R.OUT; S.DAT is the file being read.
-  for (const std::string& name : {path("R.OUT"), path("S.DAT")}) {
+  const std::string library = readBytes(path("LH.DAT"));
+  // R.OUT gives the report name R.OUT; S.DAT is the file being read; LH.DAT
+  // a library beside it.
+  for (const std::string& name : {path("R.OUT"), path("S.DAT"), path("LH.DAT")}) {
     dialogs.open(name).message();
     form().click("cmdsavetofile");
     EXPECT_NE(dialogs.messages().back().find("是同一个文件"), std::string::npos) << name;
@@ -253,6 +255,7 @@ TEST_F(SaveRun, ASummaryThatIsTheReportOrTheDataFileIsRefused) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("R.OUT")));
   EXPECT_EQ(readBytes(path("S.DAT")), data);
+  EXPECT_EQ(readBytes(path("LH.DAT")), library);
   EXPECT_FALSE(std::filesystem::exists(path("S.OUT")));
 
   dialogs.open(path("r.csv"));
