@@ -47,8 +47,10 @@ void CptWindow::Open_Data_File() {
   form_.setEnabled("cmdopenfile", false);
   form_.setEnabled("mnufile_openfile", false);
 
-  // A failing step is reported and the next one runs.
-  auto step = [this](const std::function<void()>& body) { guarded(body, false); };
+  // A failing step is reported and the next one runs. A file that failed is
+  // closed: its position lies inside a hole, and reading on would take a
+  // reading line for the next hole's header.
+  auto step = [this](const std::function<void()>& body) { guarded(body, true); };
   closeDataFile();
   step([&] { data_ = std::make_unique<TextReader>(*path); });
   if (data_) {

@@ -34,7 +34,10 @@ int wholeCount(const Value& v) {
 }  // namespace
 
 void CptWindow::Divide_Layers() {
-  for (;;) {
+  // A hole of the file calculated again keeps the layering its line gave;
+  // reading another line would take the next hole's header for it.
+  const bool again = resultMode() && layeringRead_;
+  for (bool asking = !again; asking;) {
     if (!dataAtEnd()) form_.setEnabled("cmdnext", true);
     std::string buffer;
     if (!resultMode()) {
@@ -44,6 +47,7 @@ void CptWindow::Divide_Layers() {
       buffer = readDataLine();
     }
     s_.LineBuffer = Value(buffer);
+    const bool defaulted = buffer.empty() && !resultMode();
     if (!buffer.empty()) {
       s_.LayerCount = Value(Val(Trim(takeField(buffer))));
     } else {
@@ -91,10 +95,20 @@ void CptWindow::Divide_Layers() {
     }
     if (fault) {
       s_.LayerCount = Value(0);
+      if (defaulted) {
+        // The one layer down to the hole depth (0, or beyond 14.0 m as typed
+        // into the depth box) can never be taken: asking again would leave
+        // a cancelling user no way out.
+        dlg_.messageBox(std::string(fault) + "\r\r默认分一层到钻孔深度" +
+                            Trim(signedForm(s_.HoleDepth)) + "米不成立，本次计算已停止。",
+                        "分层深度输入错误");
+        throw Stopped{};
+      }
       dlg_.messageBox(std::string(fault) + kAgain, "分层深度输入错误");
       continue;
     }
-    break;
+    asking = false;
+    if (resultMode()) layeringRead_ = true;
   }
 
   const int n = wholeCount(s_.LayerCount);

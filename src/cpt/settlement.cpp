@@ -120,6 +120,9 @@ void CptWindow::Compute_Settlement() {
       S += static_cast<double>(t) * (p / b) / es;
     }
   }
+  // Entries beyond any sensible size (an angle of 1E308 degrees, say) can
+  // overflow; no figure is shown for them.
+  if (!std::isfinite(S)) return stop("沉降量超出数值范围，请检查扩散角、承载力要求和基础宽度");
   form_.setCaption("lblJCCJ(3)", "地基沉降量" + Trim(Format(100 * S, "##0.000")) + "厘米");
 }
 

@@ -326,6 +326,8 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
   try {
     body();
     return true;
+  } catch (const Stopped&) {
+    // Already told.
   } catch (const ReadError& e) {
     // The reading command stops; a data file that failed is closed with it.
     if (closeFailedData && data_ && e.file() == data_->path()) closeDataFile();
@@ -405,6 +407,7 @@ void CptWindow::Clear_Hole() {
   for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = s_.LayerPs[k] = Value(0);
   for (int k = 1; k <= kMaxTenths; ++k) s_.PsSeries[k] = Value(0);
   for (auto& row : s_.Reading) row.fill(Value(0));
+  layeringRead_ = false;
 
   form_.setText("txtno", s_.HoleNo.str());
   form_.setText("txtwz", s_.HoleLocation.str());

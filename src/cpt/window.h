@@ -73,6 +73,9 @@ class CptWindow {
   bool resultMode() const;
   std::string holeLine() const;
 
+  // Thrown to end a command whose message the user has already seen.
+  struct Stopped {};
+
   Dialogs& dlg_;
   Canvas& screen_;
   Canvas& printer_;
@@ -81,6 +84,9 @@ class CptWindow {
   CptState s_;
   std::unique_ptr<TextReader> data_;
   int bufferLine_ = 0;  // line of the data file that LineBuffer came from
+  // The current hole's layering line has been taken from the file, so a
+  // further calculation of the hole uses it again instead of reading on.
+  bool layeringRead_ = false;
 };
 
 }  // namespace kv::cpt

@@ -189,6 +189,13 @@ TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
     EXPECT_EQ(st().HoleNo, Value("JT1"));
     EXPECT_TRUE(form().at("cmdBegin_calculate").enabled);  // open went on
     EXPECT_LE(st().HoleDepth.num(), 14.0);
+    // The file stopped inside the hole: it is closed, so the next hole
+    // command cannot take a reading line for a header.
+    EXPECT_FALSE(w->dataFileOpen());
+    form().click("cmdnext_rlt");
+    EXPECT_EQ(st().HoleNo, Value("JT1"));
+    EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+    EXPECT_TRUE(d.shown.empty());
   }
 }
 

@@ -147,6 +147,58 @@ TEST_F(Layers, ResultFileTakesTheNextLineAfterARejectedLayering) {
   EXPECT_EQ(d.pending(), 0u);  // both messages were shown
 }
 
+// The default of one layer down to the hole depth cannot be taken for a hole
+// of depth 0 or one typed deeper than 14.0 m: an empty answer (a cancel)
+// stops the calculation instead of asking the same question for ever.
+TEST_F(Layers, DefaultLayeringThatCannotBeTakenStopsTheCalculation) {
+  const struct {
+    const char* depth;
+    const char* fault;
+  } cases[] = {{"0", "H(K)=H(K-1),层厚为零....."}, {"15", "分层深度超过14.0米....."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    openHole("6.0");
+    form().type("txth_deep", c.depth);
+    screen.ops.clear();
+    d.input("1").input("").message();
+    form().click("cmdBegin_calculate");
+    EXPECT_EQ(d.pending(), 0u);  // asked once, told once
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_EQ(d.messages()[0], std::string(c.fault) + "\r\r默认分一层到钻孔深度" + c.depth +
+                                   "米不成立，本次计算已停止。");
+    EXPECT_EQ(st().LayerCount.num(), 0);
+    EXPECT_FALSE(form().at("mnuprinter_sent").enabled);  // no chart, nothing to print
+    // A layering typed next time is taken as usual.
+    d.shown.clear();
+    d.input("1").input("1,6");
+    form().click("cmdBegin_calculate");
+    EXPECT_THAT(depths(), ElementsAreArray({0.0, 6.0}));
+    EXPECT_TRUE(form().at("mnuprinter_sent").enabled);
+    d.shown.clear();
+  }
+}
+
+// In a result file the layering line belongs to its hole: calculating the
+// hole again (after the go-to search cleared the window, say) draws it from
+// that layering and leaves the next hole's lines in place.
+TEST_F(Layers, ResultFileHoleCalculatedAgainKeepsItsLayering) {
+  start();
+  open(put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 100 ", " 1 , .5 ",
+                     "JT2,L,D,E, 1 , 1 ", " 0 , 0 ,", " 200 , 200 ", " 1 , 1 "}));
+  ASSERT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
+  screen.ops.clear();
+  form().click("cmdBegin_calculate");
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_EQ(d.shown.size(), 1u) << "only the open dialog, no message";
+  EXPECT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
+  EXPECT_EQ(st().LayerPs[1].num(), 2);  // Int(100 / 50 + 0.5)
+  EXPECT_FALSE(screen.texts().empty());
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_THAT(depths(), ElementsAreArray({0.0, 1.0}));
+  EXPECT_EQ(st().LayerPs[1].num(), 4);  // Int(400 / 100 + 0.5)
+}
+
 TEST_F(Layers, NextRunMenuResetsTheWindowButKeepsTheSummarySwitch) {
   openHole("1.0");
   d.input("S.TXT").message(Answer::Yes);

@@ -195,6 +195,19 @@ TEST_F(Settlement, PressureBeyondASingleStopsWithAMessage) {
   EXPECT_EQ(result(), "路基沉降量 厘米");
 }
 
+TEST_F(Settlement, SettlementBeyondAnyNumberStopsWithAMessage) {
+  // Each entry fits its field, but the load width x pressure overflows.
+  openHole(" 1 , 2 ");
+  form().dblClick("Label2");
+  inputs("0", "1E30", "1E300");
+  d.message();
+  form().click("cmdCJJS_next(0)");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("沉降量超出数值范围"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(result(), "路基沉降量 厘米");
+  EXPECT_TRUE(form().at("SSPAN").visible);
+}
+
 TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
   // Readings beyond any range on both sides leave no mean (other Parts write
   // the layer means directly).
