@@ -132,18 +132,23 @@ void SoilWindow::cmdsavetofile() {
   background_.print({{s.SummaryFile, 0}});
   if (!report.empty()) background_.print({{Value(report), 0}});
 
-  appendSummary(*chosen, row);
+  bool stored = appendSummary(*chosen, row);
   if (report.empty())
     tell("由汇总文件名 " + *chosen +
          " 无法得到计算书的文件名（文件名须带“.CSV”这样的扩展名），本样品未写入计算书。");
   else
-    appendReport(report);
+    stored = appendReport(report) || stored;
+  // Written nowhere: the sample stays, to be stored into other files.
+  if (!stored) {
+    tell("本样品未存入任何文件，请另选汇总文件再存，或按“不存盘”放弃。");
+    return;
+  }
 
   form_.setVisible("Framcheckresult", false);
   form_.setEnabled("Frammain", true);
 }
 
-void SoilWindow::appendSummary(const std::string& path, const std::vector<Value>& row) {
+bool SoilWindow::appendSummary(const std::string& path, const std::vector<Value>& row) {
   const Value e;
   RecordWriter w;
   if (fileLength(path) == 0) {
@@ -161,13 +166,15 @@ void SoilWindow::appendSummary(const std::string& path, const std::vector<Value>
   w.write(row);
   try {
     appendToFile(path, w.bytes());
+    return true;
   } catch (const WriteError& err) {
     tell("无法写入汇总文件 " + path + "：" + err.cause() +
          "。\n本样品未写入汇总文件，文件原有内容不变。");
+    return false;
   }
 }
 
-void SoilWindow::appendReport(const std::string& path) {
+bool SoilWindow::appendReport(const std::string& path) {
   RecordWriter f;
   if (fileLength(path) == 0) {
     const Date today = dialogs_.today();
@@ -205,9 +212,11 @@ void SoilWindow::appendReport(const std::string& path) {
   Write_Result(f);
   try {
     appendToFile(path, f.bytes());
+    return true;
   } catch (const WriteError& err) {
     tell("无法写入计算书 " + path + "：" + err.cause() +
          "。\n本样品未写入计算书，文件原有内容不变。");
+    return false;
   }
 }
 

@@ -96,8 +96,9 @@ class SoilWindow {
   // " (试样编号 …)" for messages, empty before the number was read.
   std::string sampleName() const;
   void printWindowLines();
-  void appendSummary(const std::string& path, const std::vector<Value>& row);
-  void appendReport(const std::string& path);
+  // False when the file could not be written (the user was told).
+  bool appendSummary(const std::string& path, const std::vector<Value>& row);
+  bool appendReport(const std::string& path);
   void tell(const std::string& text);
 
   Dialogs& dialogs_;

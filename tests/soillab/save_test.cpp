@@ -225,6 +225,22 @@ TEST_F(SaveRun, AFailedAppendIsReportedAndTheOtherFileStillWritten) {
   EXPECT_FALSE(form().at("Framcheckresult").visible);
 }
 
+TEST_F(SaveRun, ASaveThatWritesNothingKeepsTheSample) {
+  // Neither the summary nor its report can be opened in a missing folder.
+  const std::string gone = path("gone/x.csv");
+  form().click("cmdmain_calculate");
+  dialogs.open(gone).message().message().message();
+  form().click("cmdsavetofile");
+  ASSERT_EQ(dialogs.messages().size(), 3u);
+  EXPECT_NE(dialogs.messages()[1].find(path("gone/X.OUT")), std::string::npos);
+  EXPECT_NE(dialogs.messages()[2].find("未存入任何文件"), std::string::npos);
+  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  dialogs.open(path("x.csv"));
+  form().click("cmdsavetofile");
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  EXPECT_EQ(readBytes(path("X.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+}
+
 TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
