@@ -89,10 +89,11 @@ void CptWindow::build() {
     fr.font = kFrameFont;
   }
   {
-    Control& t = add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 31.0, 6.0}));
-    (void)t;
+    // The button is the wider of the two: its caption grows by the hole
+    // number sought and "未找到".
+    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}));
     Control& b =
-        add(ctl("cmdgotono", ControlKind::Button, "Frame5", "转到此孔", {34.0, 8.0, 17.1, 6.0}));
+        add(ctl("cmdgotono", ControlKind::Button, "Frame5", "转到此孔", {22.0, 8.0, 29.1, 6.0}));
     b.font = Font{"宋体", 7.5, false};
     b.enabled = false;
   }
@@ -152,7 +153,7 @@ void CptWindow::build() {
     // The longest caption of the frame: a smaller face over the frame's width.
     Control& a = add(ctl("chkPaper_A3", ControlKind::CheckBox, "Frame1", "打印纸为A3竖放默认A4竖放",
                          {1.0, 71.0, 38.4, 8.0}));
-    a.font = Font{"宋体", 7.5, false};
+    a.font = Font{"宋体", 7, false};
     a.backColor = kLightPink;
   }
   rule("Frame4", 79.9);
