@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "qtui/fonts.h"
@@ -405,7 +406,15 @@ QString FormView::accessibleNameFor(const Control& c) const {
 void FormView::syncWidget(QWidget* w, const Control& c) {
   ++syncing_;
   const Geometry& g = c.geometry;
-  w->setGeometry(toPixelsX(g.left), toPixelsY(g.top), toPixelsX(g.width), toPixelsY(g.height));
+  QRect r(toPixelsX(g.left), toPixelsY(g.top), toPixelsX(g.width), toPixelsY(g.height));
+  // A rule drawn as a line of no thickness still shows its two pixels.
+  if (c.kind == ControlKind::Line) {
+    if (g.height <= g.width)
+      r.setHeight(std::max(r.height(), 2));
+    else
+      r.setWidth(std::max(r.width(), 2));
+  }
+  w->setGeometry(r);
   w->setFont(qtFont(c.font, font()));
 
   // Each control sets its own text colours, so a frame's caption colour

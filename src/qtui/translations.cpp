@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace kv::qtui {
@@ -11,6 +12,9 @@ QString translationsFolder() {
 }
 
 bool installTranslations(QCoreApplication& app) {
+  // Dates, sizes and file type names in Qt's dialogs follow the default
+  // locale; the numbers the system writes do not (textio is locale-free).
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   auto* translator = new QTranslator(&app);
   if (!translator->load(QStringLiteral("qtbase_zh_CN"), translationsFolder())) {
     delete translator;

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFontInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 #include "qt_app.h"
 #include "qtui/form_view.h"
@@ -18,6 +21,11 @@ TEST(Translations, QtButtonsReadInChinese) {
   box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
   EXPECT_EQ(withoutMnemonic(box.button(QMessageBox::Ok)->text()), QStringLiteral("确定"));
+  // What Qt's file dialog shows beside the names: sizes, dates, file types.
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+  EXPECT_FALSE(QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat).contains(u"Dec"));
+  EXPECT_EQ(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment(),
+            QStringLiteral("文件夹"));
 }
 
 TEST(Fonts, FacesTheSystemNamesResolveToInstalledFaces) {
