@@ -166,6 +166,14 @@ void CptWindow::Save_Result() {
   spec.createPrompt = true;
   const auto path = dlg_.saveFile(spec);
   if (!path) return;
+  // Appending to the data file being read would put a layering line into the
+  // raw data and feed the saved hole back to the reader.
+  std::error_code same;
+  if (data_ && std::filesystem::equivalent(*path, s_.DataFile.str(), same)) {
+    dlg_.messageBox("结果文件不能是正在读取的数据文件：" + *path + "\r\r本孔的结果未写入。", "",
+                    Buttons::OK, Icon::Warning);
+    return;
+  }
 
   const double depth = s_.HoleDepth.num();
   const double factor = s_.ProbeFactor.num();

@@ -119,6 +119,23 @@ TEST_F(Result, EditedBoxesThatCannotBeSavedAndUnwritableFilesAreReported) {
   }
 }
 
+TEST_F(Result, TheOpenDataFileIsNotTakenAsTheResultFile) {
+  start();
+  const auto data = jt1();
+  open(data);
+  const std::string before = slurp(data);
+  // The same file under another spelling of its path.
+  d.save((dir / "." / "JT.DAT").string()).message();
+  form().click("cmdnext");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(slurp(data), before);
+  // Reading goes on to the file's true end.
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+}
+
 TEST_F(Result, OpeningAResultFileSwitchesToResultMode) {
   start();
   open(jt1());
