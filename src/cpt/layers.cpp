@@ -33,6 +33,13 @@ int wholeCount(const Value& v) {
 
 }  // namespace
 
+// Appending to the data file being read would put foreign lines into the raw
+// data and feed them back to the reader.
+bool CptWindow::isDataFile(const std::string& path) const {
+  std::error_code failed;
+  return data_ && std::filesystem::equivalent(path, s_.DataFile.str(), failed);
+}
+
 void CptWindow::Divide_Layers() {
   // A hole of the file calculated again keeps the layering its line gave;
   // reading another line would take the next hole's header for it.
@@ -146,6 +153,12 @@ void CptWindow::Write_Summary() {
   // A name typed without a folder lies in the program folder.
   std::filesystem::path file(s_.SummaryFile);
   if (file.is_relative()) file = std::filesystem::path(programDir_) / file;
+  if (isDataFile(file.string())) {
+    dlg_.messageBox(
+        "汇总表文件不能是正在读取的数据文件：" + file.string() + "\r\r本孔的汇总表行未写入。", "",
+        Buttons::OK, Icon::Warning);
+    return;
+  }
   try {
     appendToFile(file.string(), w.bytes());
   } catch (const WriteError& e) {
@@ -166,10 +179,7 @@ void CptWindow::Save_Result() {
   spec.createPrompt = true;
   const auto path = dlg_.saveFile(spec);
   if (!path) return;
-  // Appending to the data file being read would put a layering line into the
-  // raw data and feed the saved hole back to the reader.
-  std::error_code same;
-  if (data_ && std::filesystem::equivalent(*path, s_.DataFile.str(), same)) {
+  if (isDataFile(*path)) {
     dlg_.messageBox("结果文件不能是正在读取的数据文件：" + *path + "\r\r本孔的结果未写入。", "",
                     Buttons::OK, Icon::Warning);
     return;

@@ -69,6 +69,8 @@ class CptWindow {
   void reportWrite(const WriteError& e, const std::string& what);
   void closeDataFile();
   bool dataAtEnd() const;
+  // True when `path` names the open data or result file.
+  bool isDataFile(const std::string& path) const;
   std::string readDataLine();
   bool resultMode() const;
   std::string holeLine() const;

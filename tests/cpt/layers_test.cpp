@@ -239,6 +239,18 @@ TEST_F(Summary, FrameClickAsksForTheFileAndALineIsAppendedPerHole) {
   EXPECT_EQ(slurp(dir / "SUM.TXT"), gbkLines({"JT3,K1+200, 8.6, 1-- 7", "JT3,K1+200, 8.6, 4-- 4"}));
 }
 
+TEST_F(Summary, TheOpenDataFileIsNotTakenAsTheSummaryFile) {
+  openHole("1.0");
+  const std::string before = slurp(dir / "L.DAT");
+  switchOn("L.DAT");  // a bare name lies in the program folder, beside the data
+  d.input("1").input("1,1").message();
+  form().click("cmdBegin_calculate");
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(slurp(dir / "L.DAT"), before);
+  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);  // the chart was drawn all the same
+}
+
 TEST_F(Summary, NoKeepsTheNameAndWritesNothingUntilYes) {
   openHole("1.0");
   switchOn("S.TXT", Answer::No);
