@@ -245,8 +245,8 @@ TEST_F(Summary, TheOpenDataFileIsNotTakenAsTheSummaryFile) {
   switchOn("L.DAT");  // a bare name lies in the program folder, beside the data
   d.input("1").input("1,1").message();
   form().click("cmdBegin_calculate");
-  ASSERT_EQ(d.messages().size(), 1u);
-  EXPECT_NE(d.messages()[0].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[0];
+  ASSERT_EQ(d.messages().size(), 2u);  // the switch's question, then the refusal
+  EXPECT_NE(d.messages()[1].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[1];
   EXPECT_EQ(slurp(dir / "L.DAT"), before);
   EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);  // the chart was drawn all the same
 }
