@@ -54,7 +54,22 @@ void CptWindow::Divide_Layers() {
       buffer = readDataLine();
     }
     s_.LineBuffer = Value(buffer);
+    // The one layer down to the hole depth that an empty answer gives can
+    // itself be refused (a depth of 0 or below, or one typed beyond 14.0 m);
+    // asking again would leave a cancelling user no way out, so the
+    // calculation stops.
     const bool defaulted = buffer.empty() && !resultMode();
+    auto refuse = [&](const std::string& fault) {
+      if (!defaulted) {
+        dlg_.messageBox(fault + kAgain, "分层深度输入错误");
+        return;
+      }
+      dlg_.messageBox(fault + "\r\r默认分一层到钻孔深度" + Trim(signedForm(s_.HoleDepth)) +
+                          "米不成立，本次计算已停止。",
+                      "分层深度输入错误");
+      s_.LayerCount = Value(0);  // no layering the chart or a saved file could use
+      throw Stopped{};
+    };
     if (!buffer.empty()) {
       s_.LayerCount = Value(Val(Trim(takeField(buffer))));
     } else {
@@ -79,7 +94,7 @@ void CptWindow::Divide_Layers() {
       // the state has no room for it.
       if (k <= kMaxLayers) s_.LayerDepth[k] = Value(d);
       if (d < previous) {
-        dlg_.messageBox(std::string("H(K)<H(K-1),错误.....") + kAgain, "分层深度输入错误");
+        refuse("H(K)<H(K-1),错误.....");
         --k;
         broke = true;
         break;
@@ -102,16 +117,7 @@ void CptWindow::Divide_Layers() {
     }
     if (fault) {
       s_.LayerCount = Value(0);
-      if (defaulted) {
-        // The one layer down to the hole depth (0, or beyond 14.0 m as typed
-        // into the depth box) can never be taken: asking again would leave
-        // a cancelling user no way out.
-        dlg_.messageBox(std::string(fault) + "\r\r默认分一层到钻孔深度" +
-                            Trim(signedForm(s_.HoleDepth)) + "米不成立，本次计算已停止。",
-                        "分层深度输入错误");
-        throw Stopped{};
-      }
-      dlg_.messageBox(std::string(fault) + kAgain, "分层深度输入错误");
+      refuse(fault);
       continue;
     }
     asking = false;

@@ -148,13 +148,15 @@ TEST_F(Layers, ResultFileTakesTheNextLineAfterARejectedLayering) {
 }
 
 // The default of one layer down to the hole depth cannot be taken for a hole
-// of depth 0 or one typed deeper than 14.0 m: an empty answer (a cancel)
+// of depth 0 or below, or one typed deeper than 14.0 m: an empty answer (a cancel)
 // stops the calculation instead of asking the same question for ever.
 TEST_F(Layers, DefaultLayeringThatCannotBeTakenStopsTheCalculation) {
   const struct {
     const char* depth;
     const char* fault;
-  } cases[] = {{"0", "H(K)=H(K-1),层厚为零....."}, {"15", "分层深度超过14.0米....."}};
+  } cases[] = {{"0", "H(K)=H(K-1),层厚为零....."},
+               {"15", "分层深度超过14.0米....."},
+               {"-3", "H(K)<H(K-1),错误....."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     openHole("6.0");
