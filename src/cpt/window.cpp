@@ -260,7 +260,12 @@ void CptWindow::wire() {
   click("cmdgotono", [this] { Goto_Hole(); });
   click("cmdsent_to_printer", [this] { Print_Command(); });
   click("mnuprinter_sent", [this] { Print_Command(); });
-  click("mnuprinter_setup", [this] { dlg_.printDialog(); });
+  click("mnuprinter_setup", [this] {
+    // A half-filled A3 page belongs to the printer it was begun on; the next
+    // sheet starts a page of its own on whichever printer is chosen.
+    Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
+    dlg_.printDialog();
+  });
   click("chkPaper_A3", [this] {
     // The open page was begun under the choice before this click.
     Finish_Open_Page(s_, printer_, !form_.at("chkPaper_A3").checked);

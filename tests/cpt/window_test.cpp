@@ -257,11 +257,34 @@ TEST_F(Window, OddA3SheetIsFinishedWhenThePaperChoiceChangesOrTheWindowCloses) {
   form().click("cmdsent_to_printer");
   form().close();
   EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 2u);
+  EXPECT_EQ(st().SheetCount, 4);
   // The page is finished first, then the document it belongs to.
   ASSERT_FALSE(printer.ops.empty());
   EXPECT_EQ(printer.ops.back().type, CanvasOp::Type::EndDoc);
   EXPECT_EQ(printer.ops[printer.ops.size() - 2].type, CanvasOp::Type::EndPage);
   EXPECT_EQ(printer.ofType(CanvasOp::Type::EndDoc).size(), 1u);
+}
+
+// Choosing another printer finishes the half-filled A3 page first, so the
+// next sheet begins the left half of a new page instead of the right half.
+TEST_F(Window, PrinterSetUpFinishesAnOddA3Page) {
+  const auto path =
+      put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 1 , 1 "});
+  start();
+  open(path);
+  form().click("chkPaper_A3");
+  form().click("cmdsent_to_printer");
+  ASSERT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 0u);
+  d.print(true);
+  form().click("mnuprinter_setup");
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 1u);
+  EXPECT_EQ(st().SheetCount, 2);
+  printer.ops.clear();
+  form().click("cmdsent_to_printer");
+  const auto lines = printer.ofType(CanvasOp::Type::Line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.front().x1, 100) << "the sheet stands on the left half";
 }
 
 }  // namespace
