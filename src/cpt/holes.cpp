@@ -34,10 +34,10 @@ std::string CptWindow::readDataLine() {
 }
 
 void CptWindow::Open_Data_File() {
-  FileDialogSpec spec = fileDialog(
+  FileDialogSpec request = fileDialog(
       "输入数据文件", "原始数据(*.DAT)|*.DAT|最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "DAT");
-  spec.mustExist = true;
-  const auto path = dlg_.openFile(spec);
+  request.mustExist = true;
+  const auto path = dlg_.openFile(request);
   if (!path) return;
 
   // A sheet left open on an A3 page belongs to the file before.

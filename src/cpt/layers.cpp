@@ -180,10 +180,10 @@ void CptWindow::Puthead_Tofile() {
 }
 
 void CptWindow::Save_Result() {
-  FileDialogSpec spec =
+  FileDialogSpec request =
       fileDialog("输出数据文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
-  spec.createPrompt = true;
-  const auto path = dlg_.saveFile(spec);
+  request.createPrompt = true;
+  const auto path = dlg_.saveFile(request);
   if (!path) return;
   if (isDataFile(*path)) {
     dlg_.messageBox("结果文件不能是正在读取的数据文件：" + *path + "\r\r本孔的结果未写入。", "",

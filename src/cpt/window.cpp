@@ -357,13 +357,13 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
 
 FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string& filter,
                                      const std::string& defaultExt) const {
-  FileDialogSpec spec;
-  spec.title = title;
-  spec.filter = filter;
-  spec.defaultExt = defaultExt;
-  spec.startDir = programDir_;
-  spec.helpButton = true;
-  return spec;
+  FileDialogSpec request;
+  request.title = title;
+  request.filter = filter;
+  request.defaultExt = defaultExt;
+  request.startDir = programDir_;
+  request.helpButton = true;
+  return request;
 }
 
 void CptWindow::reportRead(const ReadError& e) {
