@@ -50,9 +50,13 @@ double RecordingCanvas::textWidth(const std::string& utf8) {
   return static_cast<double>(gbkColumns(utf8)) * em() / 2;
 }
 
-double RecordingCanvas::textHeight() { return em(); }
+double RecordingCanvas::textHeight() {
+  return em();
+}
 
-double RecordingCanvas::averageCharWidth() { return em() / 2; }
+double RecordingCanvas::averageCharWidth() {
+  return em() / 2;
+}
 
 void RecordingCanvas::setPaper(Paper p, Orientation o) {
   CanvasOp op = base(CanvasOp::Type::Paper);
@@ -61,9 +65,13 @@ void RecordingCanvas::setPaper(Paper p, Orientation o) {
   ops.push_back(op);
 }
 
-void RecordingCanvas::endPage() { ops.push_back(base(CanvasOp::Type::EndPage)); }
+void RecordingCanvas::endPage() {
+  ops.push_back(base(CanvasOp::Type::EndPage));
+}
 
-void RecordingCanvas::endDoc() { ops.push_back(base(CanvasOp::Type::EndDoc)); }
+void RecordingCanvas::endDoc() {
+  ops.push_back(base(CanvasOp::Type::EndDoc));
+}
 
 std::vector<CanvasOp> RecordingCanvas::ofType(CanvasOp::Type t) const {
   std::vector<CanvasOp> out;

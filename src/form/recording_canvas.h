@@ -19,8 +19,8 @@ struct CanvasOp {
   std::string fontName;                   // font in force (Text, Line, Box)
   double fontSize = 0;
   bool fontBold = false;
-  int drawWidth = 0;                      // pen in force (Line, Box)
-  Paper paper = Paper::A4;                // Paper
+  int drawWidth = 0;        // pen in force (Line, Box)
+  Paper paper = Paper::A4;  // Paper
   Orientation orientation = Orientation::Portrait;
 };
 
