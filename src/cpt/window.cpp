@@ -42,13 +42,7 @@ void CptWindow::build() {
   auto add = [&f](Control c) -> Control& { return f.add(std::move(c)); };
   auto ctl = [](std::string name, ControlKind kind, std::string parent, std::string caption,
                 Geometry g) {
-    Control c;
-    c.name = std::move(name);
-    c.kind = kind;
-    c.parent = std::move(parent);
-    c.caption = std::move(caption);
-    c.geometry = g;
-    return c;
+    return makeControl(kind, std::move(name), std::move(parent), std::move(caption), g);
   };
 
   // --- menus ---

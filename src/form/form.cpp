@@ -8,6 +8,18 @@ std::string controlKey(const std::string& name, int index) {
   return index < 0 ? name : name + "(" + std::to_string(index) + ")";
 }
 
+Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
+                    Geometry g, int index) {
+  Control c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.index = index;
+  c.parent = std::move(parent);
+  c.caption = std::move(caption);
+  c.geometry = g;
+  return c;
+}
+
 std::string Control::key() const {
   return controlKey(name, index);
 }

@@ -70,6 +70,11 @@ struct Control {
 // Builds the key of a control: name, or name(index).
 std::string controlKey(const std::string& name, int index = -1);
 
+// A control of a kind with its name, container, caption and place; every
+// other property at its default.
+Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
+                    Geometry g, int index = -1);
+
 enum class Event { Click, DblClick, Change, GotFocus, Resize };
 
 // What the view learns from the model: which control changed.

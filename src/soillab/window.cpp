@@ -9,18 +9,6 @@ namespace {
 const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
 const Font kRowLabelFont{"MS Sans Serif", 9, false};
 
-Control make(ControlKind kind, std::string name, int index, std::string parent, std::string caption,
-             Geometry g) {
-  Control c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.index = index;
-  c.parent = std::move(parent);
-  c.caption = std::move(caption);
-  c.geometry = g;
-  return c;
-}
-
 }  // namespace
 
 SoilWindow::SoilWindow(Dialogs& d, Canvas& background, std::string programDir)
@@ -45,7 +33,7 @@ void SoilWindow::declareControls() {
   using K = ControlKind;
   auto add = [&f](ControlKind kind, const std::string& name, int index, const std::string& parent,
                   const std::string& caption, Geometry g) -> Control& {
-    return f.add(make(kind, name, index, parent, caption, g));
+    return f.add(makeControl(kind, name, parent, caption, g, index));
   };
 
   // Menus: only the about item and the button switch act.
