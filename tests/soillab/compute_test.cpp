@@ -24,13 +24,9 @@ TEST_F(Compute, RowsAndMeansOfTheWorkedExamples) {
   EXPECT_EQ(text("txthsl(5)"), "40.0000");
   // Rows 4 to 6 enter the mean: (5 * 0.25 + 0.40) / 6 = 27.50 %.
   EXPECT_EQ(caption("lblhsl_w"), "W=27.50");
-  EXPECT_EQ(
-      st().MeanW,
-      Value::single(
-          addSingle(
-              addSingle(addSingle(addSingle(addSingle(addSingle(0, .25), .25), .25), .25), .25),
-              .4) /
-          6.0f));
+  // In single precision: five times 0.25 sums exactly to 1.25, plus 0.40 is
+  // the single 1.65, and 1.65 / 6 is the single 0.275.
+  EXPECT_EQ(st().MeanW, Value::single(0.275f));
   EXPECT_TRUE(st().MeanGs.isSingle());
   // Rows beyond the counts are empty and cannot be confirmed.
   EXPECT_EQ(text("txtbz(1)"), "");
@@ -49,13 +45,17 @@ TEST_F(Compute, ConfirmBoxesRecomputeTheirTest) {
   // As the worked sample, but limit row 5 at 0.44: group 2 averages 0.42.
   std::vector<std::string> lines(kSample);
   lines.back() = "6,48.8,40";
-  std::string bytes;
-  for (const std::string& l : lines) bytes += l + "\r\n";
-  writeBytes(path("S.DAT"), bytes);
+  writeBytes(path("S.DAT"), gbkLines(lines));
   loadLibraries();
   openData("S.DAT");
   form().click("cmdmain_calculate");
-  EXPECT_NE(caption("lblsyx_w"), "WL=41.14    WP=24.40");
+  // Row 5: (48.8 - 40) / (40 - 20) = 0.44; group 2: (0.40 + 0.44) / 2 = 0.42,
+  // x3 = lg 42 = 1.6232. With x0 = 1.4911, y0 = 0.8495, y3 = 1.2553:
+  // X = 0.4505 * 0.1321 / 0.4058 + 1.4911 = 1.6378, WL = 10 ^ X = 43.43;
+  // hho = 43.43 / (0.524 * 43.43 - 7.606) = 2.866, hp = 0.4573;
+  // xp = (0.4573 - 0.8495) * 0.3256 + 1.4911 = 1.3635, WP = 10 ^ xp = 23.09.
+  const std::string bothRows = "WL=43.43    WP=23.09";
+  EXPECT_EQ(caption("lblsyx_w"), bothRows);
   struct Step {
     const char* click;
     const char* label;
@@ -70,7 +70,6 @@ TEST_F(Compute, ConfirmBoxesRecomputeTheirTest) {
       {"chksyx(0)", "lblsyx_w", "WL=41.14    WP=24.40"},
       {"chksyx(5)", "lblsyx_w", ""},
   };
-  const std::string bothRows = caption("lblsyx_w");
   for (const Step& s : steps) {
     form().click(s.click);
     EXPECT_EQ(caption(s.label), *s.want ? s.want : bothRows) << s.click;

@@ -108,7 +108,7 @@ TEST(Indices, ZeroDivisorsLeaveTheirResultsAtZero) {
     EXPECT_EQ(s.ResIL.num(), 0);
     EXPECT_EQ(s.SoilClass, Value(std::string()));
     EXPECT_EQ(s.SoilState, "");
-    EXPECT_EQ(Format(s.ResWL76, "0.000"), Format(6.3 + 0.67 * 24.40f, "0.000"));
+    EXPECT_EQ(Format(s.ResWL76, "0.000"), "22.648");  // 6.3 + 0.67 * 24.40
   }
   {  // Ip76 = 0: IL76 stays 0
     SoilRecord s = example();

@@ -5,13 +5,6 @@ namespace {
 
 using Save = SoilHarness;
 
-// Lines joined with CR LF, in GBK.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return utf8ToGbk(s);
-}
-
 const std::vector<std::string> kReportHeading = {
     "土工试验计算书",
     "",
@@ -163,10 +156,10 @@ class SaveRun : public Save {
 TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
   const std::string csv = path("soil1.csv"), out = path("SOIL1.OUT");
   calculateAndSave(csv);
-  EXPECT_EQ(readBytes(out), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  EXPECT_EQ(readBytes(out), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
   std::vector<std::string> rows = kSummaryHeader;
   rows.push_back(kRowWithLimits);
-  EXPECT_EQ(readBytes(csv), crlf(rows));
+  EXPECT_EQ(readBytes(csv), gbkLines(rows));
   EXPECT_FALSE(form().at("Framcheckresult").visible);
   EXPECT_TRUE(form().at("Frammain").enabled);
   EXPECT_EQ(st().SummaryFile.str(), csv);
@@ -181,9 +174,9 @@ TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
   calculateAndSave(csv);
   rows.push_back(kRowWithoutLimits);
   rows.push_back(kRowMissingContainers);
-  EXPECT_EQ(readBytes(csv), crlf(rows));
-  EXPECT_EQ(readBytes(out), crlf(kReportHeading) + crlf(kBlockWithLimits) +
-                                crlf(kBlockWithoutLimits) + crlf(kBlockMissingContainers));
+  EXPECT_EQ(readBytes(csv), gbkLines(rows));
+  EXPECT_EQ(readBytes(out), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits) +
+                                gbkLines(kBlockWithoutLimits) + gbkLines(kBlockMissingContainers));
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -199,17 +192,17 @@ TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
   EXPECT_FALSE(form().at("Frammain").enabled);
   std::vector<std::string> rows = kSummaryHeader;
   rows.push_back(kRowWithLimits);
-  EXPECT_EQ(readBytes(csv), crlf(rows));  // nothing of the cancelled sample
+  EXPECT_EQ(readBytes(csv), gbkLines(rows));  // nothing of the cancelled sample
   dialogs.open(csv);
   form().click("cmdsavetofile");
   rows.push_back(kRowWithoutLimits);
-  EXPECT_EQ(readBytes(csv), crlf(rows));
+  EXPECT_EQ(readBytes(csv), gbkLines(rows));
   // The second save's lines once: title, six lines, 0 and the two paths.
   EXPECT_EQ(background.texts()[printed].text, "t");
   EXPECT_EQ(background.texts().back().text, path("A.OUT"));
   EXPECT_DOUBLE_EQ(background.currentY, 2 * 9 * 195);
   EXPECT_EQ(readBytes(path("A.OUT")),
-            crlf(kReportHeading) + crlf(kBlockWithLimits) + crlf(kBlockWithoutLimits));
+            gbkLines(kReportHeading) + gbkLines(kBlockWithLimits) + gbkLines(kBlockWithoutLimits));
 }
 
 TEST_F(SaveRun, AFailedAppendIsReportedAndTheOtherFileStillWritten) {
@@ -221,7 +214,7 @@ TEST_F(SaveRun, AFailedAppendIsReportedAndTheOtherFileStillWritten) {
   form().click("cmdsavetofile");
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find(folder), std::string::npos);
-  EXPECT_EQ(readBytes(path("TAKEN.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  EXPECT_EQ(readBytes(path("TAKEN.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
   EXPECT_FALSE(form().at("Framcheckresult").visible);
 }
 
@@ -238,7 +231,7 @@ TEST_F(SaveRun, ASaveThatWritesNothingKeepsTheSample) {
   dialogs.open(path("x.csv"));
   form().click("cmdsavetofile");
   EXPECT_FALSE(form().at("Framcheckresult").visible);
-  EXPECT_EQ(readBytes(path("X.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  EXPECT_EQ(readBytes(path("X.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
 }
 
 TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
@@ -251,7 +244,7 @@ TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
   EXPECT_NE(dialogs.messages().back().find("无法得到计算书的文件名"), std::string::npos);
   std::vector<std::string> rows = kSummaryHeader;
   rows.push_back(kRowWithLimits);
-  EXPECT_EQ(readBytes(path("abc")), crlf(rows));
+  EXPECT_EQ(readBytes(path("abc")), gbkLines(rows));
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_NE(entry.path().extension(), ".OUT");
 }
@@ -277,7 +270,7 @@ TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {
   dialogs.open(path("r.csv"));
   form().click("cmdsavetofile");
   EXPECT_FALSE(form().at("Framcheckresult").visible);
-  EXPECT_EQ(readBytes(path("R.OUT")), crlf(kReportHeading) + crlf(kBlockWithLimits));
+  EXPECT_EQ(readBytes(path("R.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
 }
 
 TEST_F(SaveRun, LimitsWithoutConfirmedRowsShowZeroLogarithms) {

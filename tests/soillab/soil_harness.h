@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "form/recording_canvas.h"
 #include "form/scripted_dialogs.h"
@@ -16,7 +17,7 @@
 namespace kv::soil::test {
 
 // Lines joined with CR LF (and one after the last), in GBK.
-inline std::string gbkLines(std::initializer_list<std::string> lines) {
+inline std::string gbkLines(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
   return utf8ToGbk(s);
