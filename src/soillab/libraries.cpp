@@ -10,24 +10,9 @@ namespace {
 
 enum LibraryKind { Pycnometers = 0, Rings = 1, Boxes = 2 };
 
-// A field that is neither a number nor empty where a number belongs.
-struct BadField {
-  int line;
-  std::string cause;
-};
-
-Value numberField(TextReader& r, const char* what) {
-  const int line = r.line();
-  Value v = r.readValue();
-  if (!v.isEmpty() && !v.isNumeric())
-    throw BadField{line, std::string(what) + "“" + v.str() + "”不是数字"};
-  return v;
-}
-
 std::int16_t boxNumber(TextReader& r) {
   const int line = r.line();
-  const Value v = r.readValue();
-  if (!v.isEmpty() && !v.isNumeric()) throw BadField{line, "称量盒编号“" + v.str() + "”不是数字"};
+  const Value v = numberField(r, "称量盒编号");
   const double n = v.num();
   if (n != std::floor(n) || n < -32768 || n > 32767)
     throw BadField{line, "称量盒编号“" + v.str() + "”不是 -32768 到 32767 之间的整数"};
@@ -51,25 +36,22 @@ bool SoilWindow::loadLibrary(const Value& pathValue, int kind, const std::string
   try {
     r = std::make_unique<TextReader>(path);
   } catch (const ReadError& e) {
-    dialogs_.messageBox("无法打开库文件 " + path + "：" + causeText(e) + "。\n" + stopped, {},
-                        Buttons::OK, Icon::Warning);
+    tell("无法打开库文件 " + path + "：" + causeText(e) + "。\n" + stopped);
     return false;
   }
   try {
     r->readLine();  // heading, any text
   } catch (const ReadError& e) {
-    dialogs_.messageBox("库文件 " + path + " 没有标题行：" + causeText(e) + "。\n" + stopped, {},
-                        Buttons::OK, Icon::Warning);
+    tell("库文件 " + path + " 没有标题行：" + causeText(e) + "。\n" + stopped);
     return false;
   }
   const int capacity = kind == Boxes ? kLhSize : kLibSize;
   int k = 0;
   while (!r->eof()) {
     if (k >= capacity) {
-      dialogs_.messageBox("库文件 " + path + " 的记录多于 " + std::to_string(capacity) +
-                              " 条，从第 " + std::to_string(capacity + 1) + " 条记录起未读入（第 " +
-                              std::to_string(r->line()) + " 行）。\n" + stopped,
-                          {}, Buttons::OK, Icon::Warning);
+      tell("库文件 " + path + " 的记录多于 " + std::to_string(capacity) + " 条，从第 " +
+           std::to_string(capacity + 1) + " 条记录起未读入（第 " + std::to_string(r->line()) +
+           " 行）。\n" + stopped);
       return false;
     }
     const int firstLine = r->line();
@@ -91,15 +73,12 @@ bool SoilWindow::loadLibrary(const Value& pathValue, int kind, const std::string
         (bzp ? st_.BzpLibEmpty : st_.HdLibVolume)[k] = b;
       }
     } catch (const ReadError& e) {
-      dialogs_.messageBox("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
-                              std::to_string(firstLine) + " 行起）不完整：" + causeText(e) +
-                              "。\n" + stopped,
-                          {}, Buttons::OK, Icon::Warning);
+      tell("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
+           std::to_string(firstLine) + " 行起）不完整：" + causeText(e) + "。\n" + stopped);
       return false;
     } catch (const BadField& e) {
-      dialogs_.messageBox("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
-                              std::to_string(e.line) + " 行）：" + e.cause + "。\n" + stopped,
-                          {}, Buttons::OK, Icon::Warning);
+      tell("库文件 " + path + " 第 " + std::to_string(k + 1) + " 条记录（第 " +
+           std::to_string(e.line) + " 行）：" + e.cause + "。\n" + stopped);
       return false;
     }
     ++k;

@@ -4,16 +4,6 @@
 
 namespace kv::soil {
 
-namespace {
-
-// A field of a sample record that cannot be used.
-struct BadSample {
-  int line;
-  std::string cause;
-};
-
-}  // namespace
-
 void SoilWindow::cmdmain_openfile() {
   FileDialogSpec dialog;
   dialog.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
@@ -33,8 +23,7 @@ void SoilWindow::cmdmain_openfile() {
   try {
     data_ = std::make_unique<TextReader>(*chosen);
   } catch (const ReadError& e) {
-    dialogs_.messageBox("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。", {}, Buttons::OK,
-                        Icon::Warning);
+    tell("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。");
     End_Of_Data();
     return;
   }
@@ -43,9 +32,8 @@ void SoilWindow::cmdmain_openfile() {
     st_.HeadItem2 = data_->readValue();
     st_.HeadItem3 = data_->readValue();
   } catch (const ReadError& e) {
-    dialogs_.messageBox("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) +
-                            " 行）：" + causeText(e) + "。\n数据文件已关闭。",
-                        {}, Buttons::OK, Icon::Warning);
+    tell("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) + " 行）：" +
+         causeText(e) + "。\n数据文件已关闭。");
     End_Of_Data();
   }
 }
@@ -54,8 +42,7 @@ bool SoilWindow::Read_Sample() {
   SoilRecord& s = st_;
   const std::string file = s.DataFile.str();
   if (!data_) {
-    dialogs_.messageBox("没有打开的数据文件，请先用“打开数据文件”打开一个数据文件。", {},
-                        Buttons::OK, Icon::Warning);
+    tell("没有打开的数据文件，请先用“打开数据文件”打开一个数据文件。");
     End_Of_Data();
     return false;
   }
@@ -67,17 +54,15 @@ bool SoilWindow::Read_Sample() {
     return v;
   };
   auto number = [&](const char* what) {
-    const int line = data_->line();
-    Value v = field();
-    if (!v.isEmpty() && !v.isNumeric())
-      throw BadSample{line, std::string(what) + "“" + v.str() + "”不是数字"};
+    Value v = numberField(*data_, what);
+    if (!v.isEmpty()) anyField = true;
     return v;
   };
   auto rows = [&](const Value& count, int line, const char* what, int max) {
     const std::optional<int> n = rowsOf(count.num(), max);
     if (!n)
-      throw BadSample{
-          line, std::string(what) + " " + generalForm(count) + " 大于 " + std::to_string(max)};
+      throw BadField{line,
+                     std::string(what) + " " + generalForm(count) + " 大于 " + std::to_string(max)};
     return *n;
   };
   try {
@@ -134,14 +119,12 @@ bool SoilWindow::Read_Sample() {
       text = "数据文件 " + file + " 第 " + std::to_string(sampleOrdinal_) + " 个样品" +
              sampleName() + "不完整（第 " + std::to_string(e.line()) + " 行）：" + causeText(e) +
              "。";
-    dialogs_.messageBox(text + "\n数据文件已关闭。", {}, Buttons::OK, Icon::Warning);
+    tell(text + "\n数据文件已关闭。");
     End_Of_Data();
     return false;
-  } catch (const BadSample& e) {
-    dialogs_.messageBox("数据文件 " + file + " 第 " + std::to_string(sampleOrdinal_) + " 个样品" +
-                            sampleName() + "有误（第 " + std::to_string(e.line) + " 行）：" +
-                            e.cause + "。\n数据文件已关闭。",
-                        {}, Buttons::OK, Icon::Warning);
+  } catch (const BadField& e) {
+    tell("数据文件 " + file + " 第 " + std::to_string(sampleOrdinal_) + " 个样品" + sampleName() +
+         "有误（第 " + std::to_string(e.line) + " 行）：" + e.cause + "。\n数据文件已关闭。");
     End_Of_Data();
     return false;
   }

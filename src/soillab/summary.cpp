@@ -32,10 +32,6 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void SoilWindow::tell(const std::string& text) {
-  dialogs_.messageBox(text, {}, Buttons::OK, Icon::Warning);
-}
-
 void SoilWindow::printWindowLines() {
   const SoilRecord& s = st_;
   Canvas& c = background_;

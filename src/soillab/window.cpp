@@ -223,6 +223,10 @@ void SoilWindow::Clear_Sample() {
   form_.setCaption("lblsyx_w", kLimitsResetCaption);
 }
 
+void SoilWindow::tell(const std::string& text) {
+  dialogs_.messageBox(text, {}, Buttons::OK, Icon::Warning);
+}
+
 void SoilWindow::End_Of_Data() {
   data_.reset();
   form_.setEnabled("cmdmain_calculate", false);

@@ -99,6 +99,7 @@ class SoilWindow {
   // False when the file could not be written (the user was told).
   bool appendSummary(const std::string& path, const std::vector<Value>& row);
   bool appendReport(const std::string& path);
+  // A warning the user acknowledges: how every failing step is reported.
   void tell(const std::string& text);
 
   Dialogs& dialogs_;
