@@ -21,9 +21,20 @@
 namespace kv::qtui {
 namespace {
 
-// Pixels of a length at the view's DPI, as the view must place it.
-int px(const FormView& v, double units) {
-  return v.toPixelsX(units);
+// Whole pixels of a length at the view's DPI, worked out here rather than by
+// the view: 25.4 mm or 1440 twips to the inch.
+constexpr double kMmPerInch = 25.4, kTwipsPerInch = 1440;
+int pxX(const QWidget& v, double units, double perInch) {
+  return qRound(units * v.logicalDpiX() / perInch);
+}
+int pxY(const QWidget& v, double units, double perInch) {
+  return qRound(units * v.logicalDpiY() / perInch);
+}
+int mmX(const QWidget& v, double mm) {
+  return pxX(v, mm, kMmPerInch);
+}
+int mmY(const QWidget& v, double mm) {
+  return pxY(v, mm, kMmPerInch);
 }
 
 TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
@@ -53,7 +64,8 @@ TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
   }
   // 7650 x 6030 twips, without border or title bar, not resizable.
   EXPECT_TRUE(view.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(view.client()->size(), QSize(px(view, 7650), view.toPixelsY(6030)));
+  EXPECT_EQ(view.client()->size(),
+            QSize(pxX(view, 7650, kTwipsPerInch), pxY(view, 6030, kTwipsPerInch)));
   EXPECT_EQ(view.minimumSize(), view.maximumSize());
   EXPECT_EQ(view.windowTitle(), QStringLiteral("Korvane"));
 
@@ -225,8 +237,7 @@ TEST_F(TestWindow, EveryControlHasItsWidgetNamedByKey) {
   auto* go = find<QPushButton>("cmdgo");
   ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->parentWidget(), frame);
-  EXPECT_EQ(go->geometry(),
-            QRect(px(*view, 2), view->toPixelsY(12), px(*view, 36), view->toPixelsY(8.7)));
+  EXPECT_EQ(go->geometry(), QRect(mmX(*view, 2), mmY(*view, 12), mmX(*view, 36), mmY(*view, 8.7)));
   EXPECT_EQ(go->accessibleName(), QStringLiteral("开始(B)"));
   // The frame's caption colour stays on the frame.
   EXPECT_EQ(find<QLabel>("lblinfo")->palette().color(QPalette::WindowText),
@@ -248,7 +259,7 @@ TEST_F(TestWindow, EveryControlHasItsWidgetNamedByKey) {
   EXPECT_EQ(view->actionFor("mnuhelp_about")->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(view->actionFor("mnushow")->menu(), nullptr) << "a menu without items is an item";
   EXPECT_NE(view->actionFor("mnufile")->menu(), nullptr);
-  EXPECT_EQ(view->client()->size(), QSize(px(*view, 120), view->toPixelsY(90)));
+  EXPECT_EQ(view->client()->size(), QSize(mmX(*view, 120), mmY(*view, 90)));
 }
 
 TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
@@ -265,7 +276,7 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   form.setCaption("mnushow", "使用命令按钮(&T)");
 
   EXPECT_EQ(find<QPushButton>("cmdgo")->text(), QStringLiteral("继续"));
-  EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(px(*view, 3), view->toPixelsY(40)));
+  EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(mmX(*view, 3), mmY(*view, 40)));
   EXPECT_TRUE(find<QLabel>("Label2")->isEnabled());
   EXPECT_TRUE(find<QPushButton>("cmdnosave")->isHidden());
   EXPECT_TRUE(find<QCheckBox>("chkA3")->isChecked());
@@ -304,7 +315,9 @@ TEST_F(TestWindow, ATextBoxSelectsItsWholeTextWhenTheModelAsks) {
   auto* box = find<QLineEdit>("txtno");
   // A click gives the focus and would place the cursor.
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
-  QTest::qWait(20);
+  // The selection may follow the click's own cursor placement a moment later.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return box->hasFocus() && !box->selectedText().isEmpty(); }, 2000));
   EXPECT_TRUE(box->hasFocus());
   EXPECT_EQ(box->selectedText(), QStringLiteral("1.5"));
 }
@@ -365,13 +378,14 @@ TEST_F(TestWindow, ResizeReportsTheClientSizeInTheWindowUnit) {
       [this] { form.move("Frame1", form.width - form.at("Frame1").geometry.width - 1, 2); });
   open();
   view->resize(view->width() + 100, view->height() + 50);
-  QTest::qWait(20);
-  const double widthMm = view->fromPixelsX(view->client()->width());
-  EXPECT_NEAR(form.width, widthMm, 1e-9);
-  EXPECT_NEAR(form.height, view->fromPixelsY(view->client()->height()), 1e-9);
-  EXPECT_GT(form.width, 120 + 20);
+  // The window system applies the new size in its own time; 100 more pixels
+  // are over 20 mm at any usual DPI.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.width > 120 + 20; }, 2000)) << form.width;
+  const QWidget* client = view->client();
+  EXPECT_NEAR(form.width, client->width() * kMmPerInch / view->logicalDpiX(), 1e-9);
+  EXPECT_NEAR(form.height, client->height() * kMmPerInch / view->logicalDpiY(), 1e-9);
   auto* frame = find<QGroupBox>("Frame1");
-  EXPECT_NEAR(frame->geometry().right() + 1, view->client()->width() - view->toPixelsX(1), 1);
+  EXPECT_NEAR(frame->geometry().right() + 1, client->width() - mmX(*view, 1), 1);
 }
 
 TEST_F(TestWindow, ClosingByUserOrModelRunsTheCloseHandlerOnce) {
@@ -409,12 +423,6 @@ TEST_F(TestWindow, ABackgroundCanvasIsTheClientAreaBeneathTheControls) {
   EXPECT_EQ(canvas->currentFont().families().value(0), QStringLiteral("MS Sans Serif"));
 }
 
-}  // namespace
-}  // namespace kv::qtui
-
-namespace kv::qtui {
-namespace {
-
 TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
   testing::app();
   Form about("frmabout", Unit::Twips);
@@ -432,7 +440,7 @@ TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
   EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no control box";
   EXPECT_EQ(aboutView.minimumSize(), aboutView.maximumSize());
   EXPECT_EQ(aboutView.client()->size(),
-            QSize(aboutView.toPixelsX(6390), aboutView.toPixelsY(5340)));
+            QSize(pxX(aboutView, 6390, kTwipsPerInch), pxY(aboutView, 5340, kTwipsPerInch)));
 
   Form main("frmmain", Unit::Millimetres);
   main.maximised = true;
@@ -446,7 +454,7 @@ TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
   EXPECT_TRUE(mainView.isMaximized());
   EXPECT_FALSE(mainView.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_GE(resizes, 1) << "the first show reports the size";
-  EXPECT_NEAR(main.width, mainView.fromPixelsX(mainView.client()->width()), 1e-9);
+  EXPECT_NEAR(main.width, mainView.client()->width() * kMmPerInch / mainView.logicalDpiX(), 1e-9);
 }
 
 }  // namespace
