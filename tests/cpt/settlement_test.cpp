@@ -209,8 +209,8 @@ TEST_F(Settlement, SettlementBeyondAnyNumberStopsWithAMessage) {
 }
 
 TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
-  // Readings beyond any range on both sides leave no mean (other Parts write
-  // the layer means directly).
+  // Readings beyond any range on both sides would leave no mean; the test
+  // sets the layer's mean in the state directly.
   openHole(" 1 , 2 ");
   st().LayerPs[1] = Value(std::nan(""));
   form().dblClick("Label2");

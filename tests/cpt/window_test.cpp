@@ -9,7 +9,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class Window : public CptFixture {};
+class Window : public CptFixture {
+ protected:
+  // A result file of one hole, opened: its chart is drawn, so it can be printed.
+  void openOneHoleResult() {
+    open(put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 1 , 1 "}));
+  }
+};
 
 TEST_F(Window, LoadsIntoItsStartState) {
   start();
@@ -242,10 +248,8 @@ TEST_F(Window, ExitClosesTheWindowAndItsDataFile) {
 }
 
 TEST_F(Window, OddA3SheetIsFinishedWhenThePaperChoiceChangesOrTheWindowCloses) {
-  const auto path =
-      put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 1 , 1 "});
   start();
-  open(path);
+  openOneHoleResult();
   form().click("chkPaper_A3");
   form().click("cmdsent_to_printer");
   EXPECT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 0u);  // the A3 page waits
@@ -268,10 +272,8 @@ TEST_F(Window, OddA3SheetIsFinishedWhenThePaperChoiceChangesOrTheWindowCloses) {
 // Choosing another printer finishes the half-filled A3 page first, so the
 // next sheet begins the left half of a new page instead of the right half.
 TEST_F(Window, PrinterSetUpFinishesAnOddA3Page) {
-  const auto path =
-      put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 1 , 1 "});
   start();
-  open(path);
+  openOneHoleResult();
   form().click("chkPaper_A3");
   form().click("cmdsent_to_printer");
   ASSERT_EQ(printer.ofType(CanvasOp::Type::EndPage).size(), 0u);

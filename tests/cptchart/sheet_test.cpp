@@ -178,8 +178,8 @@ TEST(Sheet, TitlesHeadingsHeaderAndFooter) {
     return x0 + left + (width - widthOf(columns, points)) / 2;
   };
   const Placed expected[] = {
-      {"华南勘察院", centred(0, 170, 10, 10), 20.333333, 10},
-      {"静力触探成果表", centred(0, 170, 14, 24), 26.166667, 24},
+      {"华南勘察院", centred(0, 170, 10, 10), 20.333333, 10},      // 47 - 32 / 1.2
+      {"静力触探成果表", centred(0, 170, 14, 24), 26.166667, 24},  // 47 - 25 / 1.2
       {"地层", centred(0, 12, 4, 10), 49, 10},
       {"名称", centred(0, 12, 4, 10), 55.5, 10},
       {"比贯入阻力", centred(12, 29, 10, 10), 49, 10},
