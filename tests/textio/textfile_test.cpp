@@ -206,10 +206,12 @@ TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
     const char* field;
     Target target;
     bool fits;
+    double value;  // what a field that fits reads as
   } cases[] = {
-      {"1E400", kNumber, false}, {"-1D999", kNumber, false},  {" 1E400 ", kValue, false},
-      {"5E38", kSingle, false},  {"-3.5E38", kSingle, false}, {"1E5", kInt16, false},
-      {"1E-400", kNumber, true}, {"3E38", kSingle, true},     {"1E300", kValue, true},
+      {"1E400", kNumber, false, 0},   {"-1D999", kNumber, false, 0},  {" 1E400 ", kValue, false, 0},
+      {"5E38", kSingle, false, 0},    {"-3.5E38", kSingle, false, 0}, {"1E5", kInt16, false, 0},
+      {"1E-400", kNumber, true, 0},  // below the smallest double: zero
+      {"3E38", kSingle, true, 3e38f}, {"1E300", kValue, true, 1e300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -229,7 +231,7 @@ TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
       return 0;
     };
     if (c.fits) {
-      EXPECT_EQ(read(), c.target == kSingle ? static_cast<float>(Val(c.field)) : Val(c.field));
+      EXPECT_EQ(read(), c.value);
       continue;
     }
     try {
