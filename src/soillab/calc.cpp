@@ -91,7 +91,7 @@ std::optional<double> waterContent(const SoilRecord& s, const Value& no, const V
 
 float singleSum(const std::vector<double>& values) {
   float sum = 0;
-  for (double v : values) sum = addSingle(sum, v);
+  for (double v : values) sum = static_cast<float>(sum + v);
   return sum;
 }
 
@@ -111,7 +111,6 @@ Value Log_Ten(double x) {
 
 LimitPoints computeLimits(const std::array<float, 3>& groupMean, const SoilRecord& s) {
   LimitPoints p;
-  p.groupMean = groupMean;
   for (int g = 0; g < 3; ++g) {
     p.x[g] = Log_Ten(100.0 * static_cast<double>(groupMean[g]));
     double h1 = 0, h2 = 0;

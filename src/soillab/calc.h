@@ -31,12 +31,8 @@ std::optional<double> unitWeight(const SoilRecord& s, int k);
 std::optional<double> waterContent(const SoilRecord& s, const Value& no, const Value& wet,
                                    const Value& dry);
 
-// Adds a row value to a single-precision sum the way the means do it: the
-// addition in double, the sum kept as a single.
-inline float addSingle(float sum, double v) {
-  return static_cast<float>(sum + v);
-}
-// The single-precision sum of row values, in row order.
+// The single-precision sum of row values, in row order: each addition in
+// double, the sum kept as a single.
 float singleSum(const std::vector<double>& values);
 
 // Rows a test count asks for: the loop 0 to count - 1 with its bound rounded
@@ -49,8 +45,7 @@ Value Log_Ten(double x);
 
 // Every intermediate of the cone limits, so that the report can show them.
 struct LimitPoints {
-  std::array<float, 3> groupMean{};  // fractions, single
-  std::array<Value, 3> x{}, y{};     // lg of percent and of mean penetration
+  std::array<Value, 3> x{}, y{};  // lg of percent and of mean penetration
   double x0 = 0, y0 = 0;
   bool lineDefined = false;  // y3 != y0
   double X = 0, WL = 0;
