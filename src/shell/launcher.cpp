@@ -29,17 +29,17 @@ Launcher::Launcher(std::string programDir)
   picture.geometry = {0, 0, 7650, 6030};
   form_.add(picture);
 
-  struct ButtonSpec {
+  struct ButtonRow {
     const char* name;
     double top;
     const char* caption;
   };
-  const ButtonSpec buttons[] = {
+  const ButtonRow buttons[] = {
       {"cmdstart_jlct", 1440, "进入静力触探综合成果整理"},
       {"start_shd", 2760, "进入土壤常规试验成果整理"},
       {"cmdend_to_system", 4080, "退出本系统"},
   };
-  for (const ButtonSpec& b : buttons) {
+  for (const ButtonRow& b : buttons) {
     Control c;
     c.name = b.name;
     c.kind = ControlKind::Button;

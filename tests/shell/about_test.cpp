@@ -236,12 +236,6 @@ TEST(AboutBoxes, InstalledHelpPageIsAFileOfTheProgramFolder) {
   EXPECT_THAT(d.documentsOpened, ElementsAre(std::string(KORVANE_PROGRAMDIR) + "/Korvane.htm"));
 }
 
-}  // namespace
-}  // namespace kv::shell
-
-namespace kv::shell {
-namespace {
-
 // The page is read by whatever browser the desktop picks: it names its
 // encoding, and every picture it shows lies in the program folder.
 TEST(HelpPage, NamesItsEncodingAndEveryPictureIsInTheProgramFolder) {
