@@ -37,7 +37,9 @@ TEST(Indices, WorkedExample) {
   for (const Row& r : rows) EXPECT_EQ(Format(r.v, r.pattern), r.want) << r.name;
   EXPECT_EQ(Format(s.ResWc, "0.0000"), "0.6655");
   EXPECT_TRUE(s.ResIL.isSingle());
-  EXPECT_EQ(s.ResW, Value::single(100.0f * 0.30f));
+  // The single 0.30 is 0.300000012; times 100 in single precision that is
+  // 30.0000019, one single step above 30 (in double it would be 30.0000012).
+  EXPECT_EQ(s.ResW, Value::single(30.000002f));
   EXPECT_EQ(s.SoilClass, Value("低液限粘土CL"));
   EXPECT_EQ(s.SoilState, "可塑");
 }
