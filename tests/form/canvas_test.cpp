@@ -31,13 +31,23 @@ TEST(Canvas, PrintItemsFollowTheCurrentPositionAndZones) {
 TEST(Canvas, OpenLineAndEmptyList) {
   RecordingCanvas c(CanvasUnit::Twips, 9.75);
   c.print({{"a", ';'}});  // the line stays open
-  EXPECT_NEAR(c.currentX, 9.75 * 10, 1e-9);
+  // One column: half of an em of 9.75 pt at 20 twips a point.
+  EXPECT_NEAR(c.currentX, 9.75 * 20 / 2, 1e-9);
   EXPECT_EQ(c.currentY, 0);
   c.print({});  // an empty list ends the line
   EXPECT_EQ(c.currentX, 0);
-  EXPECT_NEAR(c.currentY, 9.75 * 20, 1e-9);
-  c.print({{Value(), 0}});  // an empty value draws nothing
+  EXPECT_NEAR(c.currentY, 9.75 * 20, 1e-9);  // one em
+  c.print({{Value(), 0}});                   // an empty value draws nothing
   EXPECT_EQ(c.texts().size(), 1u);
+}
+
+// A text that fills its zone exactly ends at the next zone's start, and ','
+// then moves on one more zone: the same columns as a file record's.
+TEST(Canvas, ZoneAfterAFullZoneIsTheOneBeyond) {
+  RecordingCanvas c(CanvasUnit::Millimetres, 10);
+  const double col = 5 * kMm;
+  c.print({{"12345678901234", ','}, {"x", 0}});
+  EXPECT_NEAR(c.findText("x").x1, 28 * col, 1e-9);
 }
 
 TEST(Canvas, PrintAtPlacesTheTopLeftCornerAndRecordsTheFont) {
