@@ -53,6 +53,7 @@ TEST_F(Result, CancelWritesNothing) {
   open(jt1());
   d.save(std::nullopt);
   form().click("cmdnext");
+  // basic.dat and JT.DAT only: no result file was created.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 

@@ -175,7 +175,9 @@ TEST_F(Window, ResizeKeepsTheFramesAtTheRightEdgeAndClearsTheGoToBox) {
 TEST_F(Window, MenuItemsOfTheHelpAndPrinterMenus) {
   start();
   int about = 0;
-  form().shortcut("F1");  // no launcher wiring yet: nothing happens
+  // Without an about box set, the item is still clicked and shows nothing.
+  EXPECT_TRUE(form().shortcut("F1"));
+  EXPECT_TRUE(d.shown.empty());
   w->showAbout = [&] { ++about; };
   EXPECT_TRUE(form().shortcut("F1"));
   form().click("mnuhelp_about");
