@@ -93,7 +93,7 @@ class SoilWindow {
   // Resolves a program-folder file, matching the name without regard to case
   // when the exact name is absent.
   std::string programFile(const std::string& name) const;
-  // " (试样编号 …)" for messages, empty before the number was read.
+  // "（试样编号 …）" for messages, empty before the number was read.
   std::string sampleName() const;
   void printWindowLines();
   // False when the file could not be written (the user was told).
