@@ -270,5 +270,31 @@ TEST_F(GoTo, MissingNumberReadsToTheEnd) {
   EXPECT_FALSE(form().at("cmdgotono").enabled);
 }
 
+// In result-file mode every hole read on the way is calculated and charted,
+// the found one too; the window is cleared at the end.
+TEST_F(Holes, GoToInAResultFileChartsEveryHoleItPasses) {
+  std::vector<std::string> lines{"\"A\",\"B\",\"C\""};
+  for (const char* no : {"JT1", "JT2", "JT3", "JT4"}) {
+    lines.push_back(std::string(no) + ",L,D,E, 1 , 1 ");
+    lines.push_back(" 0 , 0 ,");
+    lines.push_back(kTen);
+    lines.push_back(" 1 , 1 ");
+  }
+  start();
+  open(put("G.RLT", lines));
+  screen.ops.clear();
+  form().type("txtgotono", "JT3");
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT3"));
+  EXPECT_EQ(st().LayerPs[1].num(), 1);  // Int(55 / 100 + 0.5)
+  std::vector<std::string> charted;
+  for (const auto& op : screen.texts())
+    if (op.text.rfind("工程名称：", 0) == 0) charted.push_back(op.text);
+  EXPECT_THAT(charted, ::testing::ElementsAre("工程名称：JT2", "工程名称：JT3"));
+  ASSERT_FALSE(screen.ops.empty());
+  EXPECT_EQ(screen.ops.back().type, CanvasOp::Type::Cls);
+  EXPECT_TRUE(d.messages().empty());
+}
+
 }  // namespace
 }  // namespace kv::cpt::testing
