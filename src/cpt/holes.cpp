@@ -156,8 +156,8 @@ void CptWindow::Read_Dij() {
     std::string rest = readDataLine();
     s_.LineBuffer = Value(rest);
     const float step = static_cast<float>(s_.ReadingCorrection[i + 1].num() / 10);
-    // The depth sum is formed wider than double, as on the platform the file
-    // format comes from: at depth 2.3 the fourth value of the line is not taken.
+    // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
+    // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
     for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !rest.empty();) {
       ++j;
       if (j > kMaxReadings)
