@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -66,28 +68,61 @@ TEST_F(QtDialogsTest, InputBoxShowsPromptLinesTitleAndDefault) {
 }
 
 TEST_F(QtDialogsTest, MessageBoxMapsButtonsToAnswers) {
+  // The first button is the default one, as in the system's own boxes.
   struct Case {
     Buttons buttons;
+    Icon icon;
+    QMessageBox::Icon shownIcon;
     QMessageBox::StandardButton press;
     Answer expected;
+    QMessageBox::StandardButton defaultButton;
   };
   const Case cases[] = {
-      {Buttons::OK, QMessageBox::Ok, Answer::OK},
-      {Buttons::OKCancel, QMessageBox::Cancel, Answer::Cancel},
-      {Buttons::YesNo, QMessageBox::No, Answer::No},
-      {Buttons::YesNoCancel, QMessageBox::Yes, Answer::Yes},
-      {Buttons::RetryCancel, QMessageBox::Retry, Answer::Retry},
+      {Buttons::OK, Icon::Information, QMessageBox::Information, QMessageBox::Ok, Answer::OK,
+       QMessageBox::Ok},
+      {Buttons::OKCancel, Icon::Critical, QMessageBox::Critical, QMessageBox::Cancel,
+       Answer::Cancel, QMessageBox::Ok},
+      {Buttons::YesNo, Icon::Question, QMessageBox::Question, QMessageBox::No, Answer::No,
+       QMessageBox::Yes},
+      {Buttons::YesNoCancel, Icon::Warning, QMessageBox::Warning, QMessageBox::Yes, Answer::Yes,
+       QMessageBox::Yes},
+      {Buttons::RetryCancel, Icon::None, QMessageBox::NoIcon, QMessageBox::Retry, Answer::Retry,
+       QMessageBox::Retry},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.buttons));
     QString title, text;
+    QMessageBox::Icon shownIcon{};
+    QMessageBox::StandardButton defaultButton{};
     whenShown<QMessageBox>([&](QMessageBox* box) {
       title = box->windowTitle();
       text = box->text();
+      shownIcon = box->icon();
+      defaultButton = box->standardButton(box->defaultButton());
       box->button(c.press)->click();
     });
-    EXPECT_EQ(dialogs.messageBox("第一行\r第二行", "", c.buttons, Icon::Warning), c.expected);
+    EXPECT_EQ(dialogs.messageBox("第一行\r第二行", "", c.buttons, c.icon), c.expected);
     EXPECT_EQ(title, QStringLiteral("Korvane"));
     EXPECT_EQ(text, QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(shownIcon, c.shownIcon);
+    EXPECT_EQ(defaultButton, c.defaultButton);
+  }
+}
+
+// Escape never gives a committing answer: Cancel where there is one, No to a
+// question without Cancel, OK where OK is all there is.
+TEST_F(QtDialogsTest, EscapeGivesTheCancelLikeAnswer) {
+  const std::pair<Buttons, Answer> cases[] = {
+      {Buttons::OK, Answer::OK},
+      {Buttons::OKCancel, Answer::Cancel},
+      {Buttons::YesNo, Answer::No},
+      {Buttons::YesNoCancel, Answer::Cancel},
+      {Buttons::RetryCancel, Answer::Cancel},
+  };
+  for (const auto& [buttons, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(buttons));
+    whenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.messageBox("继续?", "", buttons, Icon::Question), expected);
   }
 }
 
