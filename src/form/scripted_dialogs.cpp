@@ -57,10 +57,11 @@ ScriptedDialogs& ScriptedDialogs::print(bool chosen) {
 ScriptedDialogs::Step ScriptedDialogs::next(ShownPrompt::Kind kind, const std::string& what) {
   if (script_.empty())
     throw UnexpectedPrompt(std::string("unexpected ") + kindName(kind) + ": " + what);
+  // Checked before the step is taken, so a wrong prompt leaves it whole.
+  if (script_.front().kind != kind)
+    throw UnexpectedPrompt(std::string("expected a ") + kindName(script_.front().kind) +
+                           ", got a " + kindName(kind) + ": " + what);
   Step s = std::move(script_.front());
-  if (s.kind != kind)
-    throw UnexpectedPrompt(std::string("expected a ") + kindName(s.kind) + ", got a " +
-                           kindName(kind) + ": " + what);
   script_.pop_front();
   return s;
 }

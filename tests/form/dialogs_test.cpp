@@ -25,8 +25,15 @@ TEST(ScriptedDialogs, FailsLoudlyOnAPromptItDoesNotExpect) {
                UnexpectedPrompt);
   d.input("x");
   EXPECT_THROW(d.printDialog(), UnexpectedPrompt);  // wrong kind
-  d.message(Answer::OK, "one text");
-  EXPECT_THROW(d.messageBox("another", "", Buttons::OK, Icon::None), UnexpectedPrompt);
+  EXPECT_EQ(d.pending(), 1u) << "the answer waits for its own prompt";
+  EXPECT_EQ(d.inputBox("孔号", "", ""), "x");
+
+  // Each on its own script, so that no earlier step can be what throws.
+  ScriptedDialogs right, wrong;
+  right.message(Answer::Yes, "one text");
+  wrong.message(Answer::Yes, "one text");
+  EXPECT_EQ(right.messageBox("one text", "", Buttons::YesNo, Icon::None), Answer::Yes);
+  EXPECT_THROW(wrong.messageBox("another", "", Buttons::YesNo, Icon::None), UnexpectedPrompt);
 }
 
 }  // namespace
