@@ -22,6 +22,7 @@
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
+#include "textio/textfile.h"
 
 namespace kv::qtui {
 namespace {
@@ -146,8 +147,11 @@ TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
   EXPECT_EQ(dialogs.pending(), 0u);
   std::ifstream in(summary, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_FALSE(bytes.empty()) << "the summary line stays in its file";
-  EXPECT_TRUE(bytes.ends_with("\r\n"));
+  // One line, for the second hole of the sample (JT2 at "K12+600 中线", 8.3 m
+  // deep): hole, location and depth, then its range of layer means.
+  const std::string head = utf8ToGbk("JT2,K12+600 中线, 8.3,");
+  EXPECT_EQ(bytes.substr(0, head.size()), head) << "the summary line stays in its file";
+  EXPECT_EQ(bytes.find("\r\n"), bytes.size() - 2) << "one line, ended by CR LF";
 }
 
 }  // namespace
