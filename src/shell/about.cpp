@@ -12,13 +12,8 @@ constexpr const char* kFrame = "SSFrame1";
 constexpr double kButtonWidth = 2295, kButtonHeight = 615;
 
 Control panel(const std::string& name, const std::string& caption, Geometry g, Font font = {}) {
-  Control c;
-  c.name = name;
-  c.kind = ControlKind::Panel;
-  c.parent = kFrame;
-  c.caption = caption;
+  Control c = makeControl(ControlKind::Panel, name, kFrame, caption, g);
   c.align = Align::Center;
-  c.geometry = g;
   c.font = std::move(font);
   return c;
 }
@@ -36,11 +31,7 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   form_.height = height;
   form_.font = {"宋体", 9};
 
-  Control frame;
-  frame.name = kFrame;
-  frame.kind = ControlKind::Frame;
-  frame.geometry = {120, 240, 5895, 4095};
-  form_.add(frame);
+  form_.add(makeControl(ControlKind::Frame, kFrame, "", "", {120, 240, 5895, 4095}));
 
   // The two names in 隶书; the sizes fit the longest text into its panel.
   form_.add(panel("SSPanel1", kProductLongName, {600, 480, 4935, 615}, {"隶书", 15}));
@@ -49,27 +40,20 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   form_.add(panel("SSPanel4", moduleVersion, {2280, 2280, 1695, 375}));
   form_.add(panel("SSPanel5", kRightsNotice, {2040, 2760, 2295, 495}));
 
-  Control text;
-  text.name = "Text1";
-  text.kind = ControlKind::TextBox;
-  text.parent = kFrame;
+  Control text = makeControl(ControlKind::TextBox, "Text1", kFrame, "", {1320, 3240, 3615, 735});
   text.text = notice;
   text.multiLine = true;
   text.readOnly = true;
   text.border = false;
   text.align = Align::Center;
-  text.geometry = {1320, 3240, 3615, 735};
   form_.add(text);
 }
 
 void AboutBox::addButton(const std::string& name, const std::string& caption, double left,
                          double top) {
-  Control b;
-  b.name = name;
-  b.kind = ControlKind::Button;
-  b.caption = caption;
+  Control b =
+      makeControl(ControlKind::Button, name, "", caption, {left, top, kButtonWidth, kButtonHeight});
   b.font = {"幼圆", 12};
-  b.geometry = {left, top, kButtonWidth, kButtonHeight};
   form_.add(b);
 }
 

@@ -21,12 +21,9 @@ Launcher::Launcher(std::string programDir)
   form_.height = 6030;
   form_.font = Font{"宋体", 9, false};
 
-  Control picture;
-  picture.name = "imgsplash";
-  picture.kind = ControlKind::Picture;
+  Control picture = makeControl(ControlKind::Picture, "imgsplash", "", "", {0, 0, 7650, 6030});
   picture.text = programDir_ + "/splash.png";
   picture.border = false;
-  picture.geometry = {0, 0, 7650, 6030};
   form_.add(picture);
 
   struct ButtonRow {
@@ -40,12 +37,8 @@ Launcher::Launcher(std::string programDir)
       {"cmdend_to_system", 4080, "退出本系统"},
   };
   for (const ButtonRow& b : buttons) {
-    Control c;
-    c.name = b.name;
-    c.kind = ControlKind::Button;
-    c.caption = b.caption;
+    Control c = makeControl(ControlKind::Button, b.name, "", b.caption, {1800, b.top, 4095, 855});
     c.font = Font{"宋体", 12, true};
-    c.geometry = {1800, b.top, 4095, 855};
     form_.add(c);
   }
 
