@@ -51,56 +51,64 @@ Expected panelRow(const std::string& n, const std::string& caption, Geometry g,
   return {n, ControlKind::Panel, "SSFrame1", caption, g, face};
 }
 
-TEST(AboutBoxes, CptBoxHasItsFramePanelsTextAndButtonsInTwips) {
+// Both boxes: the same frame and panel places, each with its own names,
+// versions, height and buttons.
+TEST(AboutBoxes, EachBoxHasItsFramePanelsTextAndButtonsInTwips) {
   ScriptedDialogs d;
-  CptAbout box(d, "/tmp");
-  const Form& f = box.form();
-  EXPECT_EQ(f.name(), "frmjlcthelp");
-  EXPECT_EQ(f.caption, "关于静力触探");
-  EXPECT_EQ(f.unit(), Unit::Twips);
-  EXPECT_EQ(f.width, 6390);
-  EXPECT_EQ(f.height, 5340);
-  EXPECT_TRUE(f.fixedDialog);
-  EXPECT_TRUE(f.centred);
-  EXPECT_FALSE(f.borderless);
-  EXPECT_FALSE(f.maximised);
-  expectLayout(f,
-               {kFrameRow,
-                panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
-                panelRow("SSPanel2", "VER：1.0", {2280, 1200, 1695, 375}),
-                panelRow("SSPanel3", "静力触探综合成果整理", {1320, 1680, 3615, 495}, "隶书"),
-                panelRow("SSPanel4", "VER：4.0", {2280, 2280, 1695, 375}),
-                panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
-                {"Text1",
-                 ControlKind::TextBox,
-                 "SSFrame1",
-                 "本软件由 Korvane 开发组编制\n问题和建议请告知 Korvane 开发组",
-                 {1320, 3240, 3615, 735},
-                 ""},
-                {"cmdhelp", ControlKind::Button, "", "帮助", {600, 4560, 2295, 615}, "幼圆"},
-                {"cmdquit", ControlKind::Button, "", "确   定", {3480, 4560, 2295, 615}, "幼圆"}});
-}
-
-TEST(AboutBoxes, SoilBoxHasTheSameFrameWithItsOwnNamesAndOneButton) {
-  ScriptedDialogs d;
-  SoilAbout box(d, "/tmp");
-  const Form& f = box.form();
-  EXPECT_EQ(f.name(), "frmshdhelp");
-  EXPECT_EQ(f.caption, "关于土壤常规试验成果整理");
-  EXPECT_EQ(f.unit(), Unit::Twips);
-  EXPECT_EQ(f.width, 6390);
-  EXPECT_EQ(f.height, 5145);
-  EXPECT_TRUE(f.fixedDialog);
-  EXPECT_TRUE(f.centred);
-  expectLayout(f,
-               {kFrameRow,
-                panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
-                panelRow("SSPanel2", "VER：2.0", {2280, 1200, 1695, 375}),
-                panelRow("SSPanel3", "土壤常规试验成果整理", {1320, 1680, 3615, 495}, "隶书"),
-                panelRow("SSPanel4", "VER：1.0", {2280, 2280, 1695, 375}),
-                panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
-                {"Text1", ControlKind::TextBox, "SSFrame1", "", {1320, 3240, 3615, 735}, ""},
-                {"Command1", ControlKind::Button, "", "确   定", {3120, 4440, 2295, 615}, "幼圆"}});
+  CptAbout cpt(d, "/tmp");
+  SoilAbout soil(d, "/tmp");
+  const struct {
+    const Form* form;
+    const char* name;
+    const char* caption;
+    double height;
+    std::vector<Expected> rows;
+  } boxes[] = {
+      {&cpt.form(),
+       "frmjlcthelp",
+       "关于静力触探",
+       5340,
+       {kFrameRow,
+        panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
+        panelRow("SSPanel2", "VER：1.0", {2280, 1200, 1695, 375}),
+        panelRow("SSPanel3", "静力触探综合成果整理", {1320, 1680, 3615, 495}, "隶书"),
+        panelRow("SSPanel4", "VER：4.0", {2280, 2280, 1695, 375}),
+        panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
+        {"Text1",
+         ControlKind::TextBox,
+         "SSFrame1",
+         "本软件由 Korvane 开发组编制\n问题和建议请告知 Korvane 开发组",
+         {1320, 3240, 3615, 735},
+         ""},
+        {"cmdhelp", ControlKind::Button, "", "帮助", {600, 4560, 2295, 615}, "幼圆"},
+        {"cmdquit", ControlKind::Button, "", "确   定", {3480, 4560, 2295, 615}, "幼圆"}}},
+      {&soil.form(),
+       "frmshdhelp",
+       "关于土壤常规试验成果整理",
+       5145,
+       {kFrameRow,
+        panelRow("SSPanel1", "Korvane 岩土工程数据处理系统", {600, 480, 4935, 615}, "隶书"),
+        panelRow("SSPanel2", "VER：2.0", {2280, 1200, 1695, 375}),
+        panelRow("SSPanel3", "土壤常规试验成果整理", {1320, 1680, 3615, 495}, "隶书"),
+        panelRow("SSPanel4", "VER：1.0", {2280, 2280, 1695, 375}),
+        panelRow("SSPanel5", "© 2026 Korvane 开发组", {2040, 2760, 2295, 495}),
+        {"Text1", ControlKind::TextBox, "SSFrame1", "", {1320, 3240, 3615, 735}, ""},
+        {"Command1", ControlKind::Button, "", "确   定", {3120, 4440, 2295, 615}, "幼圆"}}},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.name);
+    const Form& f = *b.form;
+    EXPECT_EQ(f.name(), b.name);
+    EXPECT_EQ(f.caption, b.caption);
+    EXPECT_EQ(f.unit(), Unit::Twips);
+    EXPECT_EQ(f.width, 6390);
+    EXPECT_EQ(f.height, b.height);
+    EXPECT_TRUE(f.fixedDialog);
+    EXPECT_TRUE(f.centred);
+    EXPECT_FALSE(f.borderless);
+    EXPECT_FALSE(f.maximised);
+    expectLayout(f, b.rows);
+  }
 }
 
 TEST(AboutBoxes, NoticeBoxIsReadOnlyMultiLineCentredWithoutBorder) {
