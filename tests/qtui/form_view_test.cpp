@@ -64,6 +64,8 @@ TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
   }
   // 7650 x 6030 twips, without border or title bar, not resizable.
   EXPECT_TRUE(view.windowFlags() & Qt::FramelessWindowHint);
+  // A tool window: the desktop leaves it out of the task bar.
+  EXPECT_EQ(view.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_EQ(view.client()->size(),
             QSize(pxX(view, 7650, kTwipsPerInch), pxY(view, 6030, kTwipsPerInch)));
   EXPECT_EQ(view.minimumSize(), view.maximumSize());
