@@ -145,6 +145,8 @@ TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
     EXPECT_NE(info.find("1191 x 842 pts"), std::string::npos) << info;
   }
   EXPECT_EQ(dialogs.pending(), 0u);
+  // The file, the summary's name and its confirmation: the exit asked nothing.
+  EXPECT_EQ(dialogs.shown.size(), 3u);
   std::ifstream in(summary, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   // One line, for the second hole of the sample (JT2 at "K12+600 中线", 8.3 m
