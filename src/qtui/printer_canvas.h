@@ -45,7 +45,6 @@ class PrinterCanvas : public Canvas {
   void endDoc() override;
 
   QPrinter& printer() { return printer_; }
-  bool pageOpen() const { return pageOpen_; }
   bool documentOpen() const { return painter_.isActive(); }
   // Pages begun since construction.
   int pagesStarted() const { return pagesStarted_; }
