@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "textio/textfile.h"
+
 namespace kv::shell {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,8 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
   std::error_code ec;
   const auto entries = entriesOf(from, ec);
   if (ec) {
-    out.problems.push_back("无法读取默认文件夹 " + from.string() + "：" + ec.message());
+    out.problems.push_back("无法读取默认文件夹 " + from.string() + "：" +
+                           systemErrorText(ec.value()));
     return;
   }
   for (const auto& entry : entries) {
@@ -65,7 +68,8 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
     const fs::path target = findInFolder(to, name).value_or(to / name);
     if (entry.is_directory(ec)) {
       if (!present(target) && !fs::create_directory(target, ec)) {
-        out.problems.push_back("无法建立文件夹 " + target.string() + "：" + ec.message());
+        out.problems.push_back("无法建立文件夹 " + target.string() + "：" +
+                               systemErrorText(ec.value()));
         continue;
       }
       if (!fs::is_directory(target, ec)) {
@@ -79,7 +83,7 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
         out.copied.push_back(rel / name);
       else
         out.problems.push_back("无法复制 " + entry.path().string() + " 到 " + target.string() +
-                               "：" + ec.message());
+                               "：" + systemErrorText(ec.value()));
     }
   }
 }
@@ -127,7 +131,7 @@ ProgramFolder ProgramFolder::locate(const fs::path& exeDir, const fs::path& defa
   fs::create_directories(user, ec);
   if (ec || !fs::is_directory(user, ec))
     return useDefaults("无法建立程序文件夹 " + user.string() +
-                       (ec ? "：" + ec.message() : std::string("：同名文件已存在")));
+                       (ec ? "：" + systemErrorText(ec.value()) : std::string("：同名文件已存在")));
 
   out.folder = user;
   out.source = Source::UserCopy;
