@@ -15,7 +15,9 @@ if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/programdir)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/programdir/ DESTINATION ${korvane_share}/programdir)
 endif()
 if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/examples)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${korvane_share}/examples)
+  # Inside the defaults, so the first start puts them in the user's program
+  # folder too, where the file dialogs open.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${korvane_share}/programdir/examples)
 endif()
 
 set(korvane_packaging ${PROJECT_SOURCE_DIR}/packaging)
