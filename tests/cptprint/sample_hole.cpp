@@ -1,9 +1,8 @@
 #include "sample_hole.h"
 
-#include <QApplication>
 #include <cmath>
 
-#include "qtui/fonts.h"
+#include "qt_app.h"
 
 namespace kv::cpt::testing {
 
@@ -51,15 +50,7 @@ CptState sampleHole(const char* holeNo) {
 }
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "cptprint_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    kv::qtui::installFontSubstitutions();
-    return a;
-  }();
-  (void)app;
+  kv::qtui::testing::app();
 }
 
 }  // namespace kv::cpt::testing

@@ -10,8 +10,8 @@ namespace kv::cpt::testing {
 // curve; `holeNo` tells two sheets apart.
 CptState sampleHole(const char* holeNo);
 
-// Creates the QApplication once (offscreen under ctest) with the font
-// substitutions installed.
+// The one QApplication of the test program, set up as the program sets it
+// (fonts and translations).
 void ensureApplication();
 
 }  // namespace kv::cpt::testing
