@@ -23,8 +23,10 @@ void CptWindow::closeDataFile() {
   data_.reset();
 }
 
+// Empty lines after the last hole end the file: read as a header they would
+// clear the last hole and report a hole that is not there.
 bool CptWindow::dataAtEnd() const {
-  return !data_ || data_->eof();
+  return !data_ || data_->onlyLineEndsLeft();
 }
 
 std::string CptWindow::readDataLine() {
@@ -98,7 +100,8 @@ void CptWindow::Read_Head() {
   form_.setText("txtzlzl", s_.CompiledBy.str());
   form_.setText("txtzlfh", s_.CheckedBy.str());
   s_.LineBuffer = Value(readDataLine());
-  std::string rest = s_.LineBuffer.str();
+  const std::string line = s_.LineBuffer.str();
+  FieldSplitter fields(line);
   // Fields 1 to 4 are texts, each mirrored in its box.
   const struct {
     Value CptState::*field;
@@ -108,8 +111,8 @@ void CptWindow::Read_Head() {
                {&CptState::HoleDate, "txttm"},
                {&CptState::HoleElevation, "txtbg"}};
   int count = 0;
-  while (!rest.empty()) {
-    const std::string field = takeField(rest);
+  while (!fields.empty()) {
+    const std::string_view field = fields.next();
     ++count;
     if (count <= 4) {
       s_.*texts[count - 1].field = Value(Trim(field));
@@ -119,7 +122,7 @@ void CptWindow::Read_Head() {
       const double depth = Val(field);
       if (depth > kMaxTenths / 10.0)
         throw ReadError(data_->path(), bufferLine_,
-                        "钻孔深度" + Trim(field) + "米超过14.0米，本孔未读入");
+                        "钻孔深度" + clipForMessage(Trim(field)) + "米超过14.0米，本孔未读入");
       s_.HoleDepth = Value(depth);
       form_.setText("txth_deep", signedForm(s_.HoleDepth));
     } else if (count == 6) {
@@ -134,10 +137,11 @@ void CptWindow::Read_Head() {
 
 void CptWindow::Read_Ci() {
   s_.MeterCount = Value(Int(s_.HoleDepth.num() + 1));
-  std::string rest = readDataLine();
+  const std::string line = readDataLine();
+  FieldSplitter fields(line);
   int k = 0;
-  while (!rest.empty()) {
-    const std::string field = takeField(rest);
+  while (!fields.empty()) {
+    const std::string_view field = fields.next();
     if (++k > kMaxCorrections)
       throw ReadError(data_->path(), bufferLine_, "修正值超过20个，本孔读数未读入");
     s_.ReadingCorrection[k] = Value(Val(Trim(field)));
@@ -153,22 +157,22 @@ void CptWindow::Read_Dij() {
   for (int i = 0; i <= meters; ++i) {
     if (i >= depth) break;
     if (i > kMaxMetres) throw ReadError(data_->path(), bufferLine_, "钻孔深度超过14.0米");
-    std::string rest = readDataLine();
-    s_.LineBuffer = Value(rest);
+    const std::string line = readDataLine();
+    s_.LineBuffer = Value(line);
+    FieldSplitter fields(line);
     const float step = static_cast<float>(s_.ReadingCorrection[i + 1].num() / 10);
     // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
     // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
-    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !rest.empty();) {
+    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
       ++j;
       if (j > kMaxReadings)
         throw ReadError(data_->path(), bufferLine_, "第" + std::to_string(i) + "米的读数超过10个");
-      const std::string field = takeField(rest);
-      const double reading = factor * Val(Trim(field));
+      const double reading = factor * Val(Trim(fields.next()));
       s_.Reading[i][j] = Value(reading);
       const float js = static_cast<float>(j) * step;
       s_.PsSeries[10 * i + j] = Value(Int(reading - static_cast<double>(js) + 0.5));
     }
-    s_.LineBuffer = Value(rest);
+    s_.LineBuffer = Value(std::string(fields.rest()));
   }
 }
 

@@ -40,10 +40,84 @@ bool CptWindow::isDataFile(const std::string& path) const {
   return data_ && std::filesystem::equivalent(path, s_.DataFile.str(), failed);
 }
 
+namespace {
+
+// The outcome of one layering text: accepted, or the fault that refuses it.
+// A wrong order in the one field after H(JJ) is told but refuses nothing.
+struct LayeringCheck {
+  bool accepted = false;
+  bool extraOutOfOrder = false;
+  std::string fault;
+  const char* title = "分层深度输入错误";
+};
+
+const char* const kOrderFault = "H(K)<H(K-1),错误.....";
+
+// Parses a layering text into LayerCount and LayerDepth and checks it.
+LayeringCheck checkLayering(CptState& s, std::string_view text) {
+  LayeringCheck c;
+  FieldSplitter fields(text);
+  s.LayerCount = Value(Val(Trim(fields.next())));
+  const double count = s.LayerCount.num();
+  if (!validCount(count)) {
+    // More than 40 layers do not fit the state.
+    s.LayerCount = Value(0);
+    c.fault = "层数应为0～40的整数.....";
+    c.title = "分层数据输入错误";
+    return c;
+  }
+  int k = 0;
+  s.LayerDepth[0] = Value(0);
+  double previous = 0;
+  while (k <= count && !fields.empty()) {
+    ++k;
+    const double d = Val(Trim(fields.next()));
+    // The one field after the last depth is only checked for order when
+    // the state has no room for it.
+    if (k <= kMaxLayers) s.LayerDepth[k] = Value(d);
+    if (d < previous) {
+      if (k > count)
+        c.extraOutOfOrder = true;
+      else
+        c.fault = kOrderFault;
+      --k;
+      break;
+    }
+    previous = d;
+  }
+  if (k < count) {
+    if (c.fault.empty()) {
+      c.fault = "数据不够....";
+      c.title = "分层数据输入错误";
+    }
+    return c;
+  }
+  // Depths past 14.0 m run beyond PsSeries; a layer of no thickness (also
+  // two depths too close to tell apart in tenths) has no mean.
+  const int n = static_cast<int>(count);
+  for (int i = 1; i <= n; ++i) {
+    const char* fault = nullptr;
+    if (s.LayerDepth[i].num() > kMaxTenths / 10.0)
+      fault = "分层深度超过14.0米.....";
+    else if (layerTenths(s, i).count() <= 0)
+      fault = "H(K)=H(K-1),层厚为零.....";
+    if (fault) {
+      s.LayerCount = Value(0);
+      c.fault = fault;
+      c.title = "分层深度输入错误";
+      return c;
+    }
+  }
+  c.accepted = true;
+  return c;
+}
+
+}  // namespace
+
 void CptWindow::Divide_Layers() {
   // A hole of the file calculated again keeps the layering its line gave;
   // reading another line would take the next hole's header for it.
-  const bool again = resultMode() && layeringRead_;
+  const bool again = resultMode() && layering_ != FileLayering::Unread;
   for (bool asking = !again; asking;) {
     if (!dataAtEnd()) form_.setEnabled("cmdnext", true);
     std::string buffer;
@@ -54,75 +128,42 @@ void CptWindow::Divide_Layers() {
       buffer = readDataLine();
     }
     s_.LineBuffer = Value(buffer);
-    // The one layer down to the hole depth that an empty answer gives can
-    // itself be refused (a depth of 0 or below, or one typed beyond 14.0 m);
-    // asking again would leave a cancelling user no way out, so the
-    // calculation stops.
+    // Nothing typed (or an empty line) is one layer down to the hole depth.
     const bool defaulted = buffer.empty() && !resultMode();
-    auto refuse = [&](const std::string& fault) {
-      if (!defaulted) {
-        dlg_.messageBox(fault + kAgain, "分层深度输入错误");
-        return;
-      }
-      dlg_.messageBox(fault + "\r\r默认分一层到钻孔深度" + Trim(signedForm(s_.HoleDepth)) +
+    const LayeringCheck c =
+        checkLayering(s_, buffer.empty() ? "1," + signedForm(s_.HoleDepth) : buffer);
+    if (c.extraOutOfOrder) dlg_.messageBox(kOrderFault + std::string(kAgain), "分层深度输入错误");
+    if (c.accepted) {
+      asking = false;
+      if (resultMode()) layering_ = FileLayering::Accepted;
+    } else if (resultMode()) {
+      // Asking again would take the next line, the next hole's header, for
+      // this hole's layering: the hole is left without layers instead.
+      s_.LayerCount = Value(0);
+      for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = Value(0);
+      layering_ = FileLayering::Rejected;
+      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" +
+                          std::to_string(bufferLine_) + "行：钻孔" + s_.HoleNo.str() +
+                          "的分层数据不成立，本孔不分层，下一孔照常读取。",
+                      c.title);
+      return;
+    } else if (defaulted) {
+      // The one layer down to the hole depth that an empty answer gives can
+      // itself be refused (a depth of 0 or below, or one typed beyond 14.0 m);
+      // asking again would leave a cancelling user no way out, so the
+      // calculation stops.
+      dlg_.messageBox(c.fault + "\r\r默认分一层到钻孔深度" + Trim(signedForm(s_.HoleDepth)) +
                           "米不成立，本次计算已停止。",
-                      "分层深度输入错误");
+                      c.title);
       s_.LayerCount = Value(0);  // no layering the chart or a saved file could use
       throw Stopped{};
-    };
-    if (!buffer.empty()) {
-      s_.LayerCount = Value(Val(Trim(takeField(buffer))));
     } else {
-      s_.LayerCount = Value(1);
-      buffer = signedForm(s_.HoleDepth);
+      dlg_.messageBox(c.fault + kAgain, c.title);
     }
-    const double count = s_.LayerCount.num();
-    if (!validCount(count)) {
-      // More than 40 layers do not fit the state.
-      s_.LayerCount = Value(0);
-      dlg_.messageBox(std::string("层数应为0～40的整数.....") + kAgain, "分层数据输入错误");
-      continue;
-    }
-    int k = 0;
-    s_.LayerDepth[0] = Value(0);
-    double previous = 0;
-    bool broke = false;
-    while (k <= count && !buffer.empty()) {
-      ++k;
-      const double d = Val(Trim(takeField(buffer)));
-      // The one field after the last depth is only checked for order when
-      // the state has no room for it.
-      if (k <= kMaxLayers) s_.LayerDepth[k] = Value(d);
-      if (d < previous) {
-        refuse("H(K)<H(K-1),错误.....");
-        --k;
-        broke = true;
-        break;
-      }
-      previous = d;
-    }
-    if (!broke && k < count)
-      dlg_.messageBox(std::string("数据不够....") + kAgain, "分层数据输入错误");
-    if (k < count) continue;
-
-    // Depths past 14.0 m run beyond PsSeries; a layer of no thickness (also
-    // two depths too close to tell apart in tenths) has no mean.
-    const int n = static_cast<int>(count);
-    const char* fault = nullptr;
-    for (int i = 1; i <= n && !fault; ++i) {
-      if (s_.LayerDepth[i].num() > kMaxTenths / 10.0)
-        fault = "分层深度超过14.0米.....";
-      else if (layerTenths(s_, i).count() <= 0)
-        fault = "H(K)=H(K-1),层厚为零.....";
-    }
-    if (fault) {
-      s_.LayerCount = Value(0);
-      refuse(fault);
-      continue;
-    }
-    asking = false;
-    if (resultMode()) layeringRead_ = true;
   }
+  // A hole whose layering line was refused has no layers and no summary line,
+  // however often it is calculated.
+  if (layering_ == FileLayering::Rejected) return;
 
   const int n = wholeCount(s_.LayerCount);
   for (int i = 1; i <= n; ++i) {
@@ -193,9 +234,14 @@ void CptWindow::Save_Result() {
 
   const double depth = s_.HoleDepth.num();
   const double factor = s_.ProbeFactor.num();
-  // Edited boxes can hold what the readings cannot give back.
+  // Edited boxes (and holes read with a negative depth) can hold what the
+  // readings cannot give back; no such depth is ever turned into a count.
   if (depth > kMaxTenths / 10.0) {
     dlg_.messageBox("钻孔深度超过14.0米，结果未保存。", "", Buttons::OK, Icon::Warning);
+    return;
+  }
+  if (!(depth >= 0)) {
+    dlg_.messageBox("钻孔深度为负数，结果未保存。", "", Buttons::OK, Icon::Warning);
     return;
   }
   if (factor == 0) {

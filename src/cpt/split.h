@@ -3,21 +3,36 @@
 // very end adds no empty field; quotes mean nothing here.
 #pragma once
 
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 namespace kv::cpt {
 
-// Takes the next field off `rest` (everything when it holds no comma).
-inline std::string takeField(std::string& rest) {
-  const auto comma = rest.find(',');
-  std::string head;
-  if (comma == std::string::npos) {
-    head.swap(rest);
-  } else {
-    head = rest.substr(0, comma);
-    rest.erase(0, comma + 1);
+// Walks one line field by field, in time linear in the line's length. The
+// line must outlive the splitter.
+class FieldSplitter {
+ public:
+  explicit FieldSplitter(std::string_view line) : line_(line) {}
+
+  // True when no field is left.
+  bool empty() const { return pos_ >= line_.size(); }
+  // Takes the next field (everything left when it holds no comma).
+  std::string_view next() {
+    const std::string_view rest = this->rest();
+    const auto comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      pos_ = line_.size();
+      return rest;
+    }
+    pos_ += comma + 1;
+    return rest.substr(0, comma);
   }
-  return head;
-}
+  // What is left of the line, as LineBuffer holds it.
+  std::string_view rest() const { return line_.substr(std::min(pos_, line_.size())); }
+
+ private:
+  std::string_view line_;
+  std::size_t pos_ = 0;
+};
 
 }  // namespace kv::cpt

@@ -407,7 +407,7 @@ void CptWindow::Clear_Hole() {
   for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = s_.LayerPs[k] = Value(0);
   for (int k = 1; k <= kMaxTenths; ++k) s_.PsSeries[k] = Value(0);
   for (auto& row : s_.Reading) row.fill(Value(0));
-  layeringRead_ = false;
+  layering_ = FileLayering::Unread;
 
   form_.setText("txtno", s_.HoleNo.str());
   form_.setText("txtwz", s_.HoleLocation.str());

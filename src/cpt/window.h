@@ -86,9 +86,11 @@ class CptWindow {
   CptState s_;
   std::unique_ptr<TextReader> data_;
   int bufferLine_ = 0;  // line of the data file that LineBuffer came from
-  // The current hole's layering line has been taken from the file, so a
-  // further calculation of the hole uses it again instead of reading on.
-  bool layeringRead_ = false;
+  // Whether the current hole's layering line has been taken from the file,
+  // so a further calculation of the hole uses it again instead of reading on,
+  // and whether it was refused (the hole then stays without layers).
+  enum class FileLayering { Unread, Accepted, Rejected };
+  FileLayering layering_ = FileLayering::Unread;
 };
 
 }  // namespace kv::cpt

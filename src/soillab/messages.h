@@ -29,7 +29,7 @@ inline Value numberField(TextReader& r, const char* what) {
   const int line = r.line();
   Value v = r.readValue();
   if (!v.isEmpty() && !v.isNumeric())
-    throw BadField{line, std::string(what) + "“" + v.str() + "”不是数字"};
+    throw BadField{line, std::string(what) + "“" + clipForMessage(v.str()) + "”不是数字"};
   return v;
 }
 

@@ -20,11 +20,15 @@ void SoilWindow::cmdmain_openfile() {
   form_.setEnabled("cmdmain_openfile", false);
   data_.reset();
   sampleOrdinal_ = 0;
+  // A file that failed leaves the round open for the next choice: the open
+  // command is offered again.
+  const char* const kChooseAgain = "\n请重新打开数据文件，或按“ 进入下一轮”。";
   try {
     data_ = std::make_unique<TextReader>(*chosen);
   } catch (const ReadError& e) {
-    tell("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。");
+    tell("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。" + kChooseAgain);
     End_Of_Data();
+    form_.setEnabled("cmdmain_openfile", true);
     return;
   }
   try {
@@ -33,8 +37,9 @@ void SoilWindow::cmdmain_openfile() {
     st_.HeadItem3 = data_->readValue();
   } catch (const ReadError& e) {
     tell("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) + " 行）：" +
-         causeText(e) + "。\n数据文件已关闭。");
+         causeText(e) + "。\n数据文件已关闭。" + kChooseAgain);
     End_Of_Data();
+    form_.setEnabled("cmdmain_openfile", true);
   }
 }
 
@@ -82,19 +87,21 @@ bool SoilWindow::Read_Sample() {
     const int nh = rows(s.CountHd, countLine, "容重试验个数", 3);
     const int nw = rows(s.CountHsl, countLine, "含水量试验个数", 6);
 
+    // Container numbers are values like every field, as in the libraries: a
+    // library entry numbered A1 is found by a row numbered A1.
     for (int k = 0; k < nb; ++k) {
-      s.BzNo[k] = number("比重瓶编号");
+      s.BzNo[k] = field();
       s.BzMass1[k] = number("瓶加干土质量");
       s.BzMass2[k] = number("瓶加土加水质量");
       form_.setCaption(controlKey("lblbz", k), "比重瓶编号" + generalForm(s.BzNo[k]));
     }
     for (int k = 0; k < nh; ++k) {
-      s.HdNo[k] = number("环刀编号");
+      s.HdNo[k] = field();
       s.HdMass[k] = number("环刀加土质量");
       form_.setCaption(controlKey("lblhd", k), "环刀编号" + signedForm(s.HdNo[k]));
     }
     for (int k = 0; k < nw; ++k) {
-      s.HslNo[k] = number("铝盒编号");
+      s.HslNo[k] = field();
       s.HslWet[k] = number("盒加湿土质量");
       s.HslDry[k] = number("盒加干土质量");
       form_.setCaption(controlKey("lblhsl", k), "铝盒编号" + generalForm(s.HslNo[k]));
@@ -103,7 +110,7 @@ bool SoilWindow::Read_Sample() {
       for (int g = 0; g < 3; ++g) s.ConeH1[g] = number("锥入深度 h1");
       for (int g = 0; g < 3; ++g) s.ConeH2[g] = number("锥入深度 h2");
       for (int k = 0; k < 6; ++k) {
-        s.SyxNo[k] = number("铝盒编号");
+        s.SyxNo[k] = field();
         s.SyxWet[k] = number("盒加湿土质量");
         s.SyxDry[k] = number("盒加干土质量");
         form_.setCaption(controlKey("lblsyx", k), "铝盒编号" + generalForm(s.SyxNo[k]));
@@ -128,7 +135,8 @@ bool SoilWindow::Read_Sample() {
     End_Of_Data();
     return false;
   }
-  if (data_->eof()) End_Of_Data();
+  // Empty lines after the last sample end the file as its last byte would.
+  if (data_->onlyLineEndsLeft()) End_Of_Data();
   return true;
 }
 

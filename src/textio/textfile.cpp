@@ -316,6 +316,12 @@ bool TextReader::eof() const {
   return pos_ >= data_.size();
 }
 
+bool TextReader::onlyLineEndsLeft() const {
+  for (std::size_t i = pos_; i < data_.size(); ++i)
+    if (!isLineEnd(data_[i])) return false;
+  return true;
+}
+
 std::string TextReader::readLine() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   const char* d = data_.data();
@@ -389,7 +395,11 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
 namespace {
 
 ReadError doesNotFit(const std::string& path, int line, std::string_view raw, const char* target) {
-  return ReadError(path, line, "数字 " + gbkToUtf8(raw) + " 超出" + target + "的范围");
+  // 81 bytes hold more than the 40 characters a message shows (a character
+  // cut in two falls into the clipped part); a huge field is never decoded whole.
+  return ReadError(path, line,
+                   "数字 " + clipForMessage(gbkToUtf8(raw.substr(0, 81))) + " 超出" + target +
+                       "的范围");
 }
 
 // A number beyond the range of its target (Val gives infinity past the range

@@ -68,6 +68,9 @@ class TextReader {
 
   // True when no byte is left.
   bool eof() const;
+  // True when nothing but line ends (CR, LF, any number of them) is left: the
+  // empty lines an editor leaves after the last record end the file.
+  bool onlyLineEndsLeft() const;
   // Whole-line read (terminator removed). Past the end: ReadError.
   std::string readLine();
   // Field read into a value target: number, empty or text. ReadError for a

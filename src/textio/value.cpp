@@ -391,6 +391,16 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+std::string clipForMessage(std::string_view utf8, std::size_t maxChars) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;  // continuation byte
+    if (chars == maxChars) return std::string(utf8.substr(0, i)) + "…";
+    ++chars;
+  }
+  return std::string(utf8);
+}
+
 std::string UCase(std::string_view s) {
   std::string out(s);
   for (char& c : out)

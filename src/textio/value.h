@@ -87,6 +87,9 @@ double Val(std::string_view text);
 bool isNumericText(std::string_view text, double* out = nullptr);
 
 std::string Trim(std::string_view s);   // spaces only
+// A field's text as a message quotes it: at most maxChars characters (UTF-8),
+// "…" in place of the rest, so a huge field never becomes a huge message.
+std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);
 std::string UCase(std::string_view s);  // a to z only
 double Int(double x);                   // floor
 // Implicit whole number: nearest, halves to even (2.5 -> 2, 3.5 -> 4).

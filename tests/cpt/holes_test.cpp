@@ -199,6 +199,39 @@ TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
   }
 }
 
+// Empty lines after the last hole end the file: the last hole stays shown, no
+// message, and the commands that need a next hole go off as at a true end.
+TEST_F(Holes, EmptyLinesAfterTheLastHoleEndTheFile) {
+  const struct {
+    const char* name;
+    const char* next;  // the command that moves on
+    std::string bytes;
+  } files[] = {
+      {"data file", "cmdnext_rlt", "A,B,C\r\nJT1,L,D,E,1.0,1\r\n0,0\r\n" + kTen + "\r\n"},
+      {"result file", "cmdnext",
+       "\"A\",\"B\",\"C\"\r\nJT1,L,D,E, 1 , 1 \r\n 0 , 0 ,\r\n" + kTen + "\r\n 1 , 1 \r\n"},
+  };
+  start();
+  for (const auto& f : files) {
+    for (const char* tail : {"\r\n", "\r\n\r\n\r\n", "\n\n", "\r", "\r\n\n\r"}) {
+      SCOPED_TRACE(std::string(f.name) + ::testing::PrintToString(tail));
+      const fs::path p = dir / (std::string(f.next) == "cmdnext" ? "T.RLT" : "T.DAT");
+      std::ofstream(p, std::ios::binary) << f.bytes + tail;
+      open(p.string());
+      EXPECT_EQ(ps(10), 10);
+      d.shown.clear();
+      form().click(f.next);
+      EXPECT_TRUE(d.shown.empty()) << d.shown.front().text;
+      EXPECT_EQ(st().HoleNo, Value("JT1"));
+      EXPECT_EQ(form().at("txtno").text, "JT1");
+      EXPECT_EQ(ps(10), 10);
+      for (const char* off : {"cmdnext", "cmdnext_rlt", "cmdsent_to_printer"})
+        EXPECT_FALSE(form().at(off).enabled) << off;
+      d.shown.clear();
+    }
+  }
+}
+
 TEST_F(Holes, ReadErrorOutsideOpeningStopsTheCommandAndClosesTheFile) {
   const auto path =
       put("E.DAT", {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", kTen, "JT2,L,D,E,2.0,1", "0,0,0", kTen});

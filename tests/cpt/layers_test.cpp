@@ -138,13 +138,53 @@ TEST_F(Layers, MeanOf349GivesThreeAndOf35GivesFour) {
   }
 }
 
-TEST_F(Layers, ResultFileTakesTheNextLineAfterARejectedLayering) {
-  start();
-  open(put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", " 10 ", " 2 , .4 , .3 ",
-                     " 45 , 1 ", " 1 , 1 "}),
-       {kOrder, "层数应为0～40的整数.....\r\r重来......"});
-  EXPECT_THAT(depths(), ElementsAreArray({0.0, 1.0}));
-  EXPECT_EQ(d.pending(), 0u);  // both messages were shown
+// A refused layering line of a result file leaves its hole without layers and
+// no summary line, and reading goes on at the next hole's own header: taking
+// the next line as the layering would swallow that hole.
+TEST_F(Layers, RefusedLayeringLineOfAResultFileLeavesTheHoleWithoutLayers) {
+  const struct {
+    const char* line;
+    const char* message;
+    const char* title;
+  } cases[] = {{" 45 , 1 ", "层数应为0～40的整数.....", "分层数据输入错误"},
+               {" 1.5 , 1 ", "层数应为0～40的整数.....", "分层数据输入错误"},
+               {" 2 , .4 , .3 ", "H(K)<H(K-1),错误.....", "分层深度输入错误"},
+               {" 3 , .4 ", "数据不够....", "分层数据输入错误"},
+               {" 1 , 15 ", "分层深度超过14.0米.....", "分层深度输入错误"},
+               {" 2 , .5 , .5 ", "H(K)=H(K-1),层厚为零.....", "分层深度输入错误"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start();
+    d.input("S.TXT").message(Answer::Yes);
+    form().click("Frame1");  // the summary table on
+    const std::string rlt =
+        put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",
+                      " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", c.line,
+                      "JT2,M,D,E, .5 , 1 ", " 0 ,", " 30 , 30 , 30 , 30 , 30 ", " 1 , .5 "});
+    open(rlt, {std::string(c.message) + "\r\r" + rlt + " 第5行：钻孔JT1的分层数据不成立，本孔不分层，下一孔照常读取。"});
+    EXPECT_EQ(d.pending(), 0u);  // told once
+    EXPECT_EQ(d.shown.back().title, c.title);
+    EXPECT_EQ(st().HoleNo.str(), "JT1");
+    EXPECT_EQ(st().LayerCount.num(), 0);
+    EXPECT_EQ(st().ResultMode.str(), "Y");
+    EXPECT_FALSE(fs::exists(dir / "S.TXT"));  // no summary line for the refused hole
+    // Calculated again, the hole stays without layers and writes no line.
+    form().click("cmdBegin_calculate");
+    EXPECT_EQ(st().LayerCount.num(), 0);
+    EXPECT_FALSE(fs::exists(dir / "S.TXT"));
+
+    form().click("cmdnext");  // "显示下一个孔"
+    EXPECT_EQ(st().HoleNo.str(), "JT2");
+    EXPECT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
+    EXPECT_THAT(means(), ElementsAreArray({3.0}));
+    EXPECT_EQ(slurp(dir / "S.TXT"), "JT2,M, .5, 3-- 3\r\n");
+    form().click("cmdnext");  // the file's end: JT2 stays
+    EXPECT_EQ(st().HoleNo.str(), "JT2");
+    EXPECT_FALSE(form().at("cmdnext").enabled);
+    EXPECT_EQ(d.pending(), 0u);
+    d.shown.clear();
+    fs::remove(dir / "S.TXT");
+  }
 }
 
 // The default of one layer down to the hole depth cannot be taken for a hole

@@ -105,6 +105,7 @@ TEST_F(Result, EditedBoxesThatCannotBeSavedAndUnwritableFilesAreReported) {
     const char* message;
   } cases[] = {{"txtkk", "abc", out, "探头系数为0"},
                {"txth_deep", "15", out, "超过14.0米"},
+               {"txth_deep", "-1E30", out, "钻孔深度为负数"},
                {"txtno", "JT1", dir.string(), "本孔的结果未写入"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);

@@ -45,6 +45,30 @@ TEST_F(Samples, RecordsFollowOneAnotherAndFillTheirRows) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// Container numbers are read as values, as the libraries read theirs: a text
+// number finds the pycnometer or ring of that text. Weighing boxes are whole
+// numbers in their library, so a text box number finds none and its row has
+// no value.
+TEST_F(Samples, TextContainerNumbersAreFoundAsTheLibrariesHoldThem) {
+  file("BZP.DAT", {"no,full,empty", "A1,150.000,50.000"});
+  file("HD.DAT", {"no,mass,volume", "\"12\",40,60", "R2,40,60"});
+  file("LH.DAT", {"no,mass", "1,20"});
+  firstSample({"t,a,b", "K,1,S", "1,2,2,0", "A1,60,156.3", "R2,160", "12,160", "B7,45,40",
+               "1,45,40"});
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
+  EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号A1");
+  EXPECT_EQ(text("txtbz(0)"), "2.7027");
+  EXPECT_EQ(caption("lblhd(0)"), "环刀编号R2");
+  EXPECT_EQ(text("txthd(0)"), "2.0000");
+  EXPECT_EQ(caption("lblhd(1)"), "环刀编号 12");  // the text "12" holds the number 12
+  EXPECT_EQ(text("txthd(1)"), "2.0000");
+  EXPECT_EQ(caption("lblhsl(0)"), "铝盒编号B7");
+  EXPECT_EQ(text("txthsl(0)"), "");
+  EXPECT_FALSE(form().at("chkhsl(0)").enabled);
+  EXPECT_EQ(text("txthsl(1)"), "25.0000");
+  EXPECT_EQ(caption("lblbz_g"), "G=2.70");
+}
+
 TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
   struct Case {
     const char* name;
@@ -63,6 +87,9 @@ TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
       {"count 4.5: five rows", {"t,a,b", "K,1,S", "0,4.5,0,0"}, "容重试验个数 4.5 大于 3"},
       {"count not a number", {"t,a,b", "K,1,S", "0,x,0,0"}, "容重试验个数“x”不是数字"},
       {"mass not a number", {"t,a,b", "K,1,S", "0,1,0,0", "1,abc"}, "环刀加土质量“abc”不是数字"},
+      {"a huge field is quoted cut short",
+       {"t,a,b", "K,1,S", "0,1,0,0", "1," + std::string(3000, 'a')},
+       "环刀加土质量“" + std::string(40, 'a') + "…”不是数字"},
   };
   standardLibraries();
   loadLibraries();
@@ -84,9 +111,29 @@ TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
   }
 }
 
-TEST_F(Samples, AnEmptyLastLineIsReportedAtTheNextCalculation) {
+// Empty lines an editor leaves after the last sample end the file: the sample
+// just read is the last, with no message.
+TEST_F(Samples, EmptyLinesAfterTheLastSampleEndTheFile) {
   standardLibraries();
-  file("S.DAT", {"t,a,b", "K,1,S", "0,1,0,0", "1,160", ""});
+  loadLibraries();
+  for (const char* tail : {"\r\n", "\r\n\r\n", "\n\n\n", "\r\r", "\r\n\n\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(tail));
+    writeBytes(path("S.DAT"), "t,a,b\r\nK,1,S\r\n0,1,0,0\r\n1,160" + std::string(tail));
+    form().click("cmdmain_next");
+    openData("S.DAT");
+    form().click("cmdmain_calculate");
+    EXPECT_EQ(form().at("txtdeep").text, "1");
+    EXPECT_EQ(form().at("txthd(0)").text, "2.0000");
+    EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
+    form().click("cmdnosave");
+  }
+}
+
+// Bytes other than line ends after the last sample are still a sample cut short.
+TEST_F(Samples, ABlankLineAfterTheLastSampleIsReportedAtTheNextCalculation) {
+  standardLibraries();
+  file("S.DAT", {"t,a,b", "K,1,S", "0,1,0,0", "1,160", " "});
   loadLibraries();
   openData("S.DAT");
   form().click("cmdmain_calculate");

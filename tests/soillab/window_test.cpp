@@ -170,10 +170,16 @@ TEST_F(Window, DataFileThatCannotBeOpenedIsReported) {
   form().click("cmdmain_openfile");
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find(path("MISSING.DAT")), std::string::npos);
+  EXPECT_NE(dialogs.messages()[0].find("请重新打开数据文件，或按“ 进入下一轮”。"), std::string::npos)
+      << dialogs.messages()[0];
   EXPECT_FALSE(window->dataFileOpen());
   EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
-  form().click("cmdmain_next");
+  // The open command is offered again at once.
   EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+  writeBytes(path("S.DAT"), gbkLines({"t,a,b", "K,1,S", "0,0,0,0"}));
+  openData("S.DAT");
+  EXPECT_TRUE(window->dataFileOpen());
+  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);
 }
 
 }  // namespace

@@ -213,6 +213,16 @@ TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
       {"1E-400", kNumber, true, 0},  // below the smallest double: zero
       {"3E38", kSingle, true, 3e38f}, {"1E300", kValue, true, 1e300},
   };
+  {
+    // The message quotes a huge field cut short.
+    TextReader r(file("n.dat", std::string(100000, '9') + "\r\n"));
+    try {
+      r.readNumber();
+      ADD_FAILURE() << "no read error";
+    } catch (const ReadError& e) {
+      EXPECT_EQ(e.cause(), "数字 " + std::string(40, '9') + "… 超出双精度数的范围");
+    }
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     TextReader r(file("n.dat", "skip\r\n" + std::string(c.field) + ",7\r\n"));

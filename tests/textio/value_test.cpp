@@ -253,6 +253,23 @@ TEST(TextioTextHelpers, TrimUCaseInt) {
   EXPECT_EQ(Int(-3), -3);
 }
 
+// Messages quote at most 40 characters of a field, whole characters only.
+TEST(TextioTextHelpers, ClipForMessage) {
+  const std::string forty(40, 'x');
+  std::string chinese;
+  for (int i = 0; i < 41; ++i) chinese += "数";
+  const struct {
+    std::string text, clipped;
+  } cases[] = {{"", ""},
+               {"abc", "abc"},
+               {forty, forty},
+               {forty + "y", forty + "…"},
+               {std::string(1 << 20, 'z'), std::string(40, 'z') + "…"},
+               {chinese, chinese.substr(0, 40 * 3) + "…"}};
+  for (const auto& c : cases) EXPECT_EQ(clipForMessage(c.text), c.clipped) << c.text.size();
+  EXPECT_EQ(clipForMessage("abcdef", 3), "abc…");
+}
+
 TEST(TextioWholeNumbers, RoundHalfToEven) {
   const struct {
     double x;
