@@ -673,9 +673,7 @@ AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
   struct stat locked;
   if (::fstat(fd, &locked) == 0) r.start = r.end = static_cast<std::uint64_t>(locked.st_size);
 
-  auto failed = [&](int err) {
-    return "追加写入失败：" + systemErrorText(err);
-  };
+  auto failed = [&](int err) { return "追加写入失败：" + systemErrorText(err); };
   auto notRestored = [](const std::string& why) {
     return why.empty() ? why : "；文件未能恢复到写入前的长度：" + why;
   };

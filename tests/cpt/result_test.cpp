@@ -139,8 +139,7 @@ TEST_F(Result, AFifoIsRefusedAsDataFileAndAsResultFile) {
     calculate("2,1.2,2.3");
     d.save(fifo).message();
     form().click("cmdnext");
-    if (d.messages().size() != 2 ||
-        d.messages()[1].find("本孔的结果未写入") == std::string::npos ||
+    if (d.messages().size() != 2 || d.messages()[1].find("本孔的结果未写入") == std::string::npos ||
         d.messages()[1].find("无法打开文件追加写入：不是普通文件") == std::string::npos)
       return 2;
     return 0;

@@ -150,9 +150,9 @@ TEST_F(ProgramFolderTest, ACopyThatDoesNotFitLeavesNothingBehind) {
   std::vector<fs::path> left;
   for (const auto& e : fs::recursive_directory_iterator(home / "Korvane"))
     left.push_back(fs::relative(e.path(), home / "Korvane"));
-  EXPECT_THAT(left, UnorderedElementsAre(fs::path("basic.dat"), fs::path("rjbasic.dat"),
-                                         fs::path("HD.DAT"), fs::path("help"),
-                                         fs::path("help/cpt.png")));
+  EXPECT_THAT(
+      left, UnorderedElementsAre(fs::path("basic.dat"), fs::path("rjbasic.dat"), fs::path("HD.DAT"),
+                                 fs::path("help"), fs::path("help/cpt.png")));
 }
 
 TEST_F(ProgramFolderTest, UnusableDataHomeFallsBackToTheDefaultsAndSaysWhy) {

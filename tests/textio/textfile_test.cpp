@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -463,7 +463,8 @@ TEST_F(TextioTextFiles, FifosAndDevicesAreRefusedWithoutWaiting) {
   const struct {
     std::string path;
     const char* cause;
-  } cases[] = {{fifo, "不是普通文件"}, {"/dev/full", "不是普通文件"}, {dir_.string(), "这是一个文件夹"}};
+  } cases[] = {
+      {fifo, "不是普通文件"}, {"/dev/full", "不是普通文件"}, {dir_.string(), "这是一个文件夹"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const int code = test::exitCodeWithin(std::chrono::seconds(5), [&] {
@@ -524,36 +525,48 @@ TEST_F(TextioAppendFaults, OnlyTheAppendsOwnBytesAreCutAndOnlyInTheFileItOpened)
     std::string bytes, cause;
   } cases[] = {
       {"short write, then the disk is full",
-       [&](int fd, const void* d, std::size_t) { return ++calls == 1 ? part(fd, d) : failWith(ENOSPC); },
-       {}, kOld, "追加写入失败：磁盘空间不足"},
+       [&](int fd, const void* d, std::size_t) {
+         return ++calls == 1 ? part(fd, d) : failWith(ENOSPC);
+       },
+       {},
+       kOld,
+       "追加写入失败：磁盘空间不足"},
       {"nothing written: another writer's record stays",
        [&](int, const void*, std::size_t) {
          appendOther(p, kOther);
          return failWith(ENOSPC);
        },
-       {}, kOld + kOther, "追加写入失败：磁盘空间不足"},
+       {},
+       kOld + kOther,
+       "追加写入失败：磁盘空间不足"},
       {"another writer appended before our first byte",
        [&](int fd, const void* d, std::size_t) {
          if (++calls > 1) return failWith(EIO);
          appendOther(p, kOther);
          return part(fd, d);
        },
-       {}, kOld + kOther, "追加写入失败：读写设备出错"},
+       {},
+       kOld + kOther,
+       "追加写入失败：读写设备出错"},
       {"another writer appended after our first bytes",
        [&](int fd, const void* d, std::size_t) {
          if (++calls == 1) return part(fd, d);
          appendOther(p, kOther);
          return failWith(EIO);
        },
-       {}, kOld + kOurs.substr(0, 5) + kOther,
+       {},
+       kOld + kOurs.substr(0, 5) + kOther,
        "追加写入失败：读写设备出错；文件未能恢复到写入前的长度：其后另有内容写入了这个文件"},
-      {"the close fails", {},
+      {"the close fails",
+       {},
        [](int fd) {
          ::close(fd);
          return static_cast<int>(failWith(EIO));
        },
-       kOld, "追加写入失败：读写设备出错"},
-      {"the close fails after another writer appended", {},
+       kOld,
+       "追加写入失败：读写设备出错"},
+      {"the close fails after another writer appended",
+       {},
        [&](int fd) {
          ::close(fd);
          appendOther(p, kOther);
@@ -561,7 +574,8 @@ TEST_F(TextioAppendFaults, OnlyTheAppendsOwnBytesAreCutAndOnlyInTheFileItOpened)
        },
        kOld + kOurs + kOther,
        "追加写入失败：超出了磁盘配额；文件未能恢复到写入前的长度：其后另有内容写入了这个文件"},
-      {"the file was replaced before the close failed", {},
+      {"the file was replaced before the close failed",
+       {},
        [&](int fd) {
          ::close(fd);
          fs::rename(p, aside);
