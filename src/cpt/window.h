@@ -25,6 +25,8 @@ class CptWindow {
   const std::string& programDir() const { return programDir_; }
   // True while a data or result file is open.
   bool dataFileOpen() const { return data_ != nullptr; }
+  // The line of the data file read last (0 before the first).
+  int dataLine() const { return bufferLine_; }
 
   // The window's load handler.
   void load();
