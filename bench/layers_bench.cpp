@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%d synthetic holes from seed %u, %d boundaries, tolerance +-0.2 m\n\n", holes, first,
               ours.truth);
-  std::printf("%-34s %9s %6s %6s %9s %11s\n", "method", "precision", "recall", "F1",
-              "error(m)", "exact count");
+  std::printf("%-34s %9s %6s %6s %9s %11s\n", "method", "precision", "recall", "F1", "error(m)",
+              "exact count");
   report("suggested (optimal partitioning)", ours);
   report("  the same, spikes left in", withSpikes);
   report("  textbook BIC, independent", bic);

@@ -40,8 +40,7 @@ class Answers : public Dialogs {
   std::vector<Problem> problems;
   std::function<int()> line = [] { return 0; };
 
-  std::string inputBox(const std::string&, const std::string& title,
-                       const std::string&) override {
+  std::string inputBox(const std::string&, const std::string& title, const std::string&) override {
     if (title == "显示比例输入框") return "1";
     if (title == "分层情况输入框---按Ps值") {
       // Asked again, the window has refused the suggestion and said why:
@@ -53,11 +52,9 @@ class Answers : public Dialogs {
     problems.push_back({"意外的输入框：" + title, line()});
     return "";
   }
-  Answer messageBox(const std::string& text, const std::string&, Buttons buttons,
-                    Icon) override {
+  Answer messageBox(const std::string& text, const std::string&, Buttons buttons, Icon) override {
     problems.push_back({text, line()});
-    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No
-                                                                         : Answer::OK;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::OK;
   }
   std::optional<std::string> openFile(const FileDialogSpec&) override { return dataFile; }
   std::optional<std::string> saveFile(const FileDialogSpec&) override {
@@ -124,13 +121,14 @@ int run(int argc, char** argv) {
     std::error_code same;
     if (fs::equivalent(result, data, same))
       return fail("结果文件不能是数据文件本身：" + result.string(), {});
-    part = result.parent_path() / ("." + result.filename().string() + ".part" +
-                                   std::to_string(::getpid()));
+    part = result.parent_path() /
+           ("." + result.filename().string() + ".part" + std::to_string(::getpid()));
     std::error_code failed;
     fs::remove(part, failed);
     if (fs::exists(result)) {
       fs::copy_file(result, part, failed);
-      if (failed) return fail("无法复制结果文件：" + result.string() + "，" + failed.message(), part);
+      if (failed)
+        return fail("无法复制结果文件：" + result.string() + "，" + failed.message(), part);
     }
     answers.resultFile = part.string();
   }

@@ -51,8 +51,8 @@ SuggestedLayering Suggest_Layering(const CptState& s);
 struct LayerStatistics {
   int count = 0;
   double mean = 0;
-  double sd = 0;              // sample standard deviation (n - 1); 0 for one reading
-  std::optional<double> cv;   // sd / mean; none when the mean is 0
+  double sd = 0;             // sample standard deviation (n - 1); 0 for one reading
+  std::optional<double> cv;  // sd / mean; none when the mean is 0
   double min = 0, max = 0;
 };
 

@@ -11,9 +11,9 @@
 namespace kv::cpt {
 
 struct SyntheticHole {
-  double depth = 0;               // metres, on a whole tenth
-  std::vector<double> ps;         // tenths 1..N, 0.01 MPa; 0 is a missing reading
-  std::vector<int> boundaries;    // last tenth of each layer but the bottom one
+  double depth = 0;             // metres, on a whole tenth
+  std::vector<double> ps;       // tenths 1..N, 0.01 MPa; 0 is a missing reading
+  std::vector<int> boundaries;  // last tenth of each layer but the bottom one
 };
 
 // 1 to 8 layers of 0.4 to 5 m (down to at most 14 m), neighbouring layers

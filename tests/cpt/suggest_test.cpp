@@ -35,8 +35,8 @@ TEST(Suggest, FindsObviousBoundariesOnWholeTenths) {
   };
   const Case cases[] = {
       {"three layers", profile({{120, 12}, {50, 28}, {120, 20}}), 6.0, "3,1.2,4,6"},
-      {"stiff over soft over stiff, thin middle",
-       profile({{300, 15}, {60, 5}, {280, 20}}), 4.0, "3,1.5,2,4"},
+      {"stiff over soft over stiff, thin middle", profile({{300, 15}, {60, 5}, {280, 20}}), 4.0,
+       "3,1.5,2,4"},
       {"one layer", profile({{150, 40}}), 4.0, "1,4"},
       // Readings end at the last whole tenth above the bottom.
       {"depth between tenths", profile({{80, 10}, {400, 13}}), 2.35, "2,1,2.35"},
