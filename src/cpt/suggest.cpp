@@ -29,7 +29,7 @@ constexpr double kMaxCorrelation = 0.95;
 // otherwise make every small step a layer.
 constexpr double kMinNoise = 0.02;
 
-// log Ps with the missing readings filled in: linearly between the nearest
+// log Ps with the missing readings (0 or below, or no number) filled in: linearly between the nearest
 // readings on either side, at the ends the nearest one. Empty when nothing
 // was read.
 std::vector<double> logProfile(std::span<const double> ps) {
@@ -37,7 +37,7 @@ std::vector<double> logProfile(std::span<const double> ps) {
   std::vector<double> x(n);
   int last = -1;  // the last reading seen
   for (int i = 0; i < n; ++i) {
-    if (!(ps[i] > 0)) continue;
+    if (!(ps[i] > 0) || !std::isfinite(ps[i])) continue;
     x[i] = std::log(ps[i]);
     const int from = last < 0 ? 0 : last + 1;
     for (int k = from; k < i; ++k)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 
 #include "cpt/suggest.h"
 #include "cpt/synthetic.h"
@@ -78,6 +79,8 @@ TEST(Suggest, MissingReadingsMakeNoBoundaries) {
   std::vector<double> ps = profile({{100, 20}, {300, 20}});
   for (int k : {3, 4, 5, 30}) ps[k] = 0;
   ps[31] = -5;
+  ps[10] = std::numeric_limits<double>::infinity();
+  ps[11] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_THAT(Suggest_Boundaries(ps), ElementsAre(20));
   // A hole deeper than its readings: the zeros below them are no layer.
   std::vector<double> short_ = profile({{100, 25}});
