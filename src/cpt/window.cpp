@@ -1,5 +1,7 @@
 #include "cpt/window.h"
 
+#include <filesystem>
+
 #include "cpt/basic.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
@@ -258,7 +260,7 @@ void CptWindow::wire() {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
     Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
-    dlg_.printDialog();
+    dlg_.printDialog(defaultPrintFile());
   });
   click("chkPaper_A3", [this] {
     // The open page was begun under the choice before this click.
@@ -443,8 +445,22 @@ void CptWindow::Begin_Calculate() {
 }
 
 void CptWindow::Print_Command() {
-  Print_Sheet(s_, printer_, form_.at("chkPaper_A3").checked);
+  try {
+    Print_And_Send(s_, printer_, form_.at("chkPaper_A3").checked);
+  } catch (const CanvasError& e) {
+    // The hole stays, so the same sheet can be printed again.
+    dlg_.messageBox(std::string("打印机出错，本张成果图未打印，也不计入已打印张数：") + e.what(),
+                    "", Buttons::OK, Icon::Warning);
+    throw Stopped{};
+  }
   if (form_.at("chkprinter_continue").checked) Next_Hole();
+}
+
+std::string CptWindow::defaultPrintFile() const {
+  // The open data or result file's name with .pdf, in its folder.
+  const std::string file = s_.DataFile.str();
+  if (file.empty()) return {};
+  return std::filesystem::path(file).replace_extension(".pdf").string();
 }
 
 void CptWindow::Show_Or_Hide() {

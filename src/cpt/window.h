@@ -74,6 +74,8 @@ class CptWindow {
   std::string readDataLine();
   bool resultMode() const;
   std::string holeLine() const;
+  // The PDF file the print dialog offers: the data file's name with .pdf.
+  std::string defaultPrintFile() const;
 
   // Thrown to end a command whose message the user has already seen.
   struct Stopped {};

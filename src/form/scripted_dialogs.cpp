@@ -98,8 +98,8 @@ std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogSpec& reque
   return next(ShownPrompt::Kind::Save, request.title).path;
 }
 
-bool ScriptedDialogs::printDialog() {
-  shown.push_back({ShownPrompt::Kind::Print});
+bool ScriptedDialogs::printDialog(const std::string& defaultFile) {
+  shown.push_back({ShownPrompt::Kind::Print, defaultFile});
   return next(ShownPrompt::Kind::Print, "print").chosen;
 }
 

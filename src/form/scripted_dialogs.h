@@ -43,7 +43,7 @@ class ScriptedDialogs : public Dialogs {
                     Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
   std::optional<std::string> openFile(const FileDialogSpec& request) override;
   std::optional<std::string> saveFile(const FileDialogSpec& request) override;
-  bool printDialog() override;
+  bool printDialog(const std::string& defaultFile = {}) override;
   void letEventsRun() override { ++eventsRun; }
   Date today() override { return todayIs; }
   bool openDocument(const std::string& path) override;

@@ -160,9 +160,16 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& request) {
   return fileDialog(request, true);
 }
 
-bool QtDialogs::printDialog() {
-  // A document still open on the old printer is finished first.
-  if (canvas_) canvas_->endDoc();
+bool QtDialogs::printDialog(const std::string& defaultFile) {
+  // Printing to a file goes beside the data file unless the user has chosen
+  // a file of their own; an existing file is replaced only after Qt's own
+  // question. A cancel changes nothing: what was printed stays in its file.
+  if (!defaultFile.empty() && printer_.outputFormat() == QPrinter::PdfFormat &&
+      (printer_.outputFileName().isEmpty() || printer_.outputFileName() == offeredFile_)) {
+    offeredFile_ = qs(defaultFile);
+    printer_.setOutputFileName(offeredFile_);
+  }
+  if (!defaultFile.empty()) printer_.setDocName(QFileInfo(qs(defaultFile)).fileName());
   QPrintDialog dialog(&printer_, parentWidget());
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -1,0 +1,199 @@
+// Print sessions as a user runs them in the CPT window, on the real printer
+// canvas and Qt's print dialog, printing into a PDF file: what the file
+// holds after each command.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cpt/window.h"
+#include "form/recording_canvas.h"
+#include "form/scripted_dialogs.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/qt_dialogs.h"
+#include "sample_hole.h"
+
+namespace kv::cpt {
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+struct HoleOnPage {
+  int page;
+  std::string hole;
+  double x;  // millimetres from the page's left edge
+  bool operator==(const HoleOnPage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const HoleOnPage& h) {
+  return o << "{page " << h.page << ", " << h.hole << ", x " << h.x << "}";
+}
+
+// The hole numbers (JT1 ...) the PDF shows in its sheets' header, page by
+// page, with where they stand, rounded to whole millimetres.
+std::vector<HoleOnPage> holesIn(const std::string& pdf) {
+  const std::string html = run("pdftotext -bbox '" + pdf + "' - 2>&1");
+  const std::regex re(R"re(<page |<word xMin="([0-9.]+)"[^>]*>[^<]*(JT\d)</word>)re");
+  std::vector<HoleOnPage> out;
+  int page = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
+       ++it) {
+    if (it->str(0) == "<page ") {
+      ++page;
+      continue;
+    }
+    out.push_back({page, it->str(2), static_cast<double>(
+                                         std::lround(std::stod(it->str(1)) * 25.4 / 72))});
+  }
+  return out;
+}
+
+// The print dialog's answers: the user's choice, and Yes to Qt's question
+// whether an existing file may be replaced.
+void answerNextPrintDialog(bool accept) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, accept] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      box->button(QMessageBox::Yes)->click();
+    } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+      timer->stop();
+      timer->deleteLater();
+      accept ? dialog->accept() : dialog->reject();
+    }
+  });
+  timer->start();
+}
+
+// Files and answers scripted, the print dialog Qt's own.
+struct SessionDialogs : ScriptedDialogs {
+  explicit SessionDialogs(qtui::QtDialogs& qt) : qt(qt) {}
+  bool printDialog(const std::string& defaultFile) override {
+    shown.push_back({ShownPrompt::Kind::Print, defaultFile});
+    return qt.printDialog(defaultFile);
+  }
+  qtui::QtDialogs& qt;
+};
+
+struct WithApp {
+  WithApp() { testing::ensureApplication(); }
+};
+
+struct PrintSession : WithApp, ::testing::Test {
+  PrintSession() {
+    // The sample result file, in a folder of its own (the default print file
+    // goes beside it).
+    QFile::copy(QStringLiteral(KORVANE_EXAMPLES_DIR "/CPT-SAMPLE.RLT"), dir.filePath(QStringLiteral("CPT.RLT")));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  }
+  std::string file(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+  QTemporaryDir dir;
+  QPrinter printer{QPrinter::HighResolution};
+  qtui::PrinterCanvas canvas{printer};
+  qtui::QtDialogs qt{printer, &canvas};
+  SessionDialogs dialogs{qt};
+};
+
+// A CPT window on the session's printer with the sample result file open
+// (its first hole charted).
+struct Window {
+  RecordingCanvas screen;
+  CptWindow w;
+  Window(PrintSession& s) : w(s.dialogs, screen, s.canvas, KORVANE_PROGRAMDIR) {
+    w.load();
+    s.dialogs.open(s.file("CPT.RLT"));
+    w.form().click("cmdinit_data");
+    w.form().click("cmdopenfile");
+  }
+  void click(const char* key) { w.form().click(key); }
+};
+
+TEST_F(PrintSession, EverySheetPrintedToAFileStaysInItAcrossDialogsAndWindows) {
+  const std::string pdf = file("sheets.pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  {
+    Window win(*this);
+    win.click("cmdsent_to_printer");  // JT1
+    // Complete at once, not only when the window closes.
+    EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}}));
+    answerNextPrintDialog(false);
+    win.click("mnuprinter_setup");  // cancelled: nothing happens
+    win.click("cmdnext");
+    win.click("cmdsent_to_printer");  // JT2
+    answerNextPrintDialog(true);
+    win.click("mnuprinter_setup");  // the same file confirmed
+    win.click("cmdnext");
+    win.click("mnuprinter_sent");  // JT3
+    win.click("cmdexit");
+  }
+  {
+    Window again(*this);
+    again.click("cmdsent_to_printer");  // JT1 once more
+  }
+  EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{
+                              {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT1", 21}}));
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
+  // No printer chosen yet: the PDF printer without a file.
+  Window win(*this);
+  win.click("chkPaper_A3");
+  dialogs.message(Answer::OK);
+  win.click("cmdsent_to_printer");
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("未打印"), std::string::npos) << dialogs.messages()[0];
+  EXPECT_EQ(win.w.state().SheetCount, 0);
+
+  // The print dialog offers the result file's name with .pdf, in its folder;
+  // the printer takes it after the failure.
+  answerNextPrintDialog(true);
+  win.click("mnuprinter_setup");
+  EXPECT_EQ(dialogs.shown.back().text, file("CPT.pdf"));
+  const std::string pdf = file("CPT.pdf");
+  EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
+  win.click("cmdsent_to_printer");  // JT1 on the left half
+  EXPECT_EQ(win.w.state().SheetCount, 1);
+  EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}}));
+
+  // The file cannot be replaced (a folder took its name): the right half is
+  // not printed and not counted, and the half-filled page stays as it was.
+  QFile::remove(QString::fromStdString(pdf));
+  QDir().mkdir(QString::fromStdString(pdf));
+  win.click("cmdnext");
+  dialogs.message(Answer::OK);
+  win.click("cmdsent_to_printer");
+  EXPECT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_EQ(win.w.state().SheetCount, 1);
+  QDir().rmdir(QString::fromStdString(pdf));
+  win.click("cmdsent_to_printer");  // JT2 again, on the right half
+  EXPECT_EQ(win.w.state().SheetCount, 2);
+  EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}, {1, "JT2", 231}}));
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace kv::cpt
