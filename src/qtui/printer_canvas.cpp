@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include "qtui/pdf_text.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
 
@@ -341,7 +342,7 @@ void PrinterCanvas::sendPdf(Document& doc) {
   // Written under a temporary name and renamed over the file: a reader never
   // sees a half-written file, and a failure leaves the last one whole.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) < 0 ||
+  if (!file.open(QIODevice::WriteOnly) || file.write(searchableText(bytes.data())) < 0 ||
       !file.commit()) {
     rollBack(doc);
     throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" +
