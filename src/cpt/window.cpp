@@ -71,6 +71,7 @@ void CptWindow::build() {
   menu("mnuprinter", "打印机出图");
   item("mnuprinter_setup", "mnuprinter", "打印机设置");
   item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
+  item("mnuprinter_preview", "mnuprinter", "打印预览", false);
   menu("mnuquit", "退出系统(&Q)");
   item("mnuquit_exit", "mnuquit", "退            出");
   menu("mnuhelp", "热线帮助");
@@ -256,6 +257,7 @@ void CptWindow::wire() {
   click("cmdgotono", [this] { Goto_Hole(); });
   click("cmdsent_to_printer", [this] { Print_Command(); });
   click("mnuprinter_sent", [this] { Print_Command(); });
+  click("mnuprinter_preview", [this] { Preview_Command(); });
   click("mnuprinter_setup", [this] {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
@@ -387,7 +389,7 @@ void CptWindow::Init_Window() {
   form_.setEnabled("cmdexit", true);
   for (const char* key :
        {"cmdopenfile", "cmdBegin_calculate", "cmdnext", "cmdnext_rlt", "cmdsent_to_printer",
-        "mnufile_openfile", "mnufile_begincalculate", "mnuprinter_sent"})
+        "mnufile_openfile", "mnufile_begincalculate", "mnuprinter_sent", "mnuprinter_preview"})
     form_.setEnabled(key, false);
   try {
     Read_Basic(s_, programDir_);
@@ -441,6 +443,7 @@ void CptWindow::Begin_Calculate() {
   Divide_Layers();
   Draw_Chart(s_, screen_);
   form_.setEnabled("mnuprinter_sent", true);
+  form_.setEnabled("mnuprinter_preview", true);
   form_.setEnabled("cmdsent_to_printer", true);
 }
 
@@ -454,6 +457,23 @@ void CptWindow::Print_Command() {
     throw Stopped{};
   }
   if (form_.at("chkprinter_continue").checked) Next_Hole();
+}
+
+void CptWindow::Preview_Command() {
+  // The sheet as the print command would print it now, drawn from a copy of
+  // the state: the preview counts no sheet and changes no layer.
+  CptState sheet = s_;
+  printer_.beginPreview();
+  bool prints = false;
+  try {
+    Print_Sheet(sheet, printer_, form_.at("chkPaper_A3").checked);
+    prints = dlg_.printPreview();
+  } catch (...) {
+    printer_.endPreview();
+    throw;
+  }
+  printer_.endPreview();
+  if (prints) Print_Command();
 }
 
 std::string CptWindow::defaultPrintFile() const {

@@ -47,7 +47,8 @@ class CptWindow {
   void Write_Summary();  // the summary step after the layer means
   void Puthead_Tofile();
   void Save_Result();
-  void Print_Command();  // "打印"
+  void Print_Command();    // "打印"
+  void Preview_Command();  // "打印预览"
   void Show_Or_Hide();
   void Open_Settlement();
   void Close_Settlement();

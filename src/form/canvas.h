@@ -75,6 +75,10 @@ class Canvas {
   virtual void commit() {}
   // Drops what was drawn since the last commit.
   virtual void discard() {}
+  // Between the two, drawing makes a preview of what a print would send:
+  // nothing is sent and the printer's pages stay as they were.
+  virtual void beginPreview() {}
+  virtual void endPreview() {}
 
  protected:
   // Draws text with its top-left corner at (x, y); no position change.

@@ -44,6 +44,10 @@ class Dialogs {
   // sheets). defaultFile: where printing to a file goes unless the user has
   // chosen a file already.
   virtual bool printDialog(const std::string& defaultFile = {}) = 0;
+  // Shows the preview the printer canvas drew since beginPreview(); true when
+  // the user printed from it (the sheet is then printed as by the print
+  // command).
+  virtual bool printPreview() { return false; }
   // Lets pending events run (repaint, input) in the middle of a command.
   virtual void letEventsRun() = 0;
 

@@ -94,9 +94,9 @@ class PrinterCanvas : public Canvas {
   // Preview: drawing between the two calls goes to a scratch copy of the open
   // page (or new pages) and is forgotten afterwards; previewPages() are the
   // pages it drew, as a print would send them.
-  void beginPreview();
+  void beginPreview() override;
   const std::vector<Page>& previewPages() const { return preview_; }
-  void endPreview();
+  void endPreview() override;
 
   // Draws pages on a device whose painter has begun, in its pixels; each page
   // after the first starts with a new page of the device.

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
@@ -178,6 +180,29 @@ bool QtDialogs::printDialog(const std::string& defaultFile) {
   // The sheets print one copy each; the copies entered are not used.
   printer_.setCopyCount(1);
   return true;
+}
+
+bool QtDialogs::printPreview() {
+  if (!canvas_ || canvas_->previewPages().empty()) return false;
+  const std::vector<PrinterCanvas::Page> pages = canvas_->previewPages();
+  // The preview's page is the sheet's paper, from the page's edge.
+  printer_.setFullPage(true);
+  printer_.setPageLayout(pages.front().layout);
+  QPrintPreviewDialog dialog(&printer_, parentWidget());
+  dialog.setWindowTitle(QStringLiteral("打印预览"));
+  bool prints = false;
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
+    // The preview draws on pictures; printing from the dialog is left to the
+    // print command, which sends the sheet to the printer just chosen.
+    if (p->paintEngine()->type() != QPaintEngine::Picture) {
+      prints = true;
+      return;
+    }
+    QPainter painter(p);
+    PrinterCanvas::replay(painter, *p, pages);
+  });
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  return accepted && prints;
 }
 
 void QtDialogs::letEventsRun() {

@@ -29,6 +29,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> openFile(const FileDialogSpec& request) override;
   std::optional<std::string> saveFile(const FileDialogSpec& request) override;
   bool printDialog(const std::string& defaultFile) override;
+  bool printPreview() override;
   void letEventsRun() override;
   Date today() override;
   bool openDocument(const std::string& path) override;

@@ -8,11 +8,16 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,12 +91,38 @@ void answerNextPrintDialog(bool accept) {
   timer->start();
 }
 
+// Answers the modal dialogs that come up, in order: each step is given the
+// modal widget and says whether it was its dialog. Qt's question whether an
+// existing file may be replaced is answered Yes on the way.
+void answerModals(std::vector<std::function<bool(QWidget*)>> steps) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  auto left = std::make_shared<std::vector<std::function<bool(QWidget*)>>>(std::move(steps));
+  QObject::connect(timer, &QTimer::timeout, [timer, left] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      box->button(QMessageBox::Yes)->click();
+    } else if (modal && !left->empty() && left->front()(modal)) {
+      left->erase(left->begin());
+      if (left->empty()) {
+        timer->stop();
+        timer->deleteLater();
+      }
+    }
+  });
+  timer->start();
+}
+
 // Files and answers scripted, the print dialog Qt's own.
 struct SessionDialogs : ScriptedDialogs {
   explicit SessionDialogs(qtui::QtDialogs& qt) : qt(qt) {}
   bool printDialog(const std::string& defaultFile) override {
     shown.push_back({ShownPrompt::Kind::Print, defaultFile});
     return qt.printDialog(defaultFile);
+  }
+  bool printPreview() override {
+    shown.push_back({ShownPrompt::Kind::Preview});
+    return qt.printPreview();
   }
   qtui::QtDialogs& qt;
 };
@@ -192,6 +223,69 @@ TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
   win.click("cmdsent_to_printer");  // JT2 again, on the right half
   EXPECT_EQ(win.w.state().SheetCount, 2);
   EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}, {1, "JT2", 231}}));
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(PrintSession, ThePreviewShowsThePageAsItWouldPrintAndPrintsFromIt) {
+  const std::string pdf = file("sheets.pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  Window win(*this);
+  win.click("chkPaper_A3");
+  win.click("cmdsent_to_printer");  // JT1 on the left half
+  win.click("cmdnext");
+  const std::vector<HoleOnPage> leftHalf{{1, "JT1", 21}};
+
+  // The A3 page with its left half as it stands and JT2 on the right; closed
+  // without printing, nothing changes.
+  int pagesShown = 0;
+  std::vector<qtui::PrinterCanvas::Page> previewed;
+  auto look = [&](QWidget* modal) {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+    if (!preview) return false;
+    pagesShown = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+    previewed = canvas.previewPages();
+    // KORVANE_SHOTS names a folder to keep a picture of the preview in.
+    if (const char* shots = std::getenv("KORVANE_SHOTS")) {
+      preview->resize(1100, 800);
+      preview->grab().save(QString::fromUtf8(shots) + QStringLiteral("/preview.png"));
+    }
+    return true;
+  };
+  answerModals({[&](QWidget* modal) {
+    if (!look(modal)) return false;
+    modal->close();
+    return true;
+  }});
+  // A mean above 60 the sheet would limit.
+  win.w.state().LayerPs[1] = 75;
+  win.click("mnuprinter_preview");
+  EXPECT_EQ(pagesShown, 1);
+  ASSERT_EQ(previewed.size(), 1u);
+  EXPECT_EQ(win.w.state().SheetCount, 1);
+  EXPECT_EQ(win.w.state().LayerPs[1].num(), 75) << "the preview changes no layer";
+  EXPECT_EQ(holesIn(pdf), leftHalf);
+
+  // Printed from the preview (its print dialog confirmed): the print command.
+  answerModals({[&](QWidget* modal) {
+                  if (!look(modal)) return false;
+                  for (QAction* a : modal->findChildren<QAction*>())
+                    if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                      QTimer::singleShot(0, a, &QAction::trigger);
+                  return true;
+                },
+                [](QWidget* modal) {
+                  auto* dialog = qobject_cast<QPrintDialog*>(modal);
+                  if (dialog) dialog->accept();
+                  return dialog != nullptr;
+                }});
+  win.click("mnuprinter_preview");
+  EXPECT_EQ(win.w.state().SheetCount, 2);
+  EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}, {1, "JT2", 231}}));
+  // The page printed is the page previewed, drawing for drawing.
+  const auto printed = canvas.pdfPages(QString::fromStdString(pdf));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_TRUE(printed[0] == previewed[0]);
+  EXPECT_GT(printed[0].ops.size(), 200u);
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
