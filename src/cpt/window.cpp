@@ -72,6 +72,7 @@ void CptWindow::build() {
   item("mnuprinter_setup", "mnuprinter", "打印机设置");
   item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
   item("mnuprinter_preview", "mnuprinter", "打印预览", false);
+  item("mnuprinter_export", "mnuprinter", "全部孔输出到PDF…");
   menu("mnuquit", "退出系统(&Q)");
   item("mnuquit_exit", "mnuquit", "退            出");
   menu("mnuhelp", "热线帮助");
@@ -258,6 +259,7 @@ void CptWindow::wire() {
   click("cmdsent_to_printer", [this] { Print_Command(); });
   click("mnuprinter_sent", [this] { Print_Command(); });
   click("mnuprinter_preview", [this] { Preview_Command(); });
+  click("mnuprinter_export", [this] { Export_Command(); });
   click("mnuprinter_setup", [this] {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
@@ -474,6 +476,37 @@ void CptWindow::Preview_Command() {
   }
   printer_.endPreview();
   if (prints) Print_Command();
+}
+
+void CptWindow::Export_Command() {
+  if (!exportSheets) return;
+  // The dialogs start beside the open result file.
+  const std::filesystem::path open = s_.DataFile.str();
+  FileDialogSpec source =
+      fileDialog("全部孔输出到PDF：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
+  source.mustExist = true;
+  if (resultMode() && dataFileOpen()) source.startDir = open.parent_path().string();
+  const auto rlt = dlg_.openFile(source);
+  if (!rlt) return;
+  FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
+  target.startDir = std::filesystem::path(*rlt).parent_path().string();
+  const auto pdf = dlg_.saveFile(target);
+  if (!pdf) return;
+  std::error_code failed;
+  if (std::filesystem::exists(*pdf, failed) &&
+      dlg_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo, Icon::Question) !=
+          Answer::Yes)
+    return;
+  int sheets = 0;
+  try {
+    sheets = exportSheets(*rlt, *pdf, form_.at("chkPaper_A3").checked);
+  } catch (const std::exception& e) {
+    dlg_.messageBox(std::string("全部孔输出到PDF未完成，没有生成文件：\r") + e.what(), "",
+                    Buttons::OK, Icon::Warning);
+    return;
+  }
+  dlg_.messageBox("已将" + std::to_string(sheets) + "个孔的成果图输出到\r" + *pdf, "", Buttons::OK,
+                  Icon::Information);
 }
 
 std::string CptWindow::defaultPrintFile() const {

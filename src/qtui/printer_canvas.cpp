@@ -10,6 +10,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include "qtui/pdf_text.h"
 #include "qtui/qt_text.h"
@@ -69,12 +70,13 @@ void copyChoice(const QPrinter& from, QPrinter& to) {
 
 struct PrinterCanvas::Stream {
   QString path;
-  QSaveFile file;
+  QTemporaryFile file;  // beside the target, removed unless renamed
   QPdfWriter writer;
   QPainter painter;
   Page current;
   bool pages = false;
-  explicit Stream(const QString& p) : path(p), file(p), writer(&file) {}
+  explicit Stream(const QString& p)
+      : path(p), file(p + QStringLiteral(".XXXXXX.part")), writer(&file) {}
 };
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
@@ -83,10 +85,7 @@ PrinterCanvas::PrinterCanvas(QPrinter& printer)
 }
 
 PrinterCanvas::~PrinterCanvas() {
-  if (stream_) {
-    stream_->painter.end();
-    stream_->file.cancelWriting();
-  }
+  if (stream_) stream_->painter.end();
 }
 
 bool PrinterCanvas::toPdf() const {
@@ -414,7 +413,7 @@ void PrinterCanvas::endPreview() {
 void PrinterCanvas::streamTo(const QString& path) {
   stream_ = std::make_unique<Stream>(path);
   pageOpen_ = false;
-  if (!stream_->file.open(QIODevice::WriteOnly)) {
+  if (!stream_->file.open()) {
     const QString why = stream_->file.errorString();
     stream_.reset();
     throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" + ss(why));
@@ -424,17 +423,14 @@ void PrinterCanvas::streamTo(const QString& path) {
 void PrinterCanvas::finish() {
   if (!stream_) return;
   if (pageOpen_) endPage();
-  Stream& s = *stream_;
-  const bool drew = s.pages;
-  if (drew) s.painter.end();
-  const bool ok = drew && s.file.commit();
-  const QString why = s.file.errorString();
-  const QString path = s.path;
-  if (!ok) s.file.cancelWriting();
-  stream_.reset();
-  if (!ok)
-    throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) +
-                      (drew ? "：" + ss(why) : std::string("：没有可输出的页")));
+  const std::unique_ptr<Stream> s = std::move(stream_);
+  const std::string name = ss(QDir::toNativeSeparators(s->path));
+  if (!s->pages) throw CanvasError("不能写入PDF文件" + name + "：没有可输出的页");
+  s->painter.end();
+  QSaveFile out(s->path);
+  if (!s->file.flush() || !out.open(QIODevice::WriteOnly) || !copySearchable(s->file, out) ||
+      !out.commit())
+    throw CanvasError("不能写入PDF文件" + name + "：" + ss(out.errorString()));
 }
 
 }  // namespace kv::qtui

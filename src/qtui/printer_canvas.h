@@ -37,7 +37,6 @@ class QPainter;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
 
 namespace kv::qtui {
 

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "cpt/window.h"
 #include "form/recording_canvas.h"
 #include "form/scripted_dialogs.h"
+#include "qtui/app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "sample_hole.h"
@@ -286,6 +288,88 @@ TEST_F(PrintSession, ThePreviewShowsThePageAsItWouldPrintAndPrintsFromIt) {
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_TRUE(printed[0] == previewed[0]);
   EXPECT_GT(printed[0].ops.size(), 200u);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The files in a folder, but for the result file the session copied there.
+QStringList filesBeside(const QTemporaryDir& dir) {
+  QStringList names = QDir(dir.path()).entryList(QDir::Files);
+  names.removeAll(QStringLiteral("CPT.RLT"));
+  return names;
+}
+
+TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
+  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app.openCpt();
+  Form& f = app.cpt()->form();
+  dialogs.open(file("CPT.RLT"));
+  f.click("cmdinit_data");
+  f.click("cmdopenfile");
+  f.click("cmdnext");  // JT2 on the window
+  const CptState before = app.cpt()->state();
+
+  for (bool a3 : {false, true}) {
+    SCOPED_TRACE(a3);
+    if (a3) f.click("chkPaper_A3");
+    const std::string pdf = file(a3 ? "A3.pdf" : "A4.pdf");
+    dialogs.open(file("CPT.RLT")).save(pdf).message(Answer::OK, "已将4个孔的成果图输出到\r" + pdf);
+    f.click("mnuprinter_export");
+    EXPECT_EQ(holesIn(pdf), a3 ? (std::vector<HoleOnPage>{{1, "JT1", 21},
+                                                         {1, "JT2", 231},
+                                                         {2, "JT3", 21},
+                                                         {2, "JT4", 231}})
+                               : (std::vector<HoleOnPage>{
+                                     {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT4", 21}}));
+  }
+  // The file dialog started beside the open result file.
+  EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 3].file.startDir, dir.path().toStdString());
+  const CptState& after = app.cpt()->state();
+  EXPECT_EQ(after.HoleNo.str(), "JT2");
+  EXPECT_EQ(after.SheetCount, before.SheetCount);
+  EXPECT_EQ(after.LayerCount.num(), before.LayerCount.num());
+  EXPECT_TRUE(f.at("cmdnext").enabled) << "the window reads on from its own hole";
+  EXPECT_EQ(filesBeside(dir), (QStringList{QStringLiteral("A3.pdf"), QStringLiteral("A4.pdf")}));
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
+  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app.openCpt();
+  Form& f = app.cpt()->form();
+  const std::string pdf = file("all.pdf");
+
+  // Cancelled while the second hole prints.
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!progress || progress->value() < 1) return;
+    progress->cancel();
+    timer->deleteLater();
+  });
+  timer->start(0);
+  dialogs.open(file("CPT.RLT")).save(pdf).message(Answer::OK);
+  f.click("mnuprinter_export");
+  ASSERT_FALSE(dialogs.messages().empty());
+  const std::string cancelled = dialogs.messages().back();
+  EXPECT_NE(cancelled.find("已取消：停在第"), std::string::npos) << cancelled;
+  EXPECT_NE(cancelled.find("孔（JT"), std::string::npos) << cancelled;
+  EXPECT_TRUE(filesBeside(dir).isEmpty()) << filesBeside(dir).join(QLatin1Char(' ')).toStdString();
+
+  // A result file cut short inside its third hole: nothing is written.
+  QFile whole(dir.filePath(QStringLiteral("CPT.RLT")));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = whole.readAll().split('\n');
+  QFile cut(dir.filePath(QStringLiteral("CUT.RLT")));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(lines.mid(0, 30).join('\n') + '\n');
+  cut.close();
+  dialogs.open(file("CUT.RLT")).save(pdf).message(Answer::OK);
+  f.click("mnuprinter_export");
+  const std::string failed = dialogs.messages().back();
+  EXPECT_NE(failed.find("没有生成文件"), std::string::npos) << failed;
+  EXPECT_NE(failed.find(file("CUT.RLT")), std::string::npos) << failed;
+  EXPECT_NE(failed.find("第"), std::string::npos) << failed;
+  EXPECT_EQ(filesBeside(dir), QStringList{QStringLiteral("CUT.RLT")});
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
