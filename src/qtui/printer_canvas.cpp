@@ -85,7 +85,7 @@ PrinterCanvas::PrinterCanvas(QPrinter& printer)
 }
 
 PrinterCanvas::~PrinterCanvas() {
-  if (stream_) stream_->painter.end();
+  if (stream_ && stream_->painter.isActive()) stream_->painter.end();
 }
 
 bool PrinterCanvas::toPdf() const {
