@@ -201,6 +201,16 @@ QByteArray fixTail(const QByteArray& tail, qint64 base) {
   return out.left(xref) + table + trailer;
 }
 
+// Where the object holding the first text map begins in `bytes` (Qt writes
+// the fonts, with their maps, after the pages), or -1.
+qsizetype firstMapObject(const QByteArray& bytes) {
+  const qsizetype hit = bytes.indexOf("/CIDInit /ProcSet findresource begin");
+  if (hit < 0) return -1;
+  const qsizetype obj = bytes.lastIndexOf(" 0 obj", hit);
+  const qsizetype line = obj < 0 ? -1 : bytes.lastIndexOf('\n', obj);
+  return line < 0 ? 0 : line;
+}
+
 }  // namespace
 
 char32_t printedCodePoint(char32_t c) {
@@ -212,12 +222,13 @@ char32_t printedCodePoint(char32_t c) {
 }
 
 QByteArray searchableText(const QByteArray& pdf) {
-  return fixTail(pdf, 0);
+  const qsizetype first = firstMapObject(pdf);
+  if (first < 0) return pdf;
+  return pdf.left(first) + fixTail(pdf.mid(first), first);
 }
 
 bool copySearchable(QIODevice& from, QIODevice& to) {
-  // Qt writes the fonts, with their text maps, after the pages: the file up
-  // to the first map is copied as it is.
+  // The file up to the first text map is copied as it is.
   constexpr qint64 kChunk = 1 << 20;
   const qint64 size = from.size();
   qint64 first = -1;
@@ -225,13 +236,8 @@ bool copySearchable(QIODevice& from, QIODevice& to) {
   for (qint64 at = 0; at < size && first < 0; at += kChunk) {
     if (!from.seek(at)) return false;
     const QByteArray chunk = carry + from.read(kChunk);
-    const qsizetype hit = chunk.indexOf("/CIDInit /ProcSet findresource begin");
-    if (hit >= 0) {
-      // Back to the start of the object that holds it.
-      const qsizetype obj = chunk.lastIndexOf(" 0 obj", hit);
-      const qsizetype line = obj < 0 ? -1 : chunk.lastIndexOf('\n', obj);
-      first = at - carry.size() + (line < 0 ? 0 : line);
-    }
+    const qsizetype found = firstMapObject(chunk);
+    if (found >= 0) first = at - carry.size() + found;
     carry = chunk.right(256);
   }
   if (first < 0) first = size;

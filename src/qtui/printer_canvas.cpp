@@ -92,10 +92,6 @@ bool PrinterCanvas::toPdf() const {
   return printer_.outputFormat() == QPrinter::PdfFormat;
 }
 
-double PrinterCanvas::px(double v) const {
-  return toPixels(v, unitsPerInch(unit()), printer_.resolution());
-}
-
 double PrinterCanvas::fromPx(double p) const {
   return fromPixels(p, unitsPerInch(unit()), printer_.resolution());
 }
@@ -219,6 +215,14 @@ void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
                            const std::vector<Page>& pages) {
   const double perMm = device.logicalDpiY() / 25.4;
   auto at = [perMm](QPointF p) { return p * perMm; };
+  // The few fonts of the sheets, each measured once.
+  std::vector<std::pair<QFont, double>> ascents;
+  auto ascentOf = [&](const QFont& f) {
+    for (const auto& [known, a] : ascents)
+      if (known == f) return a;
+    ascents.emplace_back(f, textCell(f, &device).ascent);
+    return ascents.back().second;
+  };
   bool first = true;
   for (const Page& pg : pages) {
     if (!first) {
@@ -229,10 +233,9 @@ void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    // Texts in a row share their font: set it (and its cell) once per change.
-    QFont font;
+    // Texts in a row share their font: set it once per change.
+    const QFont* font = nullptr;
     double ascent = 0;
-    bool haveFont = false;
     int pen = -1;
     for (const Op& op : pg.ops) {
       switch (op.kind) {
@@ -248,11 +251,10 @@ void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
             painter.drawRect(QRectF(at(op.a), at(op.b)).normalized());
           break;
         case Op::Kind::Text:
-          if (!haveFont || font != op.font) {
-            font = op.font;
-            haveFont = true;
-            painter.setFont(font);
-            ascent = textCell(font, &device).ascent;
+          if (!font || *font != op.font) {
+            font = &op.font;
+            painter.setFont(op.font);
+            ascent = ascentOf(op.font);
           }
           if (pen != 0) {
             painter.setPen(Qt::black);

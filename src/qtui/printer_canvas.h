@@ -136,7 +136,6 @@ class PrinterCanvas : public Canvas {
   // The metrics of the current font on the printer, built once per font.
   const QFontMetricsF& metrics();
   const TextCell& cell();
-  double px(double v) const;      // canvas unit -> printer pixels
   double fromPx(double p) const;  // printer pixels -> canvas unit
 
   QPrinter& printer_;
