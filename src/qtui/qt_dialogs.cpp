@@ -166,8 +166,10 @@ bool QtDialogs::printDialog(const std::string& defaultFile) {
   // Printing to a file goes beside the data file unless the user has chosen
   // a file of their own; an existing file is replaced only after Qt's own
   // question. A cancel changes nothing: what was printed stays in its file.
-  if (!defaultFile.empty() && printer_.outputFormat() == QPrinter::PdfFormat &&
-      (printer_.outputFileName().isEmpty() || printer_.outputFileName() == offeredFile_)) {
+  const QString before = printer_.outputFileName();
+  const bool offer = !defaultFile.empty() && printer_.outputFormat() == QPrinter::PdfFormat &&
+                     (before.isEmpty() || before == offeredFile_);
+  if (offer) {
     offeredFile_ = qs(defaultFile);
     printer_.setOutputFileName(offeredFile_);
   }
@@ -176,7 +178,13 @@ bool QtDialogs::printDialog(const std::string& defaultFile) {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   printer_.setPrintRange(QPrinter::Selection);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) {
+    if (offer) {
+      printer_.setOutputFileName(before);
+      printer_.setOutputFormat(QPrinter::PdfFormat);
+    }
+    return false;
+  }
   // The sheets print one copy each; the copies entered are not used.
   printer_.setCopyCount(1);
   return true;

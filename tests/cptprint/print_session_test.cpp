@@ -202,7 +202,12 @@ TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
   EXPECT_EQ(win.w.state().SheetCount, 0);
 
   // The print dialog offers the result file's name with .pdf, in its folder;
-  // the printer takes it after the failure.
+  // cancelled, it leaves the printer as it was.
+  answerNextPrintDialog(false);
+  win.click("mnuprinter_setup");
+  EXPECT_TRUE(printer.outputFileName().isEmpty());
+  EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  // Confirmed, the printer takes it after the failure.
   answerNextPrintDialog(true);
   win.click("mnuprinter_setup");
   EXPECT_EQ(dialogs.shown.back().text, file("CPT.pdf"));
