@@ -72,10 +72,10 @@ void App::openCpt() {
     return exportSheetsToPdf({rlt}, qs(pdf), paperA3, programDir_,
                              [&progress](int k, int n, const std::string& hole) {
                                progress.setMaximum(n);
-                               progress.setValue(k - 1);
                                progress.setLabelText(
                                    QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qs(hole)));
-                               // The dialog repaints and takes the cancel.
+                               // Repaints the dialog and takes a cancel.
+                               progress.setValue(k - 1);
                                QCoreApplication::processEvents();
                                return !progress.wasCanceled();
                              });

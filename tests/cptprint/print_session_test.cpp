@@ -348,6 +348,8 @@ TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
   QObject::connect(timer, &QTimer::timeout, [timer] {
     auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
     if (!progress || progress->value() < 1) return;
+    if (const char* shots = std::getenv("KORVANE_SHOTS"))
+      progress->grab().save(QString::fromUtf8(shots) + QStringLiteral("/progress.png"));
     progress->cancel();
     timer->deleteLater();
   });
