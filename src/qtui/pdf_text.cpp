@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -135,6 +136,15 @@ QByteArray fixCMap(const QByteArray& cmap) {
   return out;
 }
 
+// A zlib stream (Flate) inflated; empty when it is not one.
+QByteArray inflate(const QByteArray& zlib) {
+  // qUncompress takes the expected size first; it grows the buffer as needed.
+  const quint32 guess = static_cast<quint32>(std::min<qsizetype>(zlib.size() * 8, 1 << 24));
+  QByteArray framed(4, '\0');
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((guess >> (24 - 8 * i)) & 0xFF);
+  return qUncompress(framed + zlib);
+}
+
 struct Change {
   qint64 at;     // where the old bytes began, in the file
   qint64 delta;  // length added
@@ -144,28 +154,34 @@ struct Change {
 // its end, holding the fonts, the cross-reference table and the trailer) and
 // the offsets of the table.
 QByteArray fixTail(const QByteArray& tail, qint64 base) {
-  static const QRegularExpression stream(
-      QStringLiteral(R"(<<\s*/Length (\d+)\s*>>\s*stream\r?\n)"));
+  // A stream's dictionary with its length and, maybe, the Flate filter.
+  static const QRegularExpression stream(QStringLiteral(
+      R"(<<((?:\s*/Length \d+|\s*/Filter\s*/FlateDecode)+)\s*>>(\s*stream\r?\n))"));
+  static const QRegularExpression lengthRe(QStringLiteral(R"(/Length (\d+))"));
   QByteArray out;
   std::vector<Change> changes;
   qsizetype pos = 0;
   const QString latin = QString::fromLatin1(tail);
   for (auto it = stream.globalMatch(latin); it.hasNext();) {
     const auto m = it.next();
+    if (m.capturedStart() < pos) continue;
     const qsizetype dataAt = m.capturedEnd();
-    const qsizetype length = m.captured(1).toLongLong();
+    const qsizetype length = lengthRe.match(m.captured(1)).captured(1).toLongLong();
+    const bool flate = m.captured(1).contains(QLatin1String("FlateDecode"));
     if (dataAt + length > tail.size()) break;
-    const QByteArray data = tail.mid(dataAt, length);
+    const QByteArray raw = tail.mid(dataAt, length);
+    const QByteArray data = flate ? inflate(raw) : raw;
     if (!data.contains("begincmap")) continue;
     const QByteArray fixed = fixCMap(data);
     if (fixed == data) continue;
+    const QByteArray written = flate ? qCompress(fixed).mid(4) : fixed;
     out += tail.mid(pos, m.capturedStart() - pos);
-    const QString matched = m.captured(0);
-    const QByteArray head = "<< /Length " + QByteArray::number(fixed.size()) + " >>" +
-                            matched.mid(matched.indexOf(QLatin1String(">>")) + 2).toLatin1();
-    out += head + fixed;
+    const QByteArray head = "<< /Length " + QByteArray::number(written.size()) +
+                            (flate ? " /Filter /FlateDecode" : "") + " >>" +
+                            m.captured(2).toLatin1();
+    out += head + written;
     changes.push_back({base + m.capturedStart(),
-                       static_cast<qint64>(head.size() + fixed.size()) -
+                       static_cast<qint64>(head.size() + written.size()) -
                            static_cast<qint64>(m.capturedLength() + length)});
     pos = dataAt + length;
   }
@@ -222,8 +238,8 @@ char32_t printedCodePoint(char32_t c) {
 }
 
 QByteArray searchableText(const QByteArray& pdf) {
-  const qsizetype first = firstMapObject(pdf);
-  if (first < 0) return pdf;
+  // Compressed maps cannot be found by their text: the whole file is read.
+  const qsizetype first = std::max<qsizetype>(firstMapObject(pdf), 0);
   return pdf.left(first) + fixTail(pdf.mid(first), first);
 }
 
@@ -240,7 +256,8 @@ bool copySearchable(QIODevice& from, QIODevice& to) {
     if (found >= 0) first = at - carry.size() + found;
     carry = chunk.right(256);
   }
-  if (first < 0) first = size;
+  // Compressed maps cannot be found by their text: the whole file is read.
+  if (first < 0) first = 0;
   if (!from.seek(0)) return false;
   for (qint64 left = first; left > 0;) {
     const QByteArray chunk = from.read(std::min(left, kChunk));

@@ -27,7 +27,8 @@ QByteArray searchableText(const QByteArray& pdf);
 
 // Copies the PDF `from` (a file Qt wrote) to `to` with its text maps
 // corrected. Only the end of the file, where Qt writes its fonts, is held in
-// memory. False when reading or writing fails.
+// memory (the whole file when its maps are compressed). False when reading
+// or writing fails.
 bool copySearchable(QIODevice& from, QIODevice& to);
 
 }  // namespace kv::qtui
