@@ -56,6 +56,19 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
   EXPECT_EQ(a3.status, 0) << a3.err.toStdString();
   EXPECT_EQ(pages(dir.filePath(QStringLiteral("a3.pdf"))), 4);
   EXPECT_TRUE(a3.err.contains(QStringLiteral("孔 8/8 JT4")));
+
+  // Three holes on A3: the last sheet alone on the left half of a page.
+  QFile whole(kSample);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile three(dir.filePath(QStringLiteral("three.RLT")));
+  ASSERT_TRUE(three.open(QIODevice::WriteOnly));
+  three.write(whole.readAll().split('\n').mid(0, 39).join('\n') + '\n');
+  three.close();
+  const ToolRun odd = sheets(
+      {QStringLiteral("--a3"), QStringLiteral("-o"), QStringLiteral("odd.pdf"), QStringLiteral("three.RLT")},
+      dir.path());
+  EXPECT_EQ(odd.status, 0) << odd.err.toStdString();
+  EXPECT_EQ(pages(dir.filePath(QStringLiteral("odd.pdf"))), 2);
 }
 
 TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
