@@ -61,7 +61,7 @@ class Answers : public Dialogs {
     if (resultFile.empty()) return std::nullopt;
     return resultFile;
   }
-  bool printDialog() override { return false; }
+  bool printDialog(const std::string&) override { return false; }
   void letEventsRun() override {}
   Date today() override { return {}; }
   bool openDocument(const std::string&) override { return false; }
