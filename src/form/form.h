@@ -63,6 +63,9 @@ struct Control {
   Geometry geometry;
   std::string shortcut;  // menu items: "F1"
   std::string buddy;     // text boxes: key of the label that names it
+  // What assistive technology reads where the caption does not tell the
+  // control apart (rows of like controls, empty labels); "" = the caption.
+  std::string accessibleName;
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
 };

@@ -1,5 +1,7 @@
 #include "qtui/form_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 #include "qtui/units.h"
+#include "qtui/window_hints.h"
 
 namespace kv::qtui {
 
@@ -56,6 +59,23 @@ class FrameBox : public QGroupBox {
     QGroupBox::mouseReleaseEvent(e);
   }
 };
+
+// A rule only separates groups of controls: assistive technology meets it
+// as a separator without a name, not as a frame named after its container.
+class RuleAccessible : public QAccessibleWidget {
+ public:
+  explicit RuleAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Separator) {}
+  QString text(QAccessible::Text) const override { return {}; }
+};
+
+const char* const kRuleProperty = "kvRule";
+
+QAccessibleInterface* ruleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QFrame") && object && object->isWidgetType() &&
+      object->property(kRuleProperty).toBool())
+    return new RuleAccessible(static_cast<QWidget*>(object));
+  return nullptr;
+}
 
 QColor colour(Rgb rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -110,6 +130,11 @@ QString withoutMnemonic(const QString& caption) {
 
 FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
     : QMainWindow(parent), form_(form), canvas_(background) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(ruleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setObjectName(qs(form_.name()));
   if (canvas_)
     client_ = canvas_;
@@ -278,6 +303,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
     }
     case ControlKind::Line: {
       auto* rule = new QFrame(parent);
+      rule->setProperty(kRuleProperty, true);
       rule->setFrameShadow(QFrame::Sunken);
       return rule;
     }
@@ -311,9 +337,12 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
         return e;
       }
       auto* e = new QLineEdit(parent);
-      connect(e, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+      // Every change the user causes, not only typing: paste, undo, an input
+      // method or assistive technology setting the text. The model's own
+      // changes arrive while syncing and are not echoed back.
+      connect(e, &QLineEdit::textChanged, this, [this, key](const QString& text) {
         if (syncing_) return;
-        if (!form_.reachable(key)) {
+        if (!form_.reachable(key) || form_.at(key).readOnly) {
           resync(key);
           return;
         }
@@ -395,6 +424,7 @@ void FormView::sync(const Control& c) {
 }
 
 QString FormView::accessibleNameFor(const Control& c) const {
+  if (!c.accessibleName.empty()) return qs(c.accessibleName);
   if (c.kind == ControlKind::TextBox) {
     if (!c.buddy.empty() && form_.has(c.buddy))
       return withoutMnemonic(qs(form_.at(c.buddy).caption));
@@ -542,6 +572,10 @@ void FormView::present() {
         r.moveCenter(s->availableGeometry().center());
         move(r.topLeft());
       }
+    }
+    if (form_.fixedDialog && !isVisible()) {
+      winId();
+      hintFixedDialog(this);
     }
     show();
   }

@@ -46,6 +46,7 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   text.readOnly = true;
   text.border = false;
   text.align = Align::Center;
+  text.accessibleName = "说明";
   form_.add(text);
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
+#include <QFrame>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -83,6 +86,57 @@ TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) 
   ASSERT_NE(app.cpt(), nullptr);
   EXPECT_EQ(app.cpt()->form().at("txtkk").text, " 1");
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// What assistive technology reads, window by window: every control the user
+// can work has a name of its own, and a rule is a nameless separator.
+TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.showLauncher();
+  press(app.launcherView(), "cmdstart_jlct");
+  press(app.launcherView(), "start_shd");
+  app.showCptAbout();
+  app.showSoilAbout();
+  for (FormView* view : {app.launcherView(), app.cptView(), app.soilView(), app.cptAboutView(),
+                         app.soilAboutView()}) {
+    ASSERT_NE(view, nullptr);
+    std::map<QString, QString> owner;  // name -> control key
+    int rules = 0;
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      if (!a || view->widgetFor(w->objectName().toStdString()) != w) continue;
+      const QString key = w->objectName(), name = a->text(QAccessible::Name);
+      const QAccessible::Role role = a->role();
+      if (w->property("kvRule").toBool()) {
+        ++rules;
+        EXPECT_EQ(role, QAccessible::Separator) << key.toStdString();
+        EXPECT_TRUE(name.isEmpty()) << key.toStdString() << " reads " << name.toStdString();
+        continue;
+      }
+      if (role != QAccessible::Button && role != QAccessible::CheckBox &&
+          role != QAccessible::EditableText)
+        continue;
+      EXPECT_FALSE(name.trimmed().isEmpty()) << view->objectName().toStdString() << " "
+                                             << key.toStdString();
+      const auto [it, fresh] = owner.emplace(name, key);
+      EXPECT_TRUE(fresh) << view->objectName().toStdString() << ": " << key.toStdString()
+                         << " and " << it->second.toStdString() << " both read "
+                         << name.toStdString();
+    }
+    if (view == app.soilView()) {
+      EXPECT_EQ(rules, 1);
+    }
+  }
+  auto name = [](FormView* v, const char* key) {
+    return QAccessible::queryAccessibleInterface(v->widgetFor(key))->text(QAccessible::Name);
+  };
+  EXPECT_EQ(name(app.soilView(), "chkhsl(2)"), QStringLiteral("天然含水量 第3行 确认"));
+  EXPECT_EQ(name(app.soilView(), "txtbz(0)"), QStringLiteral("比重 第1行 比重瓶编号"));
+  EXPECT_EQ(name(app.soilView(), "lblsyxh2(1)"), QStringLiteral("h2 第2组"))
+      << "an empty label does not read its frame's caption";
+  EXPECT_EQ(name(app.cptAboutView(), "Text1"), QStringLiteral("说明"));
 }
 
 TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -308,6 +311,53 @@ TEST_F(TestWindow, TypingRunsTheChangeHandlerPerEditAndFollowsTheModel) {
   EXPECT_EQ(form.at("txtno").text, "ZK");
   EXPECT_EQ(box->text(), QStringLiteral("ZK"));
   EXPECT_GE(focusCount, 1);
+}
+
+TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
+  open();
+  auto* box = find<QLineEdit>("txtno");
+  box->setFocus();
+  struct Route {
+    const char* how;
+    std::function<void()> act;
+    std::string expected;
+  };
+  const Route routes[] = {
+      {"assistive technology",
+       [&] {
+         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+         ASSERT_NE(a, nullptr);
+         ASSERT_NE(a->editableTextInterface(), nullptr);
+         a->editableTextInterface()->replaceText(0, box->text().size(), QStringLiteral("NOPE"));
+       },
+       "NOPE"},
+      {"paste",
+       [&] {
+         QGuiApplication::clipboard()->setText(QStringLiteral("ZK7"));
+         box->selectAll();
+         box->paste();
+       },
+       "ZK7"},
+      {"undo", [&] { box->undo(); }, "NOPE"},
+      {"input method",
+       [&] {
+         box->selectAll();
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("钻孔"));
+         QCoreApplication::sendEvent(box, &commit);
+       },
+       "钻孔"},
+  };
+  for (const Route& r : routes) {
+    changes.clear();
+    r.act();
+    EXPECT_EQ(form.at("txtno").text, r.expected) << r.how;
+    EXPECT_EQ(changes, std::vector<std::string>{r.expected}) << r.how << ": one change, once";
+  }
+  // A read-only box keeps the model's text whatever is set in it.
+  find<QLineEdit>("txtbz(0)")->setText(QStringLiteral("x"));
+  EXPECT_EQ(form.at("txtbz(0)").text, "");
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TestWindow, ATextBoxSelectsItsWholeTextWhenTheModelAsks) {
