@@ -103,6 +103,7 @@ class Form {
   bool centred = false;          // centred on the screen at start
   double width = 0, height = 0;  // client size in the window's unit
   std::string escapeKey;         // key of the button that Escape presses
+  std::string defaultKey;        // key of the default button: focused at start, Enter presses it
 
   // --- reading ---
   bool has(const std::string& key) const;

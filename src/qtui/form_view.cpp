@@ -174,6 +174,42 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this,
           [this] { dispatch([this] { form_.pressEscape(); }); });
+  if (!form_.defaultKey.empty()) {
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      auto* enter = new QShortcut(QKeySequence(key), this);
+      enter->setContext(Qt::WindowShortcut);
+      connect(enter, &QShortcut::activated, this, [this] { pressEnter(); });
+    }
+    if (auto* b = qobject_cast<QPushButton*>(widgetFor(form_.defaultKey))) {
+      b->setDefault(true);
+      b->setFocus(Qt::OtherFocusReason);
+    }
+  }
+}
+
+void FormView::pressEnter() {
+  auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (focused && focused->window() == this && keyOf_.count(focused)) {
+    focused->click();
+    return;
+  }
+  if (auto* b = qobject_cast<QPushButton*>(widgetFor(form_.defaultKey)))
+    if (b->isEnabled() && b->isVisible()) b->click();
+}
+
+void FormView::focusFirstIn(const std::string& containerKey) {
+  // Declaration order is the order the user reads the frame in.
+  std::function<QWidget*(const std::string&)> first = [&](const std::string& key) -> QWidget* {
+    for (const Control* c : form_.children(key)) {
+      QWidget* w = widgetFor(c->key());
+      if (!w) continue;
+      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus))
+        return w;
+      if (QWidget* inner = first(c->key())) return inner;
+    }
+    return nullptr;
+  };
+  if (QWidget* w = first(containerKey)) w->setFocus(Qt::OtherFocusReason);
 }
 
 FormView::~FormView() {
@@ -410,7 +446,18 @@ void FormView::resync(const std::string& key) {
 void FormView::sync(const Control& c) {
   const std::string key = c.key();
   ++syncing_;
-  if (QWidget* w = widgetFor(key)) syncWidget(w, c);
+  QWidget* w = widgetFor(key);
+  const bool container = c.kind == ControlKind::Frame || c.kind == ControlKind::Panel;
+  const bool wasHidden = w && w->isHidden(), wasDisabled = w && !w->isEnabled();
+  if (w) syncWidget(w, c);
+  // A frame a command shows takes the focus to its first control, so the
+  // keyboard user goes on where the work now is; so does a frame enabled
+  // again when the focus was left on nothing.
+  if (container && w->isVisibleTo(this) && w->isEnabled()) {
+    QWidget* f = focusWidget();
+    const bool lost = !f || !f->isVisibleTo(this) || !f->isEnabled();
+    if (wasHidden || (wasDisabled && lost)) focusFirstIn(key);
+  }
   if (QAction* a = actionFor(key)) syncAction(a, c);
   // Text boxes named by this label follow its caption.
   if (c.kind == ControlKind::Label) {
@@ -503,6 +550,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         const QString text = toWidgetText(c.text);
         if (e->toPlainText() != text) e->setPlainText(text);
         e->setReadOnly(c.readOnly);
+        e->setFocusPolicy(c.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
         e->setFrameShape(c.border ? QFrame::StyledPanel : QFrame::NoFrame);
         QTextOption opt = e->document()->defaultTextOption();
         if (opt.alignment() != horizontal(c.align)) {
@@ -513,6 +561,9 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         const QString text = qs(c.text);
         if (l->text() != text) l->setText(text);
         l->setReadOnly(c.readOnly);
+        // What the user cannot change is no stop on the way through the
+        // window; a click still reaches it for copying.
+        l->setFocusPolicy(c.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
         l->setFrame(c.border);
         l->setAlignment(horizontal(c.align) | Qt::AlignVCenter);
       }

@@ -75,6 +75,10 @@ class FormView : public QMainWindow {
   void syncAction(QAction* a, const Control& c);
   void resync(const std::string& key);
   QString accessibleNameFor(const Control& c) const;
+  // Focus to the first control of a container that takes the focus by Tab.
+  void focusFirstIn(const std::string& containerKey);
+  // Enter: the focused push button, else the form's default button.
+  void pressEnter();
 
   // Runs a user action against the model; a failure is reported, not lost.
   void dispatch(const std::function<void()>& action);

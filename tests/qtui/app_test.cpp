@@ -4,11 +4,14 @@
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
 #include "qtui/app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -163,6 +166,74 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   press(app.soilAboutView(), "Command1");
   settle();
   EXPECT_EQ(app.soilAboutView(), nullptr);
+}
+
+std::string focused() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName().toStdString() : "(nothing)";
+}
+
+// The keyboard user's way through the soil window: each frame a command shows
+// takes the focus to its first control, and Tab passes over what cannot be
+// changed.
+TEST_F(AppTest, FocusGoesToTheFrameACommandShowsAndTabSkipsReadOnlyBoxes) {
+  ScriptedDialogs dialogs;
+  dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/SOIL-SAMPLE.DAT");
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openSoil();
+  FormView* view = app.soilView();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+
+  press(view, "cmdmain_init");
+  EXPECT_EQ(focused(), "txtbzp_name") << "准备数据库 shows the library frame";
+  press(view, "cmdinit_ok");
+  EXPECT_EQ(focused(), "cmdmain_init") << "the command frame is back";
+  press(view, "cmdmain_openfile");
+  press(view, "cmdmain_calculate");
+  EXPECT_EQ(focused(), "txtwz") << "计算 shows the check frame";
+
+  std::vector<std::string> stops;
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    stops.push_back(focused());
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    EXPECT_FALSE(box && box->isReadOnly()) << "Tab stopped at " << focused();
+  }
+  EXPECT_THAT(stops, ::testing::Contains("chksyx(5)"));
+  EXPECT_THAT(stops, ::testing::Contains("cmdnosave"));
+}
+
+// The about boxes answer the keys of a dialog: 确定 has the focus as the
+// default button; Enter, Space and Escape close the box.
+TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  app.openSoil();
+  struct Case {
+    bool cpt;
+    Qt::Key key;
+    const char* ok;
+  };
+  for (const Case& c : {Case{true, Qt::Key_Escape, "cmdquit"}, Case{true, Qt::Key_Return, "cmdquit"},
+                        Case{true, Qt::Key_Space, "cmdquit"}, Case{false, Qt::Key_Escape, "Command1"},
+                        Case{false, Qt::Key_Enter, "Command1"}}) {
+    if (c.cpt)
+      app.showCptAbout();
+    else
+      app.showSoilAbout();
+    FormView* box = c.cpt ? app.cptAboutView() : app.soilAboutView();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    EXPECT_EQ(focused(), c.ok);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(box->widgetFor(c.ok))->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    settle();
+    EXPECT_EQ(c.cpt ? app.cptAboutView() : app.soilAboutView(), nullptr)
+        << c.ok << " key " << c.key;
+  }
 }
 
 TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
