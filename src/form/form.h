@@ -66,6 +66,7 @@ struct Control {
   // What assistive technology reads where the caption does not tell the
   // control apart (rows of like controls, empty labels); "" = the caption.
   std::string accessibleName;
+  std::string toolTip;  // shown when the pointer rests on the control
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
 };
@@ -119,6 +120,7 @@ class Form {
   // Sets a text box's text; runs its change handler when the text changed.
   void setText(const std::string& key, const std::string& text);
   void setCaption(const std::string& key, const std::string& caption);
+  void setToolTip(const std::string& key, const std::string& tip);
   void setEnabled(const std::string& key, bool on);
   void setVisible(const std::string& key, bool on);
   // Sets a check box; runs nothing.

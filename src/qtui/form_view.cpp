@@ -422,6 +422,7 @@ void FormView::addMenuEntries(Container* container, const std::string& parentKey
     } else if (hasChildren(form_, key)) {
       QMenu* sub = container->addMenu(QString());
       sub->setObjectName(qs(key));
+      sub->setToolTipsVisible(true);
       a = sub->menuAction();
       addMenuEntries(sub, key);
     } else {
@@ -592,6 +593,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       break;
   }
   w->setAccessibleName(accessibleNameFor(c));
+  w->setToolTip(qs(c.toolTip));
   w->setEnabled(c.enabled);
   w->setHidden(!c.visible);
   --syncing_;
@@ -600,6 +602,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
 void FormView::syncAction(QAction* a, const Control& c) {
   ++syncing_;
   if (c.caption != "-") a->setText(qs(c.caption));
+  a->setToolTip(c.toolTip.empty() ? withoutMnemonic(qs(c.caption)) : qs(c.toolTip));
   a->setEnabled(c.enabled);
   a->setVisible(c.visible);
   if (!c.shortcut.empty()) a->setShortcut(QKeySequence(qs(c.shortcut)));

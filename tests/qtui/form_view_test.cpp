@@ -279,6 +279,8 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   form.setText("Text1", "甲\r\n乙");
   form.setEnabled("mnufile_exit", true);
   form.setCaption("mnushow", "使用命令按钮(&T)");
+  form.setToolTip("Frame1", "汇总表文件：/data/S.TXT");
+  form.setToolTip("mnufile_open", "打开数据文件或结果文件");
 
   EXPECT_EQ(find<QPushButton>("cmdgo")->text(), QStringLiteral("继续"));
   EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(mmX(*view, 3), mmY(*view, 40)));
@@ -290,6 +292,8 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   EXPECT_EQ(find<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("甲\n乙"));
   EXPECT_TRUE(view->actionFor("mnufile_exit")->isEnabled());
   EXPECT_EQ(view->actionFor("mnushow")->text(), QStringLiteral("使用命令按钮(&T)"));
+  EXPECT_EQ(find<QGroupBox>("Frame1")->toolTip(), QStringLiteral("汇总表文件：/data/S.TXT"));
+  EXPECT_EQ(view->actionFor("mnufile_open")->toolTip(), QStringLiteral("打开数据文件或结果文件"));
   // The program's setText ran the change handler once; the view added no
   // typing of its own, and nothing was clicked.
   EXPECT_EQ(changes, std::vector<std::string>{"ZK1"});
