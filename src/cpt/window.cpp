@@ -250,6 +250,8 @@ void CptWindow::wire() {
       reportRead(e);
     }
     Initialise();
+    // The next calculation starts in a maximised window again.
+    form_.show();
   });
   click("mnufile_beginnext", [this] { Init_Window(); });
   click("cmdopenfile", [this] { Open_Data_File(); });

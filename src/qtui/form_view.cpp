@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,6 +58,24 @@ class FrameBox : public QGroupBox {
       return;
     }
     QGroupBox::mouseReleaseEvent(e);
+  }
+  // The caption sits on the frame's top line, as the frames are designed,
+  // not above it: the etched line runs through the middle of the caption.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int line = title().isEmpty() ? 0 : fm.height() / 2;
+    const QRect r = rect().adjusted(0, line, -2, -2);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(r);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(r.translated(1, 1));
+    if (title().isEmpty()) return;
+    const QRect text(fm.averageCharWidth(), 0, fm.horizontalAdvance(title()) + 4, fm.height());
+    p.fillRect(text, palette().brush(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             QPalette::WindowText));
+    p.drawText(text, Qt::AlignCenter, title());
   }
 };
 
@@ -136,10 +155,12 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   }();
   Q_UNUSED(factoryInstalled);
   setObjectName(qs(form_.name()));
-  if (canvas_)
+  if (canvas_) {
     client_ = canvas_;
-  else
-    client_ = new QWidget;
+    // The surface draws in the window's font until a window sets its own.
+    canvas_->setFontBold(form_.font.bold);
+  }
+  if (!canvas_) client_ = new QWidget;
   client_->setObjectName(qs(form_.name()) + QStringLiteral(".client"));
   setCentralWidget(client_);
   client_->installEventFilter(this);
@@ -242,16 +263,51 @@ QAction* FormView::actionFor(const std::string& key) const {
 }
 
 int FormView::toPixelsX(double v) const {
-  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiX()));
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiX()) * scale_);
 }
 int FormView::toPixelsY(double v) const {
-  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiY()));
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiY()) * scale_);
 }
 double FormView::fromPixelsX(double px) const {
-  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiX());
+  return fromPixels(px / scale_, unitsPerInch(form_.unit()), logicalDpiX());
 }
 double FormView::fromPixelsY(double px) const {
-  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiY());
+  return fromPixels(px / scale_, unitsPerInch(form_.unit()), logicalDpiY());
+}
+
+double FormView::fittingScale() const {
+  // Resizable windows only: the fixed ones keep their designed size.
+  if (!form_.maximised || form_.width <= 0) return 1;
+  double bottom = 0;
+  for (const Control* c : form_.children(std::string())) {
+    if (!c->visible || (c->kind != ControlKind::Frame && c->kind != ControlKind::Panel)) continue;
+    bottom = std::max(bottom, c->geometry.top + c->geometry.height);
+  }
+  const double perInch = unitsPerInch(form_.unit());
+  const double needW = toPixels(form_.width, perInch, logicalDpiX());
+  // A little room under the lowest frame.
+  const double needH = toPixels(bottom, perInch, logicalDpiY()) + 4;
+  double s = std::min(1.0, client_->width() / needW);
+  if (bottom > 0) s = std::min(s, client_->height() / needH);
+  return std::max(s, 0.3);
+}
+
+void FormView::fitControls() {
+  const double s = fittingScale();
+  if (std::abs(s - scale_) < 0.005) return;
+  scale_ = s;
+  fitting_ = true;
+  ++syncing_;
+  applyWindow();
+  for (const std::string& key : form_.order()) sync(form_.at(key));
+  --syncing_;
+  fitting_ = false;
+}
+
+QFont FormView::scaledFont(const Font& f, const QFont& base) const {
+  QFont q = qtFont(f, base);
+  if (f.size > 0 && scale_ != 1) q.setPointSizeF(f.size * scale_);
+  return q;
 }
 
 void FormView::build() {
@@ -271,7 +327,10 @@ void FormView::build() {
 
 void FormView::applyWindow() {
   setWindowTitle(qs(form_.caption));
-  setFont(qtFont(form_.font, QApplication::font()));
+  QFont windowFont = scaledFont(form_.font, QApplication::font());
+  if (form_.font.size <= 0 && scale_ != 1)
+    windowFont.setPointSizeF(QApplication::font().pointSizeF() * scale_);
+  setFont(windowFont);
   if (form_.backColor) {
     QPalette pal = client_->palette();
     pal.setColor(QPalette::Window, colour(*form_.backColor));
@@ -454,6 +513,10 @@ void FormView::sync(const Control& c) {
   // A frame a command shows takes the focus to its first control, so the
   // keyboard user goes on where the work now is; so does a frame enabled
   // again when the focus was left on nothing.
+  if (container && c.parent.empty() && wasHidden != w->isHidden() && !fitting_)
+    QTimer::singleShot(0, this, [self = QPointer<FormView>(this)] {
+      if (self) self->fitControls();
+    });
   if (container && w->isVisibleTo(this) && w->isEnabled()) {
     QWidget* f = focusWidget();
     const bool lost = !f || !f->isVisibleTo(this) || !f->isEnabled();
@@ -493,7 +556,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       r.setWidth(std::max(r.width(), 2));
   }
   w->setGeometry(r);
-  w->setFont(qtFont(c.font, font()));
+  w->setFont(scaledFont(c.font, font()));
 
   // Each control sets its own text colours, so a frame's caption colour
   // does not run into the controls it holds. Disabled text stays grey.
@@ -668,6 +731,8 @@ void FormView::closeEvent(QCloseEvent* event) {
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_) {
     if (event->type() == QEvent::Resize && !syncing_) {
+      // On a small screen the frames shrink together rather than lose rows.
+      fitControls();
       reportingSize_ = true;
       const QSize size = client_->size();
       dispatch(

@@ -28,6 +28,7 @@
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
+#include "qtui/screen_canvas.h"
 #include "textio/textfile.h"
 
 namespace kv::qtui {
@@ -168,6 +169,12 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   EXPECT_EQ(app.soilAboutView(), nullptr);
 }
 
+bool visibleInClient(FormView* view, const char* key) {
+  QWidget* w = view->widgetFor(key);
+  return w && w->isVisible() &&
+         view->client()->rect().contains(QRect(w->mapTo(view->client(), QPoint()), w->size()));
+}
+
 std::string focused() {
   QWidget* w = QApplication::focusWidget();
   return w ? w->objectName().toStdString() : "(nothing)";
@@ -234,6 +241,56 @@ TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
     EXPECT_EQ(c.cpt ? app.cptAboutView() : app.soilAboutView(), nullptr)
         << c.ok << " key " << c.key;
   }
+}
+
+// The CPT chart draws in the window's bold font; 继续下一次计算 maximises the
+// window again after the user made it smaller.
+TEST_F(AppTest, TheChartIsBoldAndTheNextCalculationMaximisesTheWindowAgain) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  FormView* view = app.cptView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_TRUE(view->canvas()->currentFont().bold());
+  app.openSoil();
+  EXPECT_FALSE(app.soilView()->canvas()->currentFont().bold()) << "the soil window's font is not bold";
+
+  view->showNormal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMaximized(); }));
+  press(view, "cmdinit_program");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isMaximized(); }));
+}
+
+// On a client area smaller than the frames were designed for (a 1366 x 768
+// screen at twice the scale), the frames shrink together and keep every row.
+TEST_F(AppTest, FramesKeepEveryRowOnASmallClientArea) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openSoil();
+  app.openCpt();
+  for (FormView* view : {app.soilView(), app.cptView()}) {
+    view->showNormal();
+    view->resize(683, 330);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->client()->height() < 330; }));
+  }
+  press(app.soilView(), "cmdmain_init");  // shows the library frame below the command frame
+  QCoreApplication::processEvents();
+  for (FormView* view : {app.soilView(), app.cptView()}) {
+    const QRect client = view->client()->rect();
+    for (const Control* c : view->form().children(std::string())) {
+      if (!c->visible || c->kind != ControlKind::Frame) continue;
+      QWidget* frame = view->widgetFor(c->key());
+      EXPECT_TRUE(client.contains(frame->geometry())) << c->key() << " lies outside the client";
+      for (const Control* row : view->form().children(c->key())) {
+        QWidget* w = view->widgetFor(row->key());
+        if (!w || !row->visible) continue;
+        EXPECT_TRUE(frame->rect().contains(w->geometry())) << row->key() << " cut off";
+      }
+    }
+  }
+  EXPECT_TRUE(visibleInClient(app.soilView(), "txtlh_name"));
 }
 
 TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
