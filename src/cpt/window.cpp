@@ -96,7 +96,8 @@ void CptWindow::build() {
   {
     // The button is the wider of the two: its caption grows by the hole
     // number sought and "未找到".
-    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}));
+    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}))
+        .accessibleName = "要转到的钻孔编号";
     Control& b =
         add(ctl("cmdgotono", ControlKind::Button, "Frame5", "转到此孔", {22.0, 8.0, 29.1, 6.0}));
     b.font = Font{"宋体", 7.5, false};

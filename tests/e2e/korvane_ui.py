@@ -73,6 +73,19 @@ class Program:
             (w for w in self.windows() if w is not None and w.name == name and showing(w)), None),
             timeout)
 
+    DIALOG_ROLES = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER)
+
+    def _dialogs(self, name):
+        return [w for w in self.windows() if w is not None and w.name == name and showing(w)
+                and w.getRole() in self.DIALOG_ROLES]
+
+    def dialog(self, name, timeout=15.0):
+        """A prompt, message box or file dialog of this title."""
+        return wait_for("dialog " + name, lambda: next(iter(self._dialogs(name)), None), timeout)
+
+    def dialog_gone(self, name, timeout=15.0):
+        wait_for("dialog " + name + " to close", lambda: not self._dialogs(name), timeout)
+
     def gone(self, name, timeout=15.0):
         wait_for("window " + name + " to close", lambda: not any(
             w is not None and w.name == name and showing(w) for w in self.windows()), timeout)
@@ -137,3 +150,9 @@ class Program:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+
+
+def screenshot(path):
+    """The whole screen as the user sees it, saved as PNG."""
+    from PIL import ImageGrab
+    ImageGrab.grab(xdisplay=os.environ.get("DISPLAY")).save(path)

@@ -141,6 +141,8 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
   EXPECT_EQ(name(app.soilView(), "lblsyxh2(1)"), QStringLiteral("h2 第2组"))
       << "an empty label does not read its frame's caption";
   EXPECT_EQ(name(app.cptAboutView(), "Text1"), QStringLiteral("说明"));
+  EXPECT_EQ(name(app.cptView(), "txtgotono"), QStringLiteral("要转到的钻孔编号"))
+      << "not the caption of its frame";
 }
 
 TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
