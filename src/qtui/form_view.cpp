@@ -411,7 +411,9 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
     }
     case ControlKind::CheckBox: {
       auto* b = new QCheckBox(parent);
-      connect(b, &QCheckBox::clicked, this, guarded([this, key] { form_.click(key); }));
+      // Toggled, not clicked: assistive technology toggles the box without
+      // a click, and that is the user's change as much as a click is.
+      connect(b, &QCheckBox::toggled, this, guarded([this, key] { form_.click(key); }));
       b->installEventFilter(this);
       return b;
     }

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -100,18 +101,38 @@ def cpt_flow(p, work, expected):
     p.press(w, "打开数据文件")
     choose_file(p, "输入数据文件", os.path.join(work, "OUT.RLT"))
     k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    # 打印 to a PDF file through the real print dialog; with 连续打印 each
+    # sheet moves on to the next hole, which is charted at once.
+    sheets = os.path.join(work, "SHEETS.pdf")
+    choose_pdf(p, w, sheets)
+    p.press(w, "连续打印", pyatspi.ROLE_CHECK_BOX)
+    k.wait_for("连续打印 checked", lambda: k.states(
+        p.find(w, "连续打印", pyatspi.ROLE_CHECK_BOX)).contains(pyatspi.STATE_CHECKED))
+    p.press(w, "打印")
+    k.wait_for("the next hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT4")
     label = p.find(w, "资料整理", pyatspi.ROLE_LABEL)
     k.wait_for("资料整理 enabled", lambda: k.states(label).contains(pyatspi.STATE_ENABLED))
     menu_item(p, w, "其他选项", "沉降计算")
     p.find(w, "继续下一层", BUTTON)
     p.press(w, "结束处理")
+    p.press(w, "打印")
+    printer = p.find(w, "打印", BUTTON)
+    k.wait_for("the last hole printed", lambda: not k.states(printer).contains(
+        pyatspi.STATE_ENABLED))
     p.press(w, "退出(X)")
     p.gone(CPT)
+    # The document is complete once the window has closed: one A4 sheet a hole.
+    k.wait_for("the PDF document", lambda: os.path.exists(sheets) and pdf_pages(sheets) == 2)
+    text = pdf_text(sheets)
+    for hole in ("JT1", "JT4"):
+        if hole not in text:
+            raise AssertionError("no sheet of %s in the PDF:\n%s" % (hole, text))
 
 
-def menu_item(p, w, menu, item):
-    """Opens a menu of the menu bar from the keyboard-free way a user with a
-    screen reader takes: the menu's action, then the item's."""
+def menu_item(p, w, menu, item, opens_dialog=False):
+    """Opens a menu of the menu bar the way a screen reader user does: the
+    menu's action, then the item's. An item that opens a modal dialog does not
+    answer the bus until the dialog closes, so it is pressed from a thread."""
     bar = next(a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_MENU_BAR)
     m = p.find(bar, menu, None)
     m.queryAction().doAction(0)
@@ -119,7 +140,36 @@ def menu_item(p, w, menu, item):
         (a for win in p.windows() for a in k.walk(win)
          if a.name == item and a.getRole() == pyatspi.ROLE_MENU_ITEM and k.showing(a)), None))
     k.wait_for(item + " enabled", lambda: k.states(it).contains(pyatspi.STATE_ENABLED))
-    it.queryAction().doAction(0)
+    if not opens_dialog:
+        it.queryAction().doAction(0)
+        return
+
+    def press():
+        try:
+            it.queryAction().doAction(0)
+        except Exception:  # the reply waits for the dialog; the press took place
+            pass
+    threading.Thread(target=press, daemon=True).start()
+
+
+def choose_pdf(p, w, path):
+    """打印机设置: the real print dialog, printing into a PDF file."""
+    menu_item(p, w, "打印机出图", "打印机设置", opens_dialog=True)
+    d = p.dialog("打印")
+    p.find(d, "打印到文件(PDF)", pyatspi.ROLE_COMBO_BOX)
+    p.set_text(d, "输出文件(F)：", path)
+    p.press(d, "打印(P)")
+    p.dialog_gone("打印")
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                          text=True, check=True).stdout
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
 
 
 def soil_flow(p, work, expected):

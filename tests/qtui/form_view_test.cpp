@@ -358,6 +358,15 @@ TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
     EXPECT_EQ(form.at("txtno").text, r.expected) << r.how;
     EXPECT_EQ(changes, std::vector<std::string>{r.expected}) << r.how << ": one change, once";
   }
+  // A check box toggled by assistive technology is clicked once, as by the mouse.
+  auto* chk = find<QCheckBox>("chkA3");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(chk);
+  ASSERT_NE(a->actionInterface(), nullptr);
+  a->actionInterface()->doAction(a->actionInterface()->actionNames().value(0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.at("chkA3").checked; }, 1000));
+  QTest::mouseClick(chk, Qt::LeftButton);
+  EXPECT_FALSE(form.at("chkA3").checked);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"chkA3", "chkA3"}));
   // A read-only box keeps the model's text whatever is set in it.
   find<QLineEdit>("txtbz(0)")->setText(QStringLiteral("x"));
   EXPECT_EQ(form.at("txtbz(0)").text, "");
