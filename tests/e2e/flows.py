@@ -230,9 +230,15 @@ def screens_flow(p, work, expected):
                          "查看下一孔信息", "打印", "退出(X)", "资料复核"])
     # 继续下一次计算 maximises the window again, as the window manager reports.
     xid = p.xid(CPT)
-    subprocess.run(["wmctrl", "-i", "-r", xid, "-b", "remove,maximized_vert,maximized_horz"],
-                   check=True)
-    k.wait_for("the window made smaller", lambda: not maximised(p, CPT))
+
+    def unmaximise():
+        # Asked again until the window manager has taken it: a request sent
+        # while it still settles the first maximising may be lost.
+        subprocess.run(["wmctrl", "-i", "-r", xid, "-b", "remove,maximized_vert,maximized_horz"],
+                       check=True)
+        time.sleep(0.3)
+        return not maximised(p, CPT)
+    k.wait_for("the window made smaller", unmaximise)
     p.press(w, "继续下一次计算")
     k.wait_for("maximised again", lambda: maximised(p, CPT))
 
