@@ -159,8 +159,9 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
     client_ = canvas_;
     // The surface draws in the window's font until a window sets its own.
     canvas_->setFontBold(form_.font.bold);
+  } else {
+    client_ = new QWidget;
   }
-  if (!canvas_) client_ = new QWidget;
   client_->setObjectName(qs(form_.name()) + QStringLiteral(".client"));
   setCentralWidget(client_);
   client_->installEventFilter(this);
