@@ -1,6 +1,6 @@
 # korvane_add_test(<name> SOURCES <files...> LIBS <targets...> [QT])
 # Adds a GoogleTest executable and registers its cases with CTest. QT runs it
-# on the offscreen platform.
+# on the offscreen platform under the C locale.
 function(korvane_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -13,7 +13,9 @@ function(korvane_add_test name)
     KORVANE_EXAMPLES_DIR="${KORVANE_EXAMPLES_DIR}")
   set(env "")
   if(T_QT)
-    set(env "QT_QPA_PLATFORM=offscreen")
+    # The C locale of a build server: what the windows and dialogs show must
+    # not depend on the machine's language.
+    set(env "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()

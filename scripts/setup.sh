@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config libxcb1-dev libxkbcommon-dev
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth poppler-utils
+  openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
 )
 
 missing=()

@@ -183,9 +183,8 @@ void CptWindow::Write_Summary() {
     dlg_.messageBox("汇总表文件名为空，本孔未写入汇总表。", "", Buttons::OK, Icon::Warning);
     return;
   }
-  // A name typed without a folder lies in the program folder.
-  std::filesystem::path file(s_.SummaryFile);
-  if (file.is_relative()) file = std::filesystem::path(programDir_) / file;
+  const std::filesystem::path file = summaryPath();
+  showSummaryPath();
   if (isDataFile(file.string())) {
     dlg_.messageBox(
         "汇总表文件不能是正在读取的数据文件：" + file.string() + "\r\r本孔的汇总表行未写入。", "",
@@ -204,6 +203,7 @@ void CptWindow::Puthead_Tofile() {
   s_.SummaryFile = Trim(dlg_.inputBox("输出汇总表文件名", "汇总表文件名称", ""));
   const Answer a = dlg_.messageBox("输出到汇总表吗?", "确认输出汇总表", Buttons::YesNo);
   s_.SummaryFlag = Value(a == Answer::Yes ? "Y" : "N");
+  showSummaryPath();
 }
 
 void CptWindow::Save_Result() {

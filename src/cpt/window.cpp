@@ -20,6 +20,12 @@ const Font kSmallFont{"宋体", 9, true};
 
 constexpr double kButtonW = 36.2, kButtonH = 8.7;
 
+const char* const kSummaryTip = "单击本框的空白处：输出汇总表（菜单“其他选项”→“输出汇总表”同此）";
+const char* const kSettlementTip =
+    "双击“资料整理”：沉降计算，打开结果文件后可用（菜单“其他选项”→“沉降计算”同此）";
+const char* const kSummaryMenuTip = "同单击“命令按钮区”的空白处";
+const char* const kSettlementMenuTip = "同双击“资料整理”，打开结果文件后可用";
+
 }  // namespace
 
 CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir)
@@ -68,6 +74,11 @@ void CptWindow::build() {
   menu("mnuoption", "其他选项");
   item("mnuoption_next1", "mnuoption", "待            续");
   item("mnuoption_next2", "mnuoption", "待            续");
+  // Visible ways to the two commands that are otherwise found only by
+  // clicking where nothing shows a command.
+  item("mnuoption_sep1", "mnuoption", "-");
+  item("mnuoption_summary", "mnuoption", "输出汇总表").toolTip = kSummaryMenuTip;
+  item("mnuoption_settlement", "mnuoption", "沉降计算", false).toolTip = kSettlementMenuTip;
   menu("mnuprinter", "打印机出图");
   item("mnuprinter_setup", "mnuprinter", "打印机设置");
   item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
@@ -89,7 +100,8 @@ void CptWindow::build() {
   {
     // The button is the wider of the two: its caption grows by the hole
     // number sought and "未找到".
-    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}));
+    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}))
+        .accessibleName = "要转到的钻孔编号";
     Control& b =
         add(ctl("cmdgotono", ControlKind::Button, "Frame5", "转到此孔", {22.0, 8.0, 29.1, 6.0}));
     b.font = Font{"宋体", 7.5, false};
@@ -109,7 +121,10 @@ void CptWindow::build() {
     Control& l = add(
         ctl(rows[r].label, ControlKind::Label, "Frame5", rows[r].caption, {2.0, top, 18.0, 6.0}));
     l.foreColor = r < 6 ? kMagenta : kCyan;
-    if (r == 6) l.enabled = false;  // the settlement panel opens only from a result file
+    if (r == 6) {
+      l.enabled = false;  // the settlement panel opens only from a result file
+      l.toolTip = kSettlementTip;
+    }
     Control& t = add(ctl(rows[r].box, ControlKind::TextBox, "Frame5", "", {21.0, top, 30.1, 6.0}));
     t.buddy = rows[r].label;
   }
@@ -121,6 +136,7 @@ void CptWindow::build() {
     fr.font = kFrameFont;
     fr.foreColor = kBlue;
     fr.backColor = kLightPink;
+    fr.toolTip = kSummaryTip;
   }
   const double bx = (40.4 - kButtonW) / 2;
   auto button = [&](const std::string& name, const std::string& caption, double top, Rgb back,
@@ -239,6 +255,8 @@ void CptWindow::wire() {
       reportRead(e);
     }
     Initialise();
+    // The next calculation starts in a maximised window again.
+    form_.show();
   });
   click("mnufile_beginnext", [this] { Init_Window(); });
   click("cmdopenfile", [this] { Open_Data_File(); });
@@ -278,6 +296,13 @@ void CptWindow::wire() {
   click("mnuoption_next1", [] {});
   click("mnuoption_next2", [] {});
   click("mnushow_or_hide", [this] { Show_Or_Hide(); });
+  click("mnuoption_summary", [this] { Puthead_Tofile(); });
+  click("mnuoption_settlement", [this] { Open_Settlement(); });
+  // The menu items are enabled whenever their hidden ways are.
+  f.observe([this](const Control& c) {
+    if (c.key() == "Frame1") form_.setEnabled("mnuoption_summary", c.enabled);
+    if (c.key() == "Label2") form_.setEnabled("mnuoption_settlement", c.enabled);
+  });
   click("Frame1", [this] { Puthead_Tofile(); });
   on(Event::DblClick, "Label2", [this] { Open_Settlement(); });
   click("cmdCJJS_next(0)", [this] { Compute_Settlement(); });
@@ -353,6 +378,24 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
                     Icon::Warning);
   }
   return false;
+}
+
+std::filesystem::path CptWindow::summaryPath() const {
+  // A name typed without a folder goes beside the data file, where the
+  // engineer's files are; before any data file, into the program folder.
+  std::filesystem::path file(s_.SummaryFile);
+  if (file.empty() || file.is_absolute()) return file;
+  const std::filesystem::path data(s_.DataFile.str());
+  const std::filesystem::path base = data.empty() ? std::filesystem::path(programDir_)
+                                                  : data.parent_path();
+  return (base / file).lexically_normal();
+}
+
+void CptWindow::showSummaryPath() {
+  std::string tip = kSummaryTip;
+  if (s_.SummaryFlag.str() == "Y" && !s_.SummaryFile.empty())
+    tip += "\n汇总表文件：" + summaryPath().string();
+  form_.setToolTip("Frame1", tip);
 }
 
 FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string& filter,

@@ -3,6 +3,7 @@
 // layering, summary table, settlement).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ class CptWindow {
   void Divide_Layers();
   void Write_Summary();  // the summary step after the layer means
   void Puthead_Tofile();
+  // The summary table's file: a name without a folder lies beside the data file.
+  std::filesystem::path summaryPath() const;
+  // The full path of the summary table, while it is on, in the tooltip of Frame1.
+  void showSummaryPath();
   void Save_Result();
   void Print_Command();    // "打印"
   void Preview_Command();  // "打印预览"

@@ -22,6 +22,8 @@ struct FileDialogSpec {
   // Offers to create a file that does not exist yet (the chosen file is
   // appended to, never replaced, so no overwrite question is asked).
   bool createPrompt = false;
+  // An open dialog that picks a file to be written into: it says 保存.
+  bool writesInto = false;
 };
 
 struct Date {

@@ -94,6 +94,13 @@ void Form::setCaption(const std::string& key, const std::string& caption) {
   notify(c);
 }
 
+void Form::setToolTip(const std::string& key, const std::string& tip) {
+  Control& c = ref(key);
+  if (c.toolTip == tip) return;
+  c.toolTip = tip;
+  notify(c);
+}
+
 void Form::setEnabled(const std::string& key, bool on) {
   Control& c = ref(key);
   if (c.enabled == on) return;

@@ -63,6 +63,10 @@ struct Control {
   Geometry geometry;
   std::string shortcut;  // menu items: "F1"
   std::string buddy;     // text boxes: key of the label that names it
+  // What assistive technology reads where the caption does not tell the
+  // control apart (rows of like controls, empty labels); "" = the caption.
+  std::string accessibleName;
+  std::string toolTip;  // shown when the pointer rests on the control
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
 };
@@ -100,6 +104,7 @@ class Form {
   bool centred = false;          // centred on the screen at start
   double width = 0, height = 0;  // client size in the window's unit
   std::string escapeKey;         // key of the button that Escape presses
+  std::string defaultKey;        // key of the default button: focused at start, Enter presses it
 
   // --- reading ---
   bool has(const std::string& key) const;
@@ -115,6 +120,7 @@ class Form {
   // Sets a text box's text; runs its change handler when the text changed.
   void setText(const std::string& key, const std::string& text);
   void setCaption(const std::string& key, const std::string& caption);
+  void setToolTip(const std::string& key, const std::string& tip);
   void setEnabled(const std::string& key, bool on);
   void setVisible(const std::string& key, bool on);
   // Sets a check box; runs nothing.

@@ -80,6 +80,14 @@ void App::openCpt() {
                                return !progress.wasCanceled();
                              });
   };
+  // The chart area is what the frames at the right edge leave free.
+  canvas->setZoomable(true);
+  QPointer<FormView> v(view);
+  cpt_.model->form().observe([v, canvas](const Control& c) {
+    if (!v || (c.key() != "Frame5" && c.key() != "Frame1")) return;
+    const Control& left = v->form().at("Frame5");
+    canvas->setFreeWidth(left.visible ? v->toPixelsX(left.geometry.left) : -1);
+  });
   cpt_.model->load();
   attach(cpt_, view);
 }

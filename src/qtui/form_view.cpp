@@ -1,5 +1,7 @@
 #include "qtui/form_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 #include "qtui/units.h"
+#include "qtui/window_hints.h"
 
 namespace kv::qtui {
 
@@ -55,7 +59,42 @@ class FrameBox : public QGroupBox {
     }
     QGroupBox::mouseReleaseEvent(e);
   }
+  // The caption sits on the frame's top line, as the frames are designed,
+  // not above it: the etched line runs through the middle of the caption.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int line = title().isEmpty() ? 0 : fm.height() / 2;
+    const QRect r = rect().adjusted(0, line, -2, -2);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(r);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(r.translated(1, 1));
+    if (title().isEmpty()) return;
+    const QRect text(fm.averageCharWidth(), 0, fm.horizontalAdvance(title()) + 4, fm.height());
+    p.fillRect(text, palette().brush(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             QPalette::WindowText));
+    p.drawText(text, Qt::AlignCenter, title());
+  }
 };
+
+// A rule only separates groups of controls: assistive technology meets it
+// as a separator without a name, not as a frame named after its container.
+class RuleAccessible : public QAccessibleWidget {
+ public:
+  explicit RuleAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Separator) {}
+  QString text(QAccessible::Text) const override { return {}; }
+};
+
+const char* const kRuleProperty = "kvRule";
+
+QAccessibleInterface* ruleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QFrame") && object && object->isWidgetType() &&
+      object->property(kRuleProperty).toBool())
+    return new RuleAccessible(static_cast<QWidget*>(object));
+  return nullptr;
+}
 
 QColor colour(Rgb rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -110,11 +149,19 @@ QString withoutMnemonic(const QString& caption) {
 
 FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
     : QMainWindow(parent), form_(form), canvas_(background) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(ruleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setObjectName(qs(form_.name()));
-  if (canvas_)
+  if (canvas_) {
     client_ = canvas_;
-  else
+    // The surface draws in the window's font until a window sets its own.
+    canvas_->setFontBold(form_.font.bold);
+  } else {
     client_ = new QWidget;
+  }
   client_->setObjectName(qs(form_.name()) + QStringLiteral(".client"));
   setCentralWidget(client_);
   client_->installEventFilter(this);
@@ -149,6 +196,42 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this,
           [this] { dispatch([this] { form_.pressEscape(); }); });
+  if (!form_.defaultKey.empty()) {
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      auto* enter = new QShortcut(QKeySequence(key), this);
+      enter->setContext(Qt::WindowShortcut);
+      connect(enter, &QShortcut::activated, this, [this] { pressEnter(); });
+    }
+    if (auto* b = qobject_cast<QPushButton*>(widgetFor(form_.defaultKey))) {
+      b->setDefault(true);
+      b->setFocus(Qt::OtherFocusReason);
+    }
+  }
+}
+
+void FormView::pressEnter() {
+  auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (focused && focused->window() == this && keyOf_.count(focused)) {
+    focused->click();
+    return;
+  }
+  if (auto* b = qobject_cast<QPushButton*>(widgetFor(form_.defaultKey)))
+    if (b->isEnabled() && b->isVisible()) b->click();
+}
+
+void FormView::focusFirstIn(const std::string& containerKey) {
+  // Declaration order is the order the user reads the frame in.
+  std::function<QWidget*(const std::string&)> first = [&](const std::string& key) -> QWidget* {
+    for (const Control* c : form_.children(key)) {
+      QWidget* w = widgetFor(c->key());
+      if (!w) continue;
+      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus))
+        return w;
+      if (QWidget* inner = first(c->key())) return inner;
+    }
+    return nullptr;
+  };
+  if (QWidget* w = first(containerKey)) w->setFocus(Qt::OtherFocusReason);
 }
 
 FormView::~FormView() {
@@ -181,16 +264,51 @@ QAction* FormView::actionFor(const std::string& key) const {
 }
 
 int FormView::toPixelsX(double v) const {
-  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiX()));
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiX()) * scale_);
 }
 int FormView::toPixelsY(double v) const {
-  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiY()));
+  return qRound(toPixels(v, unitsPerInch(form_.unit()), logicalDpiY()) * scale_);
 }
 double FormView::fromPixelsX(double px) const {
-  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiX());
+  return fromPixels(px / scale_, unitsPerInch(form_.unit()), logicalDpiX());
 }
 double FormView::fromPixelsY(double px) const {
-  return fromPixels(px, unitsPerInch(form_.unit()), logicalDpiY());
+  return fromPixels(px / scale_, unitsPerInch(form_.unit()), logicalDpiY());
+}
+
+double FormView::fittingScale() const {
+  // Resizable windows only: the fixed ones keep their designed size.
+  if (!form_.maximised || form_.width <= 0) return 1;
+  double bottom = 0;
+  for (const Control* c : form_.children(std::string())) {
+    if (!c->visible || (c->kind != ControlKind::Frame && c->kind != ControlKind::Panel)) continue;
+    bottom = std::max(bottom, c->geometry.top + c->geometry.height);
+  }
+  const double perInch = unitsPerInch(form_.unit());
+  const double needW = toPixels(form_.width, perInch, logicalDpiX());
+  // A little room under the lowest frame.
+  const double needH = toPixels(bottom, perInch, logicalDpiY()) + 4;
+  double s = std::min(1.0, client_->width() / needW);
+  if (bottom > 0) s = std::min(s, client_->height() / needH);
+  return std::max(s, 0.3);
+}
+
+void FormView::fitControls() {
+  const double s = fittingScale();
+  if (std::abs(s - scale_) < 0.005) return;
+  scale_ = s;
+  fitting_ = true;
+  ++syncing_;
+  applyWindow();
+  for (const std::string& key : form_.order()) sync(form_.at(key));
+  --syncing_;
+  fitting_ = false;
+}
+
+QFont FormView::scaledFont(const Font& f, const QFont& base) const {
+  QFont q = qtFont(f, base);
+  if (f.size > 0 && scale_ != 1) q.setPointSizeF(f.size * scale_);
+  return q;
 }
 
 void FormView::build() {
@@ -210,7 +328,10 @@ void FormView::build() {
 
 void FormView::applyWindow() {
   setWindowTitle(qs(form_.caption));
-  setFont(qtFont(form_.font, QApplication::font()));
+  QFont windowFont = scaledFont(form_.font, QApplication::font());
+  if (form_.font.size <= 0 && scale_ != 1)
+    windowFont.setPointSizeF(QApplication::font().pointSizeF() * scale_);
+  setFont(windowFont);
   if (form_.backColor) {
     QPalette pal = client_->palette();
     pal.setColor(QPalette::Window, colour(*form_.backColor));
@@ -278,6 +399,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
     }
     case ControlKind::Line: {
       auto* rule = new QFrame(parent);
+      rule->setProperty(kRuleProperty, true);
       rule->setFrameShadow(QFrame::Sunken);
       return rule;
     }
@@ -290,7 +412,9 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
     }
     case ControlKind::CheckBox: {
       auto* b = new QCheckBox(parent);
-      connect(b, &QCheckBox::clicked, this, guarded([this, key] { form_.click(key); }));
+      // Toggled, not clicked: assistive technology toggles the box without
+      // a click, and that is the user's change as much as a click is.
+      connect(b, &QCheckBox::toggled, this, guarded([this, key] { form_.click(key); }));
       b->installEventFilter(this);
       return b;
     }
@@ -311,9 +435,12 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
         return e;
       }
       auto* e = new QLineEdit(parent);
-      connect(e, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+      // Every change the user causes, not only typing: paste, undo, an input
+      // method or assistive technology setting the text. The model's own
+      // changes arrive while syncing and are not echoed back.
+      connect(e, &QLineEdit::textChanged, this, [this, key](const QString& text) {
         if (syncing_) return;
-        if (!form_.reachable(key)) {
+        if (!form_.reachable(key) || form_.at(key).readOnly) {
           resync(key);
           return;
         }
@@ -357,6 +484,7 @@ void FormView::addMenuEntries(Container* container, const std::string& parentKey
     } else if (hasChildren(form_, key)) {
       QMenu* sub = container->addMenu(QString());
       sub->setObjectName(qs(key));
+      sub->setToolTipsVisible(true);
       a = sub->menuAction();
       addMenuEntries(sub, key);
     } else {
@@ -381,7 +509,22 @@ void FormView::resync(const std::string& key) {
 void FormView::sync(const Control& c) {
   const std::string key = c.key();
   ++syncing_;
-  if (QWidget* w = widgetFor(key)) syncWidget(w, c);
+  QWidget* w = widgetFor(key);
+  const bool container = c.kind == ControlKind::Frame || c.kind == ControlKind::Panel;
+  const bool wasHidden = w && w->isHidden(), wasDisabled = w && !w->isEnabled();
+  if (w) syncWidget(w, c);
+  // A frame a command shows takes the focus to its first control, so the
+  // keyboard user goes on where the work now is; so does a frame enabled
+  // again when the focus was left on nothing.
+  if (container && c.parent.empty() && wasHidden != w->isHidden() && !fitting_)
+    QTimer::singleShot(0, this, [self = QPointer<FormView>(this)] {
+      if (self) self->fitControls();
+    });
+  if (container && w->isVisibleTo(this) && w->isEnabled()) {
+    QWidget* f = focusWidget();
+    const bool lost = !f || !f->isVisibleTo(this) || !f->isEnabled();
+    if (wasHidden || (wasDisabled && lost)) focusFirstIn(key);
+  }
   if (QAction* a = actionFor(key)) syncAction(a, c);
   // Text boxes named by this label follow its caption.
   if (c.kind == ControlKind::Label) {
@@ -395,6 +538,7 @@ void FormView::sync(const Control& c) {
 }
 
 QString FormView::accessibleNameFor(const Control& c) const {
+  if (!c.accessibleName.empty()) return qs(c.accessibleName);
   if (c.kind == ControlKind::TextBox) {
     if (!c.buddy.empty() && form_.has(c.buddy))
       return withoutMnemonic(qs(form_.at(c.buddy).caption));
@@ -415,7 +559,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       r.setWidth(std::max(r.width(), 2));
   }
   w->setGeometry(r);
-  w->setFont(qtFont(c.font, font()));
+  w->setFont(scaledFont(c.font, font()));
 
   // Each control sets its own text colours, so a frame's caption colour
   // does not run into the controls it holds. Disabled text stays grey.
@@ -473,6 +617,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         const QString text = toWidgetText(c.text);
         if (e->toPlainText() != text) e->setPlainText(text);
         e->setReadOnly(c.readOnly);
+        e->setFocusPolicy(c.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
         e->setFrameShape(c.border ? QFrame::StyledPanel : QFrame::NoFrame);
         QTextOption opt = e->document()->defaultTextOption();
         if (opt.alignment() != horizontal(c.align)) {
@@ -483,6 +628,9 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         const QString text = qs(c.text);
         if (l->text() != text) l->setText(text);
         l->setReadOnly(c.readOnly);
+        // What the user cannot change is no stop on the way through the
+        // window; a click still reaches it for copying.
+        l->setFocusPolicy(c.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
         l->setFrame(c.border);
         l->setAlignment(horizontal(c.align) | Qt::AlignVCenter);
       }
@@ -511,6 +659,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       break;
   }
   w->setAccessibleName(accessibleNameFor(c));
+  w->setToolTip(qs(c.toolTip));
   w->setEnabled(c.enabled);
   w->setHidden(!c.visible);
   --syncing_;
@@ -519,6 +668,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
 void FormView::syncAction(QAction* a, const Control& c) {
   ++syncing_;
   if (c.caption != "-") a->setText(qs(c.caption));
+  a->setToolTip(c.toolTip.empty() ? withoutMnemonic(qs(c.caption)) : qs(c.toolTip));
   a->setEnabled(c.enabled);
   a->setVisible(c.visible);
   if (!c.shortcut.empty()) a->setShortcut(QKeySequence(qs(c.shortcut)));
@@ -542,6 +692,10 @@ void FormView::present() {
         r.moveCenter(s->availableGeometry().center());
         move(r.topLeft());
       }
+    }
+    if (form_.fixedDialog && !isVisible()) {
+      winId();
+      hintFixedDialog(this);
     }
     show();
   }
@@ -580,6 +734,8 @@ void FormView::closeEvent(QCloseEvent* event) {
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_) {
     if (event->type() == QEvent::Resize && !syncing_) {
+      // On a small screen the frames shrink together rather than lose rows.
+      fitControls();
       reportingSize_ = true;
       const QSize size = client_->size();
       dispatch(

@@ -68,6 +68,11 @@ class FormView : public QMainWindow {
   QWidget* createWidget(const Control& c, QWidget* parent);
   void buildChildren(const std::string& parentKey, QWidget* parent);
   void applyWindow();
+  // The scale at which the window's visible frames fit its client area (at
+  // most 1), and applying it to every control's place, size and font.
+  double fittingScale() const;
+  void fitControls();
+  QFont scaledFont(const Font& f, const QFont& base) const;
   void resizeClientToForm();
 
   void sync(const Control& c);
@@ -75,6 +80,10 @@ class FormView : public QMainWindow {
   void syncAction(QAction* a, const Control& c);
   void resync(const std::string& key);
   QString accessibleNameFor(const Control& c) const;
+  // Focus to the first control of a container that takes the focus by Tab.
+  void focusFirstIn(const std::string& containerKey);
+  // Enter: the focused push button, else the form's default button.
+  void pressEnter();
 
   // Runs a user action against the model; a failure is reported, not lost.
   void dispatch(const std::function<void()>& action);
@@ -88,6 +97,8 @@ class FormView : public QMainWindow {
   std::map<QObject*, std::string> keyOf_;
   std::function<void(const QString&)> report_;
   int syncing_ = 0;  // > 0 while the view follows the model
+  double scale_ = 1;  // controls' scale on a client area too small for them
+  bool fitting_ = false;
   bool reportingSize_ = false;
   bool closingFromModel_ = false;
   bool inCloseEvent_ = false;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPaintEngine>
@@ -14,6 +17,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 #include <utility>
 #include <vector>
@@ -115,6 +120,66 @@ Answer QtDialogs::messageBox(const std::string& text, const std::string& title, 
   return map.back().second;
 }
 
+namespace {
+
+QLocale chinese() {
+  return QLocale(QLocale::Chinese, QLocale::China);
+}
+
+// The file list's columns in Chinese whatever the system's locale: Qt's file
+// model writes sizes and dates in the system locale and names folders in
+// English.
+class ChineseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    static const char* const names[] = {"名称", "大小", "类型", "修改日期"};
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+      return QString::fromUtf8(names[section]);
+    return QIdentityProxyModel::headerData(section, o, role);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() == 0)
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    switch (index.column()) {
+      case 1:
+        if (info.isDir()) return QString();
+        return sizeText(info.size());
+      case 2:
+        if (info.isDir()) return QStringLiteral("文件夹");
+        break;
+      case 3:
+        return chinese().toString(info.lastModified(), QStringLiteral("yyyy/M/d H:mm"));
+      default:
+        break;
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+  static QString sizeText(qint64 bytes) {
+    if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" 字节");
+    return chinese().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+  }
+};
+
+// Wide enough for the name, size, type and date columns side by side.
+void fitColumns(QFileDialog& dialog) {
+  QSize size = dialog.sizeHint().expandedTo(QSize(860, 520));
+  if (QScreen* s = dialog.screen()) size = size.boundedTo(s->availableGeometry().size());
+  dialog.resize(size);
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c) list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+}
+
+}  // namespace
+
 bool QtDialogs::confirmCreate(QWidget* parent, const QString& path) {
   if (confirmCreateHook) return confirmCreateHook(path);
   return QMessageBox::question(
@@ -127,8 +192,14 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& request, 
   // Qt's own dialog: its texts follow the loaded translations and its
   // filters take the case twins.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setWindowTitle(qs(request.title));
+  dialog.setLocale(chinese());
+  dialog.setProxyModel(new ChineseFileColumns(&dialog));
+  const bool writing = save || request.writesInto;
+  dialog.setWindowTitle(request.title.empty() ? QString::fromUtf8(writing ? "保存文件" : "打开文件")
+                                              : qs(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(writing ? "保存" : "打开"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
   if (save) {
     // Output files are appended to, never replaced: choosing an existing
     // file is the normal case and is not questioned.
@@ -142,6 +213,7 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& request, 
   dialog.setDefaultSuffix(defaultSuffix(request.defaultExt));
   if (!request.startDir.empty() && QFileInfo(qs(request.startDir)).isDir())
     dialog.setDirectory(qs(request.startDir));
+  fitColumns(dialog);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -1,9 +1,19 @@
 #include "qtui/screen_canvas.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
@@ -44,26 +54,38 @@ double screenPointSize(double points) {
   return points < 5 ? 8 : points;
 }
 
+void ScreenCanvas::changed() {
+  // The view is laid out again once the drawing command has run.
+  if (zoomable_ && !relayoutPending_) {
+    relayoutPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      relayoutPending_ = false;
+      layoutView();
+    }, Qt::QueuedConnection);
+  }
+  update();
+}
+
 void ScreenCanvas::cls() {
   items_.clear();
   currentX = 0;
   currentY = 0;
-  update();
+  layoutView();
 }
 
 void ScreenCanvas::line(double x1, double y1, double x2, double y2) {
   items_.push_back({Item::Type::Line, x1, y1, x2, y2, drawWidth(), {}, {}});
-  update();
+  changed();
 }
 
 void ScreenCanvas::box(double x1, double y1, double x2, double y2) {
   items_.push_back({Item::Type::Box, x1, y1, x2, y2, drawWidth(), {}, {}});
-  update();
+  changed();
 }
 
 void ScreenCanvas::drawText(double x, double y, const std::string& utf8) {
   items_.push_back({Item::Type::Text, x, y, x, y, drawWidth(), qs(utf8), currentFont()});
-  update();
+  changed();
 }
 
 double ScreenCanvas::textWidth(const std::string& utf8) {
@@ -80,22 +102,171 @@ double ScreenCanvas::averageCharWidth() {
   return fromPixelsX(averageColumnWidth(QFontMetricsF(f, this), em));
 }
 
+void ScreenCanvas::setZoomable(bool on) {
+  if (zoomable_ == on) return;
+  zoomable_ = on;
+  if (on && !hbar_) {
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    hbar_->setObjectName(QStringLiteral("chartHorizontalBar"));
+    vbar_->setObjectName(QStringLiteral("chartVerticalBar"));
+    hbar_->setAccessibleName(QStringLiteral("图形水平滚动条"));
+    vbar_->setAccessibleName(QStringLiteral("图形垂直滚动条"));
+    for (QScrollBar* bar : {hbar_, vbar_})
+      connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    auto key = [this](QKeySequence seq, void (ScreenCanvas::*act)()) {
+      auto* s = new QShortcut(seq, this);
+      s->setContext(Qt::WindowShortcut);
+      connect(s, &QShortcut::activated, this, act);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), &ScreenCanvas::zoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &ScreenCanvas::zoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), &ScreenCanvas::zoomOut);
+    setToolTip(QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，右键可选“100%”或“适合窗口”"));
+  }
+  layoutView();
+}
+
+void ScreenCanvas::setFreeWidth(int pixels) {
+  if (freeWidth_ == pixels) return;
+  freeWidth_ = pixels;
+  layoutView();
+}
+
+int ScreenCanvas::freeWidth() const {
+  return freeWidth_ < 0 ? width() : std::min(freeWidth_, width());
+}
+
+double ScreenCanvas::trueScale() const {
+  const QScreen* s = screen();
+  if (!s || s->physicalDotsPerInchX() <= 0 || logicalDpiX() <= 0) return 1;
+  return s->physicalDotsPerInchX() / logicalDpiX();
+}
+
+QSizeF ScreenCanvas::extent() const {
+  double w = 0, h = 0;
+  for (const Item& it : items_) {
+    double right = std::max(it.x1, it.x2), bottom = std::max(it.y1, it.y2);
+    double rx = toPixelsX(right), by = toPixelsY(bottom);
+    if (it.type == Item::Type::Text) {
+      const QFontMetricsF m(it.font, this);
+      rx += m.horizontalAdvance(it.text);
+      by += m.height();
+    }
+    w = std::max(w, rx);
+    h = std::max(h, by);
+  }
+  return {w, h};
+}
+
+double ScreenCanvas::fitScale() const {
+  const QSizeF e = extent();
+  const double margin = 4;
+  if (e.width() <= 0 || e.height() <= 0) return trueScale();
+  return std::max(0.05, std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()));
+}
+
+double ScreenCanvas::viewScale() const {
+  if (!zoomable_) return 1;
+  if (fit_) return std::min(trueScale(), fitScale());
+  return zoom_;
+}
+
+void ScreenCanvas::fitToWindow() {
+  fit_ = true;
+  layoutView();
+}
+
+void ScreenCanvas::setZoom(double percent) {
+  fit_ = false;
+  zoom_ = std::clamp(percent, 10.0, 800.0) / 100 * trueScale();
+  layoutView();
+}
+
+void ScreenCanvas::zoomIn() {
+  setZoom(zoomPercent() * 1.25);
+}
+
+void ScreenCanvas::zoomOut() {
+  setZoom(zoomPercent() / 1.25);
+}
+
+void ScreenCanvas::layoutView() {
+  if (!hbar_) {
+    update();
+    return;
+  }
+  const QSizeF e = extent() * viewScale();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int w = freeWidth(), h = height();
+  const bool needH = zoomable_ && e.width() > w, needV = zoomable_ && e.height() > h;
+  hbar_->setVisible(needH);
+  vbar_->setVisible(needV);
+  const int viewW = w - (needV ? bar : 0), viewH = h - (needH ? bar : 0);
+  hbar_->setGeometry(0, h - bar, std::max(0, viewW), bar);
+  vbar_->setGeometry(w - bar, 0, bar, std::max(0, viewH));
+  hbar_->setRange(0, needH ? qCeil(e.width() - viewW) : 0);
+  vbar_->setRange(0, needV ? qCeil(e.height() - viewH) : 0);
+  hbar_->setPageStep(std::max(1, viewW));
+  vbar_->setPageStep(std::max(1, viewH));
+  hbar_->raise();
+  vbar_->raise();
+  update();
+}
+
+void ScreenCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutView();
+}
+
+void ScreenCanvas::wheelEvent(QWheelEvent* event) {
+  if (!zoomable_) return QWidget::wheelEvent(event);
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (event->angleDelta().y() > 0) zoomIn();
+    if (event->angleDelta().y() < 0) zoomOut();
+  } else if (vbar_->isVisible()) {
+    vbar_->setValue(vbar_->value() - event->angleDelta().y() / 2);
+  }
+  event->accept();
+}
+
+void ScreenCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  if (!zoomable_) return QWidget::contextMenuEvent(event);
+  QMenu menu(this);
+  menu.addAction(QStringLiteral("100%（实际大小）"), this, [this] { setZoom(100); });
+  QAction* fit = menu.addAction(QStringLiteral("适合窗口"), this, [this] { fitToWindow(); });
+  fit->setCheckable(true);
+  fit->setChecked(fit_);
+  menu.addAction(QStringLiteral("放大\tCtrl++"), this, [this] { zoomIn(); });
+  menu.addAction(QStringLiteral("缩小\tCtrl+-"), this, [this] { zoomOut(); });
+  menu.exec(event->globalPos());
+}
+
 void ScreenCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  // The view transform: scale, then the scrolled offset.
+  const double z = viewScale();
+  const double sx = hbar_ && hbar_->isVisible() ? hbar_->value() : 0;
+  const double sy = vbar_ && vbar_->isVisible() ? vbar_->value() : 0;
+  auto at = [&](double x, double y) { return QPointF(toPixelsX(x) * z - sx, toPixelsY(y) * z - sy); };
+  if (zoomable_) p.setClipRect(QRect(0, 0, freeWidth(), height()));
   for (const Item& it : items_) {
     if (it.type == Item::Type::Text) {
-      p.setFont(it.font);
+      QFont f = it.font;
+      if (z != 1) f.setPointSizeF(it.font.pointSizeF() * z);
+      p.setFont(f);
       p.setPen(Qt::black);
       const TextCell cell = textCell(it.font, this);
-      p.drawText(QPointF(toPixelsX(it.x1), toPixelsY(it.y1) + cell.ascent), it.text);
+      p.drawText(at(it.x1, it.y1) + QPointF(0, cell.ascent * z), it.text);
       continue;
     }
     QPen pen(Qt::black);
     pen.setWidth(it.pen < 1 ? 1 : it.pen);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    const QPointF a(toPixelsX(it.x1), toPixelsY(it.y1));
-    const QPointF b(toPixelsX(it.x2), toPixelsY(it.y2));
+    const QPointF a = at(it.x1, it.y1);
+    const QPointF b = at(it.x2, it.y2);
     if (it.type == Item::Type::Line)
       p.drawLine(a, b);
     else

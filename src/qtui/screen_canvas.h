@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <vector>
 
+class QScrollBar;
+
 #include "form/canvas.h"
 
 namespace kv::qtui {
@@ -29,15 +31,42 @@ class ScreenCanvas : public QWidget, public Canvas {
   // window's face), its size in points and weight.
   QFont currentFont() const;
 
-  // Canvas unit <-> widget pixels with the widget's logical DPI.
+  // Canvas unit <-> widget pixels with the widget's logical DPI (the
+  // drawing's own measure; the view zoom below does not change it).
   double toPixelsX(double v) const;
   double toPixelsY(double v) const;
   double fromPixelsX(double px) const;
   double fromPixelsY(double px) const;
 
+  // --- view zoom: how the drawing is shown, never what is drawn ---
+  // Off by default (the drawing at its logical size). On: 100 % shows the
+  // canvas units at the screen's true size; "fit" (the start, whenever
+  // 100 % would not fit) fits the drawing into the free area; Ctrl + wheel,
+  // Ctrl + plus / minus and the context menu zoom; scroll bars show when the
+  // drawing is larger than the area.
+  void setZoomable(bool on);
+  // The free area's width in pixels from the left edge (the rest is covered
+  // by controls); a negative width means the whole width.
+  void setFreeWidth(int pixels);
+  // Shown pixels per logical pixel of the drawing.
+  double viewScale() const;
+  // Shown pixels per logical pixel at 100 %, the screen's true size.
+  double trueScale() const;
+  bool fitsWindow() const { return fit_; }
+  void fitToWindow();
+  void setZoom(double percent);  // 100 = true size; leaves the fit mode
+  double zoomPercent() const { return viewScale() / trueScale() * 100; }
+  void zoomIn();
+  void zoomOut();
+  QScrollBar* horizontalBar() const { return hbar_; }
+  QScrollBar* verticalBar() const { return vbar_; }
+
  protected:
   void drawText(double x, double y, const std::string& utf8) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   struct Item {
@@ -47,7 +76,21 @@ class ScreenCanvas : public QWidget, public Canvas {
     QString text;
     QFont font;
   };
+  // The drawing's extent right and down from the origin, logical pixels.
+  QSizeF extent() const;
+  double fitScale() const;
+  int freeWidth() const;
+  void layoutView();
+  void changed();
+  bool relayoutPending_ = false;
+
   std::vector<Item> items_;
+  bool zoomable_ = false;
+  bool fit_ = true;
+  double zoom_ = 1;  // view scale when not fitting
+  int freeWidth_ = -1;
+  QScrollBar* hbar_ = nullptr;
+  QScrollBar* vbar_ = nullptr;
 };
 
 // The point size a font request draws at on the screen.

@@ -46,6 +46,7 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   text.readOnly = true;
   text.border = false;
   text.align = Align::Center;
+  text.accessibleName = "说明";
   form_.add(text);
 }
 
@@ -64,6 +65,7 @@ CptAbout::CptAbout(Dialogs& dialogs, std::string programDir)
       programDir_(std::move(programDir)) {
   addButton("cmdhelp", "帮助", 600, 4560);
   addButton("cmdquit", "确   定", 3480, 4560);
+  form_.defaultKey = form_.escapeKey = "cmdquit";
   form_.on(Event::Click, "cmdhelp", [this] { Show_Help(); });
   form_.on(Event::Click, "cmdquit", [this] { form_.close(); });
 }
@@ -90,6 +92,7 @@ SoilAbout::SoilAbout(Dialogs&, std::string)
     : AboutBox("frmshdhelp", "关于土壤常规试验成果整理", 5145, "土壤常规试验成果整理", "VER：2.0",
                "VER：1.0", "") {
   addButton("Command1", "确   定", 3120, 4440);
+  form_.defaultKey = form_.escapeKey = "Command1";
   form_.on(Event::Click, "Command1", [this] { form_.close(); });
 }
 

@@ -6,6 +6,7 @@ namespace kv::soil {
 
 void SoilWindow::cmdmain_openfile() {
   FileDialogSpec dialog;
+  dialog.title = "打开数据文件";
   dialog.filter = "DATA FILE(*.DAT)|*.DAT|ALL FILES(*.*)|*.*";
   dialog.defaultExt = "*.DAT";
   dialog.startDir = programDir_;

@@ -97,6 +97,8 @@ void SoilWindow::cmdsavetofile() {
   };
 
   FileDialogSpec dialog;
+  dialog.title = "存入汇总文件";
+  dialog.writesInto = true;
   dialog.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*";
   dialog.defaultExt = "*.CSV";
   dialog.startDir = programDir_;

@@ -112,19 +112,28 @@ void SoilWindow::declareControls() {
       // "比重瓶编号" with a three-digit number, a box number up to 32767.
       add(K::Label, "lbl" + test, k, t.frame, t.rowCaption, {120, top, 1320, 255}).font =
           kRowLabelFont;
+      // Every row reads the same captions: the test and the row tell them apart.
+      const std::string row = std::string(t.caption) + " 第" + std::to_string(k + 1) + "行";
       Control& box = add(K::TextBox, "txt" + test, k, t.frame, "", {1440, top, 1332, 288});
       box.readOnly = true;
       box.buddy = controlKey("lbl" + test, k);
-      add(K::CheckBox, "chk" + test, k, t.frame, "确认", {3000, top, 735, 255});
+      box.accessibleName = row + " " + t.rowCaption;
+      add(K::CheckBox, "chk" + test, k, t.frame, "确认", {3000, top, 735, 255}).accessibleName =
+          row + " 确认";
     }
   }
   add(K::Label, "lblh1", -1, "Framchecksyx", "h1", {120, 360, 600, 252});
   add(K::Label, "lblh2", -1, "Framchecksyx", "h2", {120, 720, 600, 252});
   for (int g = 0; g < 3; ++g) {
-    add(K::Label, "lblsyxh1", g, "Framchecksyx", "", {1080.0 + 960 * g, 360, 732, 252}).align =
-        Align::Center;
-    add(K::Label, "lblsyxh2", g, "Framchecksyx", "", {1080.0 + 960 * g, 720, 732, 252}).align =
-        Align::Center;
+    const std::string group = " 第" + std::to_string(g + 1) + "组";
+    Control& h1 =
+        add(K::Label, "lblsyxh1", g, "Framchecksyx", "", {1080.0 + 960 * g, 360, 732, 252});
+    h1.align = Align::Center;
+    h1.accessibleName = "h1" + group;
+    Control& h2 =
+        add(K::Label, "lblsyxh2", g, "Framchecksyx", "", {1080.0 + 960 * g, 720, 732, 252});
+    h2.align = Align::Center;
+    h2.accessibleName = "h2" + group;
   }
   add(K::Label, "lblhd_r", -1, "Framcheckresult", "R=", {120, 2520, 3852, 252}).align =
       Align::Center;

@@ -190,6 +190,58 @@ TEST_F(Window, MenuItemsOfTheHelpAndPrinterMenus) {
   EXPECT_EQ(d.shown.size(), 1u);  // the print dialog only
 }
 
+// The summary table and the settlement panel are reached by clicking where no
+// command shows; 其他选项 lists them after its two placeholders, enabled
+// exactly when those hidden ways work, and the tooltips name the hidden ways.
+TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
+  start();
+  std::vector<std::string> items;
+  for (const Control* c : form().children("mnuoption")) items.push_back(c->caption);
+  EXPECT_THAT(items, ElementsAre("待            续", "待            续", "-", "输出汇总表", "沉降计算"));
+  EXPECT_THAT(form().at("Frame1").toolTip, ::testing::HasSubstr("单击本框的空白处"));
+  EXPECT_THAT(form().at("Label2").toolTip, ::testing::HasSubstr("双击“资料整理”"));
+  EXPECT_TRUE(form().at("mnuoption_summary").enabled);
+  EXPECT_FALSE(form().at("mnuoption_settlement").enabled) << "like 资料整理 before a result file";
+
+  openOneHoleResult();
+  ASSERT_TRUE(form().at("Label2").enabled);
+  EXPECT_TRUE(form().at("mnuoption_settlement").enabled);
+  form().click("mnuoption_settlement");
+  EXPECT_TRUE(form().at("SSPAN").visible);
+  EXPECT_FALSE(form().at("mnuoption_summary").enabled) << "Frame1 is disabled while the panel is up";
+  form().click("cmdCJJS_next(1)");
+  EXPECT_TRUE(form().at("mnuoption_summary").enabled);
+
+  d.input("S.TXT").message(Answer::Yes, "输出到汇总表吗?");
+  form().click("mnuoption_summary");
+  EXPECT_EQ(st().SummaryFile, "S.TXT");
+  EXPECT_EQ(st().SummaryFlag, Value("Y"));
+  form().click("cmdinit_data");  // Clear_Hole disables 资料整理 again
+  EXPECT_EQ(form().at("mnuoption_settlement").enabled, form().at("Label2").enabled);
+}
+
+// A summary table name typed without a folder goes beside the open data file,
+// and the table's full path shows in the tooltip of 命令按钮区 once it is on.
+TEST_F(Window, ASummaryNameWithoutAFolderLiesBesideTheDataFile) {
+  fs::create_directory(dir / "工地");
+  const std::string data = put("工地/L.DAT", {"A,B,C", "JT3,K1+200,D,E,1.0,1",
+                                              "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+                                              "1,2,3,4,5,6,7,8,9,10"});
+  start();
+  open(data);
+  d.input("SUM.TXT").message(Answer::Yes);
+  form().click("Frame1");
+  const fs::path table = dir / "工地" / "SUM.TXT";
+  EXPECT_THAT(form().at("Frame1").toolTip, ::testing::HasSubstr("汇总表文件：" + table.string()));
+  calculate("1,1");
+  EXPECT_EQ(slurp(table), gbkLines({"JT3,K1+200, 1, 1-- 1"}));
+  EXPECT_FALSE(fs::exists(dir / "SUM.TXT")) << "not in the program folder";
+
+  d.input("SUM.TXT").message(Answer::No);
+  form().click("Frame1");
+  EXPECT_THAT(form().at("Frame1").toolTip, ::testing::Not(::testing::HasSubstr("汇总表文件：")));
+}
+
 TEST_F(Window, ContinuousPrintingPrintsAndMovesOnToTheEnd) {
   const auto path = put(
       "R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",

@@ -4,9 +4,14 @@
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
 #include "qtui/app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QFrame>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -22,6 +28,7 @@
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
+#include "qtui/screen_canvas.h"
 #include "textio/textfile.h"
 
 namespace kv::qtui {
@@ -85,6 +92,59 @@ TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) 
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// What assistive technology reads, window by window: every control the user
+// can work has a name of its own, and a rule is a nameless separator.
+TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.showLauncher();
+  press(app.launcherView(), "cmdstart_jlct");
+  press(app.launcherView(), "start_shd");
+  app.showCptAbout();
+  app.showSoilAbout();
+  for (FormView* view : {app.launcherView(), app.cptView(), app.soilView(), app.cptAboutView(),
+                         app.soilAboutView()}) {
+    ASSERT_NE(view, nullptr);
+    std::map<QString, QString> owner;  // name -> control key
+    int rules = 0;
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      if (!a || view->widgetFor(w->objectName().toStdString()) != w) continue;
+      const QString key = w->objectName(), name = a->text(QAccessible::Name);
+      const QAccessible::Role role = a->role();
+      if (w->property("kvRule").toBool()) {
+        ++rules;
+        EXPECT_EQ(role, QAccessible::Separator) << key.toStdString();
+        EXPECT_TRUE(name.isEmpty()) << key.toStdString() << " reads " << name.toStdString();
+        continue;
+      }
+      if (role != QAccessible::Button && role != QAccessible::CheckBox &&
+          role != QAccessible::EditableText)
+        continue;
+      EXPECT_FALSE(name.trimmed().isEmpty()) << view->objectName().toStdString() << " "
+                                             << key.toStdString();
+      const auto [it, fresh] = owner.emplace(name, key);
+      EXPECT_TRUE(fresh) << view->objectName().toStdString() << ": " << key.toStdString()
+                         << " and " << it->second.toStdString() << " both read "
+                         << name.toStdString();
+    }
+    if (view == app.soilView()) {
+      EXPECT_EQ(rules, 1);
+    }
+  }
+  auto name = [](FormView* v, const char* key) {
+    return QAccessible::queryAccessibleInterface(v->widgetFor(key))->text(QAccessible::Name);
+  };
+  EXPECT_EQ(name(app.soilView(), "chkhsl(2)"), QStringLiteral("天然含水量 第3行 确认"));
+  EXPECT_EQ(name(app.soilView(), "txtbz(0)"), QStringLiteral("比重 第1行 比重瓶编号"));
+  EXPECT_EQ(name(app.soilView(), "lblsyxh2(1)"), QStringLiteral("h2 第2组"))
+      << "an empty label does not read its frame's caption";
+  EXPECT_EQ(name(app.cptAboutView(), "Text1"), QStringLiteral("说明"));
+  EXPECT_EQ(name(app.cptView(), "txtgotono"), QStringLiteral("要转到的钻孔编号"))
+      << "not the caption of its frame";
+}
+
 TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   QtDialogs dialogs(printer);
   std::vector<QUrl> asked;
@@ -109,6 +169,130 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   press(app.soilAboutView(), "Command1");
   settle();
   EXPECT_EQ(app.soilAboutView(), nullptr);
+}
+
+bool visibleInClient(FormView* view, const char* key) {
+  QWidget* w = view->widgetFor(key);
+  return w && w->isVisible() &&
+         view->client()->rect().contains(QRect(w->mapTo(view->client(), QPoint()), w->size()));
+}
+
+std::string focused() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName().toStdString() : "(nothing)";
+}
+
+// The keyboard user's way through the soil window: each frame a command shows
+// takes the focus to its first control, and Tab passes over what cannot be
+// changed.
+TEST_F(AppTest, FocusGoesToTheFrameACommandShowsAndTabSkipsReadOnlyBoxes) {
+  ScriptedDialogs dialogs;
+  dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/SOIL-SAMPLE.DAT");
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openSoil();
+  FormView* view = app.soilView();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+
+  press(view, "cmdmain_init");
+  EXPECT_EQ(focused(), "txtbzp_name") << "准备数据库 shows the library frame";
+  press(view, "cmdinit_ok");
+  EXPECT_EQ(focused(), "cmdmain_init") << "the command frame is back";
+  press(view, "cmdmain_openfile");
+  press(view, "cmdmain_calculate");
+  EXPECT_EQ(focused(), "txtwz") << "计算 shows the check frame";
+
+  std::vector<std::string> stops;
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    stops.push_back(focused());
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    EXPECT_FALSE(box && box->isReadOnly()) << "Tab stopped at " << focused();
+  }
+  EXPECT_THAT(stops, ::testing::Contains("chksyx(5)"));
+  EXPECT_THAT(stops, ::testing::Contains("cmdnosave"));
+}
+
+// The about boxes answer the keys of a dialog: 确定 has the focus as the
+// default button; Enter, Space and Escape close the box.
+TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  app.openSoil();
+  struct Case {
+    bool cpt;
+    Qt::Key key;
+    const char* ok;
+  };
+  for (const Case& c : {Case{true, Qt::Key_Escape, "cmdquit"}, Case{true, Qt::Key_Return, "cmdquit"},
+                        Case{true, Qt::Key_Space, "cmdquit"}, Case{false, Qt::Key_Escape, "Command1"},
+                        Case{false, Qt::Key_Enter, "Command1"}}) {
+    if (c.cpt)
+      app.showCptAbout();
+    else
+      app.showSoilAbout();
+    FormView* box = c.cpt ? app.cptAboutView() : app.soilAboutView();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    EXPECT_EQ(focused(), c.ok);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(box->widgetFor(c.ok))->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    settle();
+    EXPECT_EQ(c.cpt ? app.cptAboutView() : app.soilAboutView(), nullptr)
+        << c.ok << " key " << c.key;
+  }
+}
+
+// The CPT chart draws in the window's bold font; 继续下一次计算 maximises the
+// window again after the user made it smaller.
+TEST_F(AppTest, TheChartIsBoldAndTheNextCalculationMaximisesTheWindowAgain) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  FormView* view = app.cptView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_TRUE(view->canvas()->currentFont().bold());
+  app.openSoil();
+  EXPECT_FALSE(app.soilView()->canvas()->currentFont().bold()) << "the soil window's font is not bold";
+
+  view->showNormal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMaximized(); }));
+  press(view, "cmdinit_program");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isMaximized(); }));
+}
+
+// On a client area smaller than the frames were designed for (a 1366 x 768
+// screen at twice the scale), the frames shrink together and keep every row.
+TEST_F(AppTest, FramesKeepEveryRowOnASmallClientArea) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openSoil();
+  app.openCpt();
+  for (FormView* view : {app.soilView(), app.cptView()}) {
+    view->showNormal();
+    view->resize(683, 330);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->client()->height() < 330; }));
+  }
+  press(app.soilView(), "cmdmain_init");  // shows the library frame below the command frame
+  QCoreApplication::processEvents();
+  for (FormView* view : {app.soilView(), app.cptView()}) {
+    const QRect client = view->client()->rect();
+    for (const Control* c : view->form().children(std::string())) {
+      if (!c->visible || c->kind != ControlKind::Frame) continue;
+      QWidget* frame = view->widgetFor(c->key());
+      EXPECT_TRUE(client.contains(frame->geometry())) << c->key() << " lies outside the client";
+      for (const Control* row : view->form().children(c->key())) {
+        QWidget* w = view->widgetFor(row->key());
+        if (!w || !row->visible) continue;
+        EXPECT_TRUE(frame->rect().contains(w->geometry())) << row->key() << " cut off";
+      }
+    }
+  }
+  EXPECT_TRUE(visibleInClient(app.soilView(), "txtlh_name"));
 }
 
 TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,6 +279,8 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   form.setText("Text1", "甲\r\n乙");
   form.setEnabled("mnufile_exit", true);
   form.setCaption("mnushow", "使用命令按钮(&T)");
+  form.setToolTip("Frame1", "汇总表文件：/data/S.TXT");
+  form.setToolTip("mnufile_open", "打开数据文件或结果文件");
 
   EXPECT_EQ(find<QPushButton>("cmdgo")->text(), QStringLiteral("继续"));
   EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(mmX(*view, 3), mmY(*view, 40)));
@@ -287,6 +292,8 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   EXPECT_EQ(find<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("甲\n乙"));
   EXPECT_TRUE(view->actionFor("mnufile_exit")->isEnabled());
   EXPECT_EQ(view->actionFor("mnushow")->text(), QStringLiteral("使用命令按钮(&T)"));
+  EXPECT_EQ(find<QGroupBox>("Frame1")->toolTip(), QStringLiteral("汇总表文件：/data/S.TXT"));
+  EXPECT_EQ(view->actionFor("mnufile_open")->toolTip(), QStringLiteral("打开数据文件或结果文件"));
   // The program's setText ran the change handler once; the view added no
   // typing of its own, and nothing was clicked.
   EXPECT_EQ(changes, std::vector<std::string>{"ZK1"});
@@ -308,6 +315,62 @@ TEST_F(TestWindow, TypingRunsTheChangeHandlerPerEditAndFollowsTheModel) {
   EXPECT_EQ(form.at("txtno").text, "ZK");
   EXPECT_EQ(box->text(), QStringLiteral("ZK"));
   EXPECT_GE(focusCount, 1);
+}
+
+TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
+  open();
+  auto* box = find<QLineEdit>("txtno");
+  box->setFocus();
+  struct Route {
+    const char* how;
+    std::function<void()> act;
+    std::string expected;
+  };
+  const Route routes[] = {
+      {"assistive technology",
+       [&] {
+         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+         ASSERT_NE(a, nullptr);
+         ASSERT_NE(a->editableTextInterface(), nullptr);
+         a->editableTextInterface()->replaceText(0, box->text().size(), QStringLiteral("NOPE"));
+       },
+       "NOPE"},
+      {"paste",
+       [&] {
+         QGuiApplication::clipboard()->setText(QStringLiteral("ZK7"));
+         box->selectAll();
+         box->paste();
+       },
+       "ZK7"},
+      {"undo", [&] { box->undo(); }, "NOPE"},
+      {"input method",
+       [&] {
+         box->selectAll();
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("钻孔"));
+         QCoreApplication::sendEvent(box, &commit);
+       },
+       "钻孔"},
+  };
+  for (const Route& r : routes) {
+    changes.clear();
+    r.act();
+    EXPECT_EQ(form.at("txtno").text, r.expected) << r.how;
+    EXPECT_EQ(changes, std::vector<std::string>{r.expected}) << r.how << ": one change, once";
+  }
+  // A check box toggled by assistive technology is clicked once, as by the mouse.
+  auto* chk = find<QCheckBox>("chkA3");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(chk);
+  ASSERT_NE(a->actionInterface(), nullptr);
+  a->actionInterface()->doAction(a->actionInterface()->actionNames().value(0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.at("chkA3").checked; }, 1000));
+  QTest::mouseClick(chk, Qt::LeftButton);
+  EXPECT_FALSE(form.at("chkA3").checked);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"chkA3", "chkA3"}));
+  // A read-only box keeps the model's text whatever is set in it.
+  find<QLineEdit>("txtbz(0)")->setText(QStringLiteral("x"));
+  EXPECT_EQ(form.at("txtbz(0)").text, "");
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TestWindow, ATextBoxSelectsItsWholeTextWhenTheModelAsks) {

@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -177,6 +181,77 @@ TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFi
     static_cast<QDialog*>(d)->accept();
   });
   EXPECT_EQ(dialogs.saveFile(request), dir.filePath(QStringLiteral("old.CSV")).toStdString());
+}
+
+// What the dialog shows is Chinese whatever the system's locale (the tests run
+// under the C locale): title, buttons and every column of the file list, all
+// of them in view.
+TEST_F(QtDialogsTest, FileDialogsShowTheirPurposeAndChineseColumnsInFullView) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("孔")));
+  QFile f(dir.filePath(QStringLiteral("BZP.DAT")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(941, 'x'));
+  f.close();
+  struct Case {
+    FileDialogSpec request;
+    bool save;
+    QString title, accept;
+  };
+  const Case cases[] = {
+      {{"输入数据文件", "原始数据(*.DAT)|*.DAT", "DAT", dir.path().toStdString(), true}, false,
+       QStringLiteral("输入数据文件"), QStringLiteral("打开")},
+      {{.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*",
+        .startDir = dir.path().toStdString(),
+        .writesInto = true},
+       false, QStringLiteral("保存文件"), QStringLiteral("保存")},
+      {{"输出数据文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT", dir.path().toStdString()},
+       true, QStringLiteral("输出数据文件"), QStringLiteral("保存")},
+  };
+  for (const Case& c : cases) {
+    const bool listsDat = c.request.filter.find("*.DAT") != std::string::npos;
+    QString title, accept, cancel;
+    QMap<QString, QStringList> rows;
+    QStringList headers;
+    int listWidth = 0, columnsWidth = 0;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+      title = d->windowTitle();
+      auto* box = d->findChild<QDialogButtonBox*>();
+      accept = box->buttons().value(0)->text();
+      cancel = box->button(QDialogButtonBox::Cancel)->text();
+      auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      QAbstractItemModel* m = list->model();
+      const int expected = listsDat ? 2 : 1;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(list->rootIndex()) >= expected; }));
+      for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+        QStringList row;
+        for (int col = 1; col < 4; ++col) row << m->index(r, col, list->rootIndex()).data().toString();
+        rows[m->index(r, 0, list->rootIndex()).data().toString()] = row;
+      }
+      for (int col = 0; col < 4; ++col)
+        headers << m->headerData(col, Qt::Horizontal).toString();
+      listWidth = list->viewport()->width();
+      columnsWidth = list->header()->length();
+      d->reject();
+    });
+    if (c.save)
+      dialogs.saveFile(c.request);
+    else
+      dialogs.openFile(c.request);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(accept.remove(QStringLiteral("(&O)")).remove(QStringLiteral("(&S)")), c.accept);
+    EXPECT_EQ(cancel, QStringLiteral("取消"));
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"),
+                                    QStringLiteral("类型"), QStringLiteral("修改日期")}));
+    EXPECT_EQ(rows.value(QStringLiteral("孔")).value(1), QStringLiteral("文件夹"));
+    if (listsDat) {
+      EXPECT_EQ(rows.value(QStringLiteral("BZP.DAT")).value(0), QStringLiteral("941 字节"));
+    }
+    const QString date = rows.value(QStringLiteral("孔")).value(2);
+    EXPECT_FALSE(date.isEmpty());
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
+    EXPECT_LE(columnsWidth, listWidth) << "every column in view";
+  }
 }
 
 TEST_F(QtDialogsTest, CreatePromptAsksBeforeAMissingFileAndKeepsTheDialogOnNo) {

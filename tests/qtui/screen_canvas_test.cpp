@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "qt_app.h"
 
@@ -122,6 +124,46 @@ TEST_F(ScreenCanvasTest, SizesBelowTheWindowFacesSmallestDrawAtItsSmallest) {
   EXPECT_DOUBLE_EQ(canvas.currentFont().pointSizeF(), 6);
   canvas.setFontSize(16 / 3.0);
   EXPECT_DOUBLE_EQ(canvas.currentFont().pointSizeF(), 16 / 3.0);
+}
+
+// The view zoom changes how the drawing is shown, not what was drawn: the
+// display list and the text metrics stay, the pixels scale.
+TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
+  canvas.setFontSize(10);
+  const double text = canvas.textWidth("深度");
+  canvas.setDrawWidth(1);
+  canvas.box(0, 0, 100, 60);  // larger than the free area at any true size here
+  canvas.setZoomable(true);
+  canvas.setFreeWidth(200);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(canvas.fitsWindow()) << "the start: fit, since 100 % does not fit";
+  const double fit = canvas.viewScale();
+  EXPECT_NEAR(canvas.toPixelsX(100) * fit, 196, 1.5) << "the box's width fills the free area";
+  QImage img = image();
+  EXPECT_TRUE(dark(img, canvas.toPixelsX(100) * fit, 20) || dark(img, canvas.toPixelsX(100) * fit - 1, 20));
+  EXPECT_EQ(darkIn(img, QRect(201, 0, 200, 300)), 0) << "nothing under the frames' area";
+  EXPECT_FALSE(canvas.horizontalBar()->isVisible());
+
+  canvas.setZoom(100);
+  EXPECT_DOUBLE_EQ(canvas.viewScale(), canvas.trueScale());
+  EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9);
+  // Ctrl + wheel and Ctrl + plus / minus step the zoom.
+  QWheelEvent wheel(QPointF(50, 50), canvas.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&canvas, &wheel);
+  EXPECT_NEAR(canvas.zoomPercent(), 125, 1e-9);
+  QTest::keyClick(&canvas, Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(&canvas, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_NEAR(canvas.zoomPercent(), 80, 1e-9);
+  canvas.setZoom(400);
+  EXPECT_TRUE(canvas.horizontalBar()->isVisible()) << "larger than the area: scroll bars";
+  EXPECT_TRUE(canvas.verticalBar()->isVisible());
+  EXPECT_GT(canvas.horizontalBar()->maximum(), 0);
+
+  EXPECT_EQ(canvas.itemCount(), 1u);
+  EXPECT_DOUBLE_EQ(canvas.textWidth("深度"), text) << "metrics do not follow the view";
+  canvas.fitToWindow();
+  EXPECT_DOUBLE_EQ(canvas.viewScale(), fit);
 }
 
 TEST_F(ScreenCanvasTest, NegativeCoordinatesAreKeptAndDrawnOffTheWidget) {
