@@ -11,6 +11,9 @@ packages=(
   xvfb xauth poppler-utils
 )
 
+# Further packages a script needs (the fuzzing script's compiler) come as arguments.
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -397,9 +397,9 @@ namespace {
 ReadError doesNotFit(const std::string& path, int line, std::string_view raw, const char* target) {
   // 81 bytes hold more than the 40 characters a message shows (a character
   // cut in two falls into the clipped part); a huge field is never decoded whole.
-  return ReadError(path, line,
-                   "数字 " + clipForMessage(gbkToUtf8(raw.substr(0, 81))) + " 超出" + target +
-                       "的范围");
+  return ReadError(
+      path, line,
+      "数字 " + clipForMessage(gbkToUtf8(raw.substr(0, 81))) + " 超出" + target + "的范围");
 }
 
 // A number beyond the range of its target (Val gives infinity past the range

@@ -170,7 +170,8 @@ TEST_F(Window, DataFileThatCannotBeOpenedIsReported) {
   form().click("cmdmain_openfile");
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find(path("MISSING.DAT")), std::string::npos);
-  EXPECT_NE(dialogs.messages()[0].find("请重新打开数据文件，或按“ 进入下一轮”。"), std::string::npos)
+  EXPECT_NE(dialogs.messages()[0].find("请重新打开数据文件，或按“ 进入下一轮”。"),
+            std::string::npos)
       << dialogs.messages()[0];
   EXPECT_FALSE(window->dataFileOpen());
   EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
