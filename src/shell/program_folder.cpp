@@ -38,18 +38,19 @@ bool present(const fs::path& p) {
 
 // Copies beside the target first and renames it into place, so an interrupted
 // copy never leaves a half file that a later start would take as the office's.
+// A copy that fails on the way (a full disk) takes its part file with it.
 bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
   const fs::path part = to.parent_path() / ("." + to.filename().string() + ".korvane-copy");
-  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) return false;
-  // Installed defaults may be read-only; the office's copy must be editable.
-  fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-  if (!ec) fs::rename(part, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    return false;
+  if (fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
+    // Installed defaults may be read-only; the office's copy must be editable.
+    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    ec);
+    if (!ec) fs::rename(part, to, ec);
+    if (!ec) return true;
   }
-  return true;
+  std::error_code ignored;
+  fs::remove(part, ignored);
+  return false;
 }
 
 void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,

@@ -32,43 +32,47 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void SoilWindow::printWindowLines() {
+std::vector<std::vector<PrintItem>> SoilWindow::windowLines() const {
   const SoilRecord& s = st_;
-  Canvas& c = background_;
-  c.print({{s.HeadTitle, 0}});
-  c.print({{Value("g="), ';'},
-           {s.ResG, ','},
-           {Value("r="), ';'},
-           {s.ResRho, ','},
-           {Value("w="), ';'},
-           {s.ResW, 0}});
-  c.print({{Value("wl="), ';'},
-           {s.ResWL, ','},
-           {Value("wp="), ';'},
-           {s.ResWP, ','},
-           {Value("ip="), ';'},
-           {s.ResIP, 0}});
-  c.print({{Value("rd="), ';'},
-           {s.ResRd, ','},
-           {Value("e="), ';'},
-           {s.ResE, ','},
-           {Value("n="), ';'},
-           {s.ResN, 0}});
-  c.print({{Value("sr="), ';'},
-           {s.ResSr, ','},
-           {Value("wm="), ';'},
-           {s.ResWm, ','},
-           {Value("rl="), ';'},
-           {s.ResRl, 0}});
-  c.print({{Value("wc="), ';'}, {Value::single(s.ResWc), ','}, {Value("il="), ';'}, {s.ResIL, 0}});
-  c.print({{Value(0), 0}});
+  std::vector<std::vector<PrintItem>> c;
+  c.push_back({{s.HeadTitle, 0}});
+  c.push_back({{Value("g="), ';'},
+               {s.ResG, ','},
+               {Value("r="), ';'},
+               {s.ResRho, ','},
+               {Value("w="), ';'},
+               {s.ResW, 0}});
+  c.push_back({{Value("wl="), ';'},
+               {s.ResWL, ','},
+               {Value("wp="), ';'},
+               {s.ResWP, ','},
+               {Value("ip="), ';'},
+               {s.ResIP, 0}});
+  c.push_back({{Value("rd="), ';'},
+               {s.ResRd, ','},
+               {Value("e="), ';'},
+               {s.ResE, ','},
+               {Value("n="), ';'},
+               {s.ResN, 0}});
+  c.push_back({{Value("sr="), ';'},
+               {s.ResSr, ','},
+               {Value("wm="), ';'},
+               {s.ResWm, ','},
+               {Value("rl="), ';'},
+               {s.ResRl, 0}});
+  c.push_back(
+      {{Value("wc="), ';'}, {Value::single(s.ResWc), ','}, {Value("il="), ';'}, {s.ResIL, 0}});
+  c.push_back({{Value(0), 0}});
+  return c;
 }
 
 void SoilWindow::cmdsavetofile() {
   SoilRecord& s = st_;
   Derive_Indices(s);
 
-  // The cells are taken now; the report writers recompute the means later.
+  // The window lines and the cells are taken now; the report writers
+  // recompute the means later.
+  const std::vector<std::vector<PrintItem>> lines = windowLines();
   const std::vector<Value> row = {
       s.SampleSite,
       s.SampleNo,
@@ -101,50 +105,78 @@ void SoilWindow::cmdsavetofile() {
   // dropped again; nothing goes into an earlier save's files.
   if (!chosen) return;
   const std::string report = reportName(*chosen);
-  // Rows into the report, the raw data or a library would spoil that file;
-  // the sample stays in the check frame for another choice.
-  std::string clash;
-  if (sameFile(*chosen, report)) clash = "汇总文件 " + *chosen + " 与它的计算书是同一个文件";
+  // A sample goes into both files or into neither, so a summary without a
+  // report name, or one that would write into the report, the raw data or a
+  // library, is refused and the sample stays in the check frame.
+  std::string refusal;
+  if (report.empty())
+    refusal = "由汇总文件名 " + *chosen + " 无法得到计算书的文件名（文件名须带“.CSV”这样的扩展名）";
+  else if (sameFile(*chosen, report))
+    refusal = "汇总文件 " + *chosen + " 与它的计算书是同一个文件";
   const std::pair<const Value*, const char*> inputs[] = {{&s.DataFile, "本轮的数据文件"},
                                                          {&s.BzpFile, "比重瓶库文件"},
                                                          {&s.HdFile, "环刀库文件"},
                                                          {&s.LhFile, "称量盒库文件"}};
   for (const auto& [input, name] : inputs) {
-    if (!clash.empty()) break;
+    if (!refusal.empty()) break;
     if (sameFile(*chosen, input->str()))
-      clash = "汇总文件 " + *chosen + " 与" + name + "是同一个文件";
+      refusal = "汇总文件 " + *chosen + " 与" + name + "是同一个文件";
     else if (sameFile(report, input->str()))
-      clash = "计算书 " + report + " 与" + name + "是同一个文件";
+      refusal = "计算书 " + report + " 与" + name + "是同一个文件";
   }
-  if (!clash.empty()) {
-    tell(clash + "，本样品未存入。\n请另选汇总文件。");
+  if (!refusal.empty()) {
+    tell(refusal + "，本样品未存入。\n请另选汇总文件。");
     return;
   }
 
-  // The window lines follow the choice: a sample left unsaved leaves no
-  // summary on the window.
-  printWindowLines();
+  // The report writers recompute the means into the state: a sample that
+  // stays for another save goes back to what the check frame computed.
+  const SoilRecord computed = s;
+  if (!storeSample(*chosen, report, row)) {
+    st_ = computed;
+    return;
+  }
+
+  // Stored: the window shows it, with the two files it went into.
+  for (const std::vector<PrintItem>& line : lines) background_.print(line);
   s.SummaryFile = Value(*chosen);
   background_.print({{s.SummaryFile, 0}});
-  if (!report.empty()) background_.print({{Value(report), 0}});
-
-  bool stored = appendSummary(*chosen, row);
-  if (report.empty())
-    tell("由汇总文件名 " + *chosen +
-         " 无法得到计算书的文件名（文件名须带“.CSV”这样的扩展名），本样品未写入计算书。");
-  else
-    stored = appendReport(report) || stored;
-  // Written nowhere: the sample stays, to be stored into other files.
-  if (!stored) {
-    tell("本样品未存入任何文件，请另选汇总文件再存，或按“不存盘”放弃。");
-    return;
-  }
-
+  background_.print({{Value(report), 0}});
   form_.setVisible("Framcheckresult", false);
   form_.setEnabled("Frammain", true);
 }
 
-bool SoilWindow::appendSummary(const std::string& path, const std::vector<Value>& row) {
+bool SoilWindow::storeSample(const std::string& summary, const std::string& report,
+                             const std::vector<Value>& row) {
+  static const std::string kKept =
+      "本样品未存入，仍留在“校验结果”中：排除原因后可再按“存入文件”，或按“不存盘”放弃。";
+  const RecordWriter rows = summaryRecords(summary, row);
+  const RecordWriter block = reportRecords(report);
+  AppendReceipt taken;
+  try {
+    taken = appendToFile(summary, rows.bytes());
+  } catch (const WriteError& err) {
+    tell("无法写入汇总文件 " + summary + "：" + err.cause() + "。\n计算书也未写入，" + kKept);
+    return false;
+  }
+  try {
+    appendToFile(report, block.bytes());
+    return true;
+  } catch (const WriteError& err) {
+    std::string text = "无法写入计算书 " + report + "：" + err.cause() + "。\n";
+    try {
+      undoAppend(summary, taken);
+      text += "汇总文件 " + summary + " 中刚写入的内容已撤除，";
+    } catch (const WriteError& undo) {
+      text += "汇总文件 " + summary + " 中刚写入的内容未能撤除（" + undo.cause() +
+              "），再次存入前请先删去这一行；";
+    }
+    tell(text + kKept);
+    return false;
+  }
+}
+
+RecordWriter SoilWindow::summaryRecords(const std::string& path, const std::vector<Value>& row) {
   const Value e;
   RecordWriter w;
   if (fileLength(path) == 0) {
@@ -160,17 +192,10 @@ bool SoilWindow::appendSummary(const std::string& path, const std::vector<Value>
              Value("%"), e, e, Value("%")});
   }
   w.write(row);
-  try {
-    appendToFile(path, w.bytes());
-    return true;
-  } catch (const WriteError& err) {
-    tell("无法写入汇总文件 " + path + "：" + err.cause() +
-         "。\n本样品未写入汇总文件，文件原有内容不变。");
-    return false;
-  }
+  return w;
 }
 
-bool SoilWindow::appendReport(const std::string& path) {
+RecordWriter SoilWindow::reportRecords(const std::string& path) {
   RecordWriter f;
   if (fileLength(path) == 0) {
     const Date today = dialogs_.today();
@@ -206,14 +231,7 @@ bool SoilWindow::appendReport(const std::string& path) {
   f.print({});
   Write_Calculate(f);
   Write_Result(f);
-  try {
-    appendToFile(path, f.bytes());
-    return true;
-  } catch (const WriteError& err) {
-    tell("无法写入计算书 " + path + "：" + err.cause() +
-         "。\n本样品未写入计算书，文件原有内容不变。");
-    return false;
-  }
+  return f;
 }
 
 }  // namespace kv::soil

@@ -95,10 +95,17 @@ class SoilWindow {
   std::string programFile(const std::string& name) const;
   // "（试样编号 …）" for messages, empty before the number was read.
   std::string sampleName() const;
-  void printWindowLines();
-  // False when the file could not be written (the user was told).
-  bool appendSummary(const std::string& path, const std::vector<Value>& row);
-  bool appendReport(const std::string& path);
+  // Window lines 1 to 7 of the summary, from the results as they stand.
+  std::vector<std::vector<PrintItem>> windowLines() const;
+  // Appends the row to the summary file and the sample's block to the
+  // report, both or neither: a summary row whose report failed is taken
+  // back. False when the sample was not stored (the user was told).
+  bool storeSample(const std::string& summary, const std::string& report,
+                   const std::vector<Value>& row);
+  // What one save appends: the summary's header rows when it is empty and
+  // the row; the report's heading block when it is empty and the sample block.
+  RecordWriter summaryRecords(const std::string& path, const std::vector<Value>& row);
+  RecordWriter reportRecords(const std::string& path);
   // A warning the user acknowledges: how every failing step is reported.
   void tell(const std::string& text);
 

@@ -1,8 +1,11 @@
 #include "textio/textfile.h"
 
+#include "textio/append_seam.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace kv {
 
@@ -178,30 +182,57 @@ std::string withLine(const std::string& file, int line, const std::string& what)
 }  // namespace
 
 std::string systemErrorText(int err) {
-  switch (err) {
-    case ENOENT:
-      return "文件或文件夹不存在";
-    case EACCES:
-    case EPERM:
-      return "没有访问权限";
-    case ENOSPC:
-      return "磁盘空间不足";
-    case EFBIG:
-      return "文件超过允许的大小";
-    case EIO:
-      return "读写设备出错";
-    case EROFS:
-      return "文件系统只读";
-    case EISDIR:
-      return "这是一个文件夹";
-    case ENOTDIR:
-      return "路径中有一项不是文件夹";
-    case EMFILE:
-    case ENFILE:
-      return "打开的文件太多";
-    default:
-      return std::strerror(err);
-  }
+  // A table rather than a switch: some numbers share a value on some
+  // systems (EAGAIN and EWOULDBLOCK, ENOTSUP and EOPNOTSUPP).
+  static const struct {
+    int err;
+    const char* text;
+  } texts[] = {
+      {ENOENT, "文件或文件夹不存在"},
+      {EACCES, "没有访问权限"},
+      {EPERM, "没有访问权限"},
+      {ENOSPC, "磁盘空间不足"},
+      {EDQUOT, "超出了磁盘配额"},
+      {EFBIG, "文件超过允许的大小"},
+      {EIO, "读写设备出错"},
+      {EROFS, "文件系统只读"},
+      {EISDIR, "这是一个文件夹"},
+      {ENOTDIR, "路径中有一项不是文件夹"},
+      {EMFILE, "打开的文件太多"},
+      {ENFILE, "打开的文件太多"},
+      {ENAMETOOLONG, "文件名太长"},
+      {ELOOP, "符号链接太多或成环"},
+      {ETXTBSY, "文件正被执行，不能写入"},
+      {EBUSY, "设备或文件正忙"},
+      {ENXIO, "设备不存在，或管道没有读取的一方"},
+      {EAGAIN, "资源暂时不可用，请稍后再试"},
+      {EWOULDBLOCK, "资源暂时不可用，请稍后再试"},
+      {EEXIST, "文件已存在"},
+      {EINVAL, "参数无效，文件系统不支持这一操作"},
+      {ENODEV, "没有这样的设备，或设备不支持这一操作"},
+      {ESTALE, "网络文件已失效，请重新打开"},
+      {EXDEV, "不能跨文件系统移动"},
+      {ENOTEMPTY, "文件夹不是空的"},
+      {EINTR, "操作被中断"},
+      {ENOMEM, "内存不足"},
+      {ENOLCK, "无法给文件加锁"},
+      {EOPNOTSUPP, "文件系统不支持这一操作"},
+      {ENOTSUP, "文件系统不支持这一操作"},
+      {ETIMEDOUT, "操作超时"},
+      {ENOTCONN, "网络连接已断开"},
+      {ECONNRESET, "网络连接已断开"},
+      {EHOSTUNREACH, "网络主机无法到达"},
+      {EBADF, "文件句柄无效"},
+      {EPIPE, "管道已断开"},
+      {ESPIPE, "不能在其中定位（不是普通文件）"},
+      {EOVERFLOW, "文件太大，无法处理"},
+      {EMLINK, "链接太多"},
+      {ECANCELED, "操作已取消"},
+      {EDEADLK, "加锁会造成死锁"},
+  };
+  for (const auto& t : texts)
+    if (t.err == err) return t.text;
+  return "系统错误（错误号 " + std::to_string(err) + "）";
 }
 
 std::string gbkToUtf8(std::string_view gbk) {
@@ -277,21 +308,58 @@ ReadError::ReadError(std::string file, int line, std::string what)
 WriteError::WriteError(std::string file, std::string what)
     : std::runtime_error(file + "：" + what), file_(std::move(file)), cause_(std::move(what)) {}
 
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+// Why a file that exists is not read or written: a folder by name, anything
+// else that is not a regular file (FIFO, device, socket) as such.
+std::string notRegular(mode_t mode) {
+  return S_ISDIR(mode) ? systemErrorText(EISDIR) : "不是普通文件";
+}
+
+struct RegularFile {
+  int fd = -1;
+  struct stat st {};
+  std::string problem;  // why fd is -1
+};
+
+// Opens a regular file without ever waiting on a FIFO or a device: what is
+// not a regular file is refused before it is opened, and the descriptor is
+// checked again, since the name may have been replaced in between.
+RegularFile openRegular(const std::string& path, int flags) {
+  RegularFile f;
+  struct stat before;
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    f.problem = notRegular(before.st_mode);
+    return f;
+  }
+  f.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (f.fd < 0) {
+    f.problem = systemErrorText(errno);
+    return f;
+  }
+  const bool known = ::fstat(f.fd, &f.st) == 0;
+  if (!known || !S_ISREG(f.st.st_mode)) {
+    f.problem = known ? notRegular(f.st.st_mode) : systemErrorText(errno);
+    ::close(f.fd);
+    f.fd = -1;
+    return f;
+  }
+  const int fl = ::fcntl(f.fd, F_GETFL);
+  if (fl != -1) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+  return f;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- reader
 
 TextReader::TextReader(const std::string& path) : path_(path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ReadError(path, 0, "无法打开文件：" + systemErrorText(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    throw ReadError(path, 0, "无法打开文件：" + systemErrorText(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw ReadError(path, 0, "无法打开文件：不是普通文件");
-  }
+  RegularFile f = openRegular(path, O_RDONLY);
+  if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
+  const int fd = f.fd;
+  const struct stat& st = f.st;
   data_.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   for (;;) {
@@ -531,48 +599,140 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void appendToFile(const std::string& path, std::string_view bytes) {
+AppendSeam& appendSeam() {
+  static AppendSeam seam;
+  return seam;
+}
+
+namespace {
+
+ssize_t writeSome(int fd, const char* data, std::size_t size) {
+  const AppendSeam& seam = appendSeam();
+  return seam.write ? seam.write(fd, data, size) : ::write(fd, data, size);
+}
+
+int closeFile(int fd) {
+  const AppendSeam& seam = appendSeam();
+  return seam.close ? seam.close(fd) : ::close(fd);
+}
+
+constexpr const char* kLockedOut = "文件正被另一个窗口或程序写入，请稍后再试";
+
+// The file's advisory lock, so that two windows' appends never interleave.
+// Waits a bounded time for another holder; false when it held on. A file
+// system without such locks is written unlocked: nothing could be waited for.
+bool lockFile(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + appendSeam().lockWait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Cuts the file of fd back to the receipt's start when the bytes from there
+// to its end are the receipt's alone. Empty when done, otherwise why not.
+std::string cutBack(int fd, const AppendReceipt& r) {
+  if (!r.ownRange) return "本次写入的内容与别处写入的内容交错";
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return systemErrorText(errno);
+  if (static_cast<std::uint64_t>(st.st_size) != r.end) return "其后另有内容写入了这个文件";
+  if (::ftruncate(fd, static_cast<off_t>(r.start)) != 0) return systemErrorText(errno);
+  return {};
+}
+
+// undoAppend without the exception: empty when done, otherwise why not.
+std::string undoProblem(const std::string& path, const AppendReceipt& r) {
+  if (r.start == r.end) return {};
+  RegularFile f = openRegular(path, O_WRONLY);
+  if (f.fd < 0) return f.problem;
+  std::string why;
+  if (static_cast<std::uint64_t>(f.st.st_dev) != r.dev ||
+      static_cast<std::uint64_t>(f.st.st_ino) != r.ino)
+    why = "这个名字下已是另一个文件";
+  else if (!lockFile(f.fd))
+    why = kLockedOut;
+  else
+    why = cutBack(f.fd, r);
+  ::close(f.fd);
+  return why;
+}
+
+}  // namespace
+
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
   // Past a file size limit the kernel would end the process with SIGXFSZ;
   // ignored, the write fails with EFBIG and the append is undone instead.
   static std::once_flag ignoreXfsz;
   std::call_once(ignoreXfsz, [] { ::signal(SIGXFSZ, SIG_IGN); });
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throw WriteError(path, "无法打开文件追加写入：" + systemErrorText(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
+  RegularFile f = openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
+  if (f.fd < 0) throw WriteError(path, "无法打开文件追加写入：" + f.problem);
+  const int fd = f.fd;
+  if (!lockFile(fd)) {
     ::close(fd);
-    throw WriteError(path, "无法打开文件追加写入：" + systemErrorText(err));
+    throw WriteError(path, std::string("无法打开文件追加写入：") + kLockedOut);
   }
-  bool regular = S_ISREG(st.st_mode);
-  off_t before = st.st_size;
 
-  auto fail = [&](int err) {
-    std::string what = "追加写入失败：" + systemErrorText(err);
-    if (regular && ::ftruncate(fd, before) != 0)
-      what += "；文件未能恢复到写入前的长度：" + systemErrorText(errno);
-    ::close(fd);
-    throw WriteError(path, what);
+  AppendReceipt r;
+  r.dev = static_cast<std::uint64_t>(f.st.st_dev);
+  r.ino = static_cast<std::uint64_t>(f.st.st_ino);
+  struct stat locked;
+  if (::fstat(fd, &locked) == 0) r.start = r.end = static_cast<std::uint64_t>(locked.st_size);
+
+  auto failed = [&](int err) { return "追加写入失败：" + systemErrorText(err); };
+  auto notRestored = [](const std::string& why) {
+    return why.empty() ? why : "；文件未能恢复到写入前的长度：" + why;
   };
 
+  // Where the bytes went is read from the descriptor after each write (with
+  // O_APPEND each write lands at the end of the file as it is then).
+  bool wrote = false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+    const ssize_t w = writeSome(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    int err = w < 0 ? errno : w == 0 ? EIO : 0;
+    if (w > 0) {
+      wrote = true;
+      const off_t after = ::lseek(fd, 0, SEEK_CUR);
+      if (after < 0) {
+        err = errno;
+        r.ownRange = false;
+      } else {
+        const std::uint64_t at = static_cast<std::uint64_t>(after) - static_cast<std::uint64_t>(w);
+        if (done == 0)
+          r.start = at;
+        else if (at != r.end)
+          r.ownRange = false;
+        r.end = static_cast<std::uint64_t>(after);
+        done += static_cast<std::size_t>(w);
+      }
     }
-    if (w == 0) fail(EIO);
-    done += static_cast<std::size_t>(w);
+    if (err != 0) {
+      std::string what = failed(err);
+      if (wrote) what += notRestored(cutBack(fd, r));
+      ::close(fd);
+      throw WriteError(path, what);
+    }
   }
-  if (::close(fd) != 0 && errno != EINTR) {
-    int err = errno;
-    std::string what = "追加写入失败：" + systemErrorText(err);
-    if (regular && ::truncate(path.c_str(), before) != 0)
-      what += "；文件未能恢复到写入前的长度：" + systemErrorText(errno);
+  // A failed close may mean the bytes never reached the disk (a network file
+  // system, a quota): take them back through a new descriptor, but only
+  // from the file this append wrote to.
+  if (closeFile(fd) != 0 && errno != EINTR) {
+    std::string what = failed(errno);
+    if (wrote) what += notRestored(undoProblem(path, r));
     throw WriteError(path, what);
   }
+  return r;
+}
+
+void undoAppend(const std::string& path, const AppendReceipt& receipt) {
+  const std::string why = undoProblem(path, receipt);
+  if (!why.empty()) throw WriteError(path, "刚写入的内容未能撤除：" + why);
 }
 
 }  // namespace kv

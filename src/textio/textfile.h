@@ -36,8 +36,9 @@ class ReadError : public std::runtime_error {
   std::string cause_;
 };
 
-// A failed append (full disk, file too large, write-protected): the file was
-// cut back to its length before the append.
+// A failed append (full disk, file too large, write-protected, not a regular
+// file) or a failed undo of one. The cause says when bytes of the append had
+// to be left in the file.
 class WriteError : public std::runtime_error {
  public:
   WriteError(std::string file, std::string what);
@@ -50,7 +51,8 @@ class WriteError : public std::runtime_error {
   std::string cause_;
 };
 
-// A system error number in the words the windows speak to the user.
+// A system error number in the words the windows speak to the user: Chinese
+// always, with the number where there is no text of ours for it.
 std::string systemErrorText(int err);
 
 // A file opened for reading from its start. Line ends: CR LF, lone CR, lone LF.
@@ -130,9 +132,27 @@ std::uint64_t fileLength(const std::string& path);
 // True when the file exists and is a regular file.
 bool fileExists(const std::string& path);
 
-// Appends bytes to a file (created when missing, never truncated). The bytes
-// are written whole or not at all: on a failure the file is cut back to its
-// former length and WriteError is thrown.
-void appendToFile(const std::string& path, std::string_view bytes);
+// Where an append went: the file (device and inode) and the bytes it took,
+// from start to end.
+struct AppendReceipt {
+  std::uint64_t dev = 0, ino = 0;
+  std::uint64_t start = 0, end = 0;
+  // False when another writer's bytes came between ours: the range is not
+  // ours alone and is never cut.
+  bool ownRange = true;
+};
+
+// Appends bytes to a regular file (created when missing, never truncated),
+// holding the file's lock so that two windows never interleave. The bytes
+// are written whole or not at all: on a failure this append's bytes are cut
+// back, on the descriptor it wrote through, when nothing lies after them and
+// the file is still the one it opened, and WriteError is thrown. A FIFO or a
+// device is refused without waiting on it.
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes);
+
+// Takes a whole append back: cuts the file to receipt.start when it is still
+// the file the append went to and still ends where the append ended.
+// Otherwise the file stays as it is and WriteError says why.
+void undoAppend(const std::string& path, const AppendReceipt& receipt);
 
 }  // namespace kv

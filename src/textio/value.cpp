@@ -160,7 +160,7 @@ double Value::num() const {
       break;
   }
   double d = 0;
-  if (!isNumericText(text_, &d)) throw TypeMismatch("text \"" + text_ + "\" is not a number");
+  if (!isNumericText(text_, &d)) throw TypeMismatch("“" + clipForMessage(text_) + "”不是数字");
   return d;
 }
 
@@ -418,16 +418,16 @@ long long RoundEven(double x) {
   double frac = x - r;
   if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-    throw std::out_of_range("number too large for a whole number");
+    throw std::out_of_range("数字太大，不能作为整数");
   return static_cast<long long>(r);
 }
 
 std::int16_t ToInt16(double x) {
-  if (std::isnan(x)) throw std::out_of_range("not a number");
-  if (x < -40000 || x > 40000) throw std::out_of_range("number does not fit a 16-bit integer");
+  if (std::isnan(x)) throw std::out_of_range("不是数字");
+  if (x < -40000 || x > 40000) throw std::out_of_range("数字超出 16 位整数的范围");
   long long r = RoundEven(x);
   if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
-    throw std::out_of_range("number does not fit a 16-bit integer");
+    throw std::out_of_range("数字超出 16 位整数的范围");
   return static_cast<std::int16_t>(r);
 }
 

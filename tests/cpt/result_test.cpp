@@ -1,9 +1,13 @@
 // Saving holes to a result file and reading them back.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "cpt_fixture.h"
+#include "support/deadline.h"
 
 namespace kv::cpt::testing {
 namespace {
@@ -146,6 +150,29 @@ TEST_F(Result, EditedBoxesThatCannotBeSavedAndUnwritableFilesAreReported) {
     form().type(c.box, before);
     d.shown.clear();
   }
+}
+
+// Opening a FIFO as the data file or naming one as the result file would
+// wait for a writer or reader for ever; each is refused with a message.
+TEST_F(Result, AFifoIsRefusedAsDataFileAndAsResultFile) {
+  const std::string fifo = (dir / "PIPE.DAT").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const int code = kv::test::exitCodeWithin(std::chrono::seconds(5), [&] {
+    start();
+    open(fifo, {""});
+    if (d.messages().size() != 1 || d.messages()[0].find(fifo) == std::string::npos ||
+        d.messages()[0].find("无法打开文件：不是普通文件") == std::string::npos)
+      return 1;
+    open(jt1());
+    calculate("2,1.2,2.3");
+    d.save(fifo).message();
+    form().click("cmdnext");
+    if (d.messages().size() != 2 || d.messages()[1].find("本孔的结果未写入") == std::string::npos ||
+        d.messages()[1].find("无法打开文件追加写入：不是普通文件") == std::string::npos)
+      return 2;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "-1: blocked; 1: opening; 2: saving";
 }
 
 TEST_F(Result, TheOpenDataFileIsNotTakenAsTheResultFile) {

@@ -2,10 +2,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "support/deadline.h"
 
 namespace kv::shell {
 namespace {
@@ -120,6 +127,32 @@ TEST_F(ProgramFolderTest, CopiesOfReadOnlyDefaultsCanBeEdited) {
   locate();
   const auto perms = fs::status(home / "Korvane" / "basic.dat").permissions();
   EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+}
+
+// A full disk at first start: a file that does not fit is reported and
+// nothing half-copied is left, hidden or not. A file size limit stands in for
+// the full disk, in a child so the limit ends with it.
+TEST_F(ProgramFolderTest, ACopyThatDoesNotFitLeavesNothingBehind) {
+  put(defaults / "big.dat", std::string(10000, 'x'));
+  const int code = kv::test::exitCodeWithin(std::chrono::seconds(20), [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    const ProgramFolder pf = locate();
+    if (pf.problems.size() != 1) return 1;
+    // The copy stops short of the limit: the cause reads as a device error.
+    const std::string& problem = pf.problems[0];
+    const bool named = problem.find((defaults / "big.dat").string()) != std::string::npos &&
+                       problem.ends_with("：读写设备出错");
+    return named ? 0 : 2;
+  });
+  ASSERT_EQ(code, 0) << "1: problems, 2: message, 3: no limit";
+  std::vector<fs::path> left;
+  for (const auto& e : fs::recursive_directory_iterator(home / "Korvane"))
+    left.push_back(fs::relative(e.path(), home / "Korvane"));
+  EXPECT_THAT(
+      left, UnorderedElementsAre(fs::path("basic.dat"), fs::path("rjbasic.dat"), fs::path("HD.DAT"),
+                                 fs::path("help"), fs::path("help/cpt.png")));
 }
 
 TEST_F(ProgramFolderTest, UnusableDataHomeFallsBackToTheDefaultsAndSaysWhy) {

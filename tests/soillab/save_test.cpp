@@ -1,4 +1,14 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <utility>
+
 #include "soil_harness.h"
+#include "support/deadline.h"
+#include "textio/append_seam.h"
 
 namespace kv::soil::test {
 namespace {
@@ -205,28 +215,171 @@ TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
             gbkLines(kReportHeading) + gbkLines(kBlockWithLimits) + gbkLines(kBlockWithoutLimits));
 }
 
-TEST_F(SaveRun, AFailedAppendIsReportedAndTheOtherFileStillWritten) {
-  // The summary name is a folder: no row, a message; the report is written.
-  const std::string folder = path("taken.csv");
-  std::filesystem::create_directory(folder);
+// The name a descriptor was opened under, to fail the writes of one file.
+std::string openedName(int fd) {
+  char name[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+  return n > 0 ? std::string(name, static_cast<std::size_t>(n)) : std::string();
+}
+
+// A sample is stored in both files or in neither: when one of them fails, the
+// other keeps what it held, the check frame keeps the sample, and another
+// "存入文件" once the cause is gone stores it once in each.
+TEST_F(SaveRun, AFailedFileStoresTheSampleInNeither) {
+  struct Case {
+    const char* name;
+    std::string summary, failing;
+    bool earlier;  // a first sample stored into the two files before
+    std::function<void()> fault, mend;
+    std::vector<std::string> said;
+  };
+  // The first write to `failing` takes 10 bytes, the next fails: the disk is full.
+  auto diskFullAt = [](const std::string& failing) {
+    return [failing] {
+      appendSeam().write = [failing, part = true](int fd, const void* d, std::size_t n) mutable {
+        if (openedName(fd) != failing) return ::write(fd, d, n);
+        if (std::exchange(part, false)) return ::write(fd, d, 10);
+        errno = ENOSPC;
+        return ssize_t(-1);
+      };
+    };
+  };
+  auto noSeam = [] { appendSeam() = AppendSeam(); };
+  auto folder = [](const std::string& p) { return [p] { std::filesystem::create_directory(p); }; };
+  auto noFolder = [](const std::string& p) { return [p] { std::filesystem::remove(p); }; };
+  const std::string a = path("a.csv"), b = path("b.csv"), c = path("c.csv"), d = path("d.csv");
+  const Case cases[] = {
+      {"summary runs out of disk",
+       a,
+       a,
+       true,
+       diskFullAt(a),
+       noSeam,
+       {"无法写入汇总文件 " + a + "：追加写入失败：磁盘空间不足", "计算书也未写入"}},
+      {"report runs out of disk",
+       b,
+       path("B.OUT"),
+       true,
+       diskFullAt(path("B.OUT")),
+       noSeam,
+       {"无法写入计算书 " + path("B.OUT") + "：追加写入失败：磁盘空间不足",
+        "汇总文件 " + b + " 中刚写入的内容已撤除"}},
+      {"a folder in the summary's place",
+       c,
+       c,
+       false,
+       folder(c),
+       noFolder(c),
+       {"无法写入汇总文件 " + c + "：无法打开文件追加写入：这是一个文件夹"}},
+      {"a folder in the report's place",
+       d,
+       path("D.OUT"),
+       false,
+       folder(path("D.OUT")),
+       noFolder(path("D.OUT")),
+       {"无法写入计算书 " + path("D.OUT"), "汇总文件 " + d + " 中刚写入的内容已撤除"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    form().click("cmdmain_next");
+    openData("S.DAT");
+    const std::string report = SoilWindow::reportName(k.summary);
+    std::vector<std::string> rows = kSummaryHeader;
+    std::string blocks = gbkLines(kReportHeading);
+    if (k.earlier) {
+      calculateAndSave(k.summary);
+      rows.push_back(kRowWithLimits);
+      blocks += gbkLines(kBlockWithLimits);
+    }
+    const std::string summaryBefore = readBytes(k.summary), reportBefore = readBytes(report);
+    const std::size_t printed = background.texts().size();
+    dialogs.shown.clear();
+
+    form().click("cmdmain_calculate");
+    k.fault();
+    dialogs.open(k.summary).message();
+    form().click("cmdsavetofile");
+    k.mend();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    for (const std::string& text : k.said)
+      EXPECT_NE(dialogs.messages()[0].find(text), std::string::npos) << dialogs.messages()[0];
+    EXPECT_NE(dialogs.messages()[0].find("本样品未存入，仍留在“校验结果”中"), std::string::npos);
+    EXPECT_EQ(readBytes(k.summary), summaryBefore);
+    if (k.failing != report) {
+      EXPECT_EQ(readBytes(report), reportBefore);
+    }
+    EXPECT_TRUE(form().at("Framcheckresult").visible);
+    EXPECT_FALSE(form().at("Frammain").enabled);
+    EXPECT_EQ(background.texts().size(), printed) << "no window lines for a sample not stored";
+
+    dialogs.open(k.summary);
+    form().click("cmdsavetofile");
+    EXPECT_FALSE(form().at("Framcheckresult").visible);
+    rows.push_back(k.earlier ? kRowWithoutLimits : kRowWithLimits);
+    blocks += gbkLines(k.earlier ? kBlockWithoutLimits : kBlockWithLimits);
+    EXPECT_EQ(readBytes(k.summary), gbkLines(rows));
+    EXPECT_EQ(readBytes(report), blocks);
+    // This save's nine window lines, once.
+    EXPECT_EQ(background.texts()[printed].text, "t");
+    EXPECT_EQ(background.texts().back().text, report);
+  }
+}
+
+// The summary row cannot be taken back when another program appended to the
+// summary meanwhile: its record stays, and the message says what to do.
+TEST_F(SaveRun, ARowThatCannotBeTakenBackIsNamed) {
+  const std::string csv = path("a.csv"), other = "\"other\"\r\n";
+  calculateAndSave(csv);
   form().click("cmdmain_calculate");
-  dialogs.open(folder).message();
+  appendSeam().write = [&](int fd, const void* d, std::size_t n) {
+    if (openedName(fd) != path("A.OUT")) return ::write(fd, d, n);
+    std::ofstream(csv, std::ios::binary | std::ios::app) << other;
+    errno = EIO;
+    return ssize_t(-1);
+  };
+  dialogs.open(csv).message();
   form().click("cmdsavetofile");
+  appendSeam() = AppendSeam();
   ASSERT_EQ(dialogs.messages().size(), 1u);
-  EXPECT_NE(dialogs.messages()[0].find(folder), std::string::npos);
-  EXPECT_EQ(readBytes(path("TAKEN.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
-  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  EXPECT_NE(dialogs.messages()[0].find("汇总文件 " + csv +
+                                       " 中刚写入的内容未能撤除（刚写入的内容未能撤除：其后另有"
+                                       "内容写入了这个文件），再次存入前请先删去这一行"),
+            std::string::npos)
+      << dialogs.messages()[0];
+  std::vector<std::string> rows = kSummaryHeader;
+  rows.push_back(kRowWithLimits);
+  rows.push_back(kRowWithoutLimits);
+  EXPECT_EQ(readBytes(csv), gbkLines(rows) + other);
+  EXPECT_EQ(readBytes(path("A.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
+  EXPECT_TRUE(form().at("Framcheckresult").visible);
+}
+
+// A named pipe as the summary file would hold the save for ever.
+TEST_F(SaveRun, AFifoAsSummaryIsRefusedWithoutWaiting) {
+  const std::string fifo = path("pipe.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const int code = kv::test::exitCodeWithin(std::chrono::seconds(5), [&] {
+    form().click("cmdmain_calculate");
+    dialogs.open(fifo).message();
+    form().click("cmdsavetofile");
+    const bool said =
+        dialogs.messages().size() == 1 &&
+        dialogs.messages()[0].find("无法写入汇总文件 " + fifo +
+                                   "：无法打开文件追加写入：不是普通文件") != std::string::npos;
+    return said && form().at("Framcheckresult").visible ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "-1: blocked; 1: message or check frame";
+  EXPECT_FALSE(std::filesystem::exists(path("PIPE.OUT")));
 }
 
 TEST_F(SaveRun, ASaveThatWritesNothingKeepsTheSample) {
-  // Neither the summary nor its report can be opened in a missing folder.
+  // The summary cannot be opened in a missing folder: nothing is written.
   const std::string gone = path("gone/x.csv");
   form().click("cmdmain_calculate");
-  dialogs.open(gone).message().message().message();
+  dialogs.open(gone).message();
   form().click("cmdsavetofile");
-  ASSERT_EQ(dialogs.messages().size(), 3u);
-  EXPECT_NE(dialogs.messages()[1].find(path("gone/X.OUT")), std::string::npos);
-  EXPECT_NE(dialogs.messages()[2].find("未存入任何文件"), std::string::npos);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("无法写入汇总文件 " + gone), std::string::npos);
   EXPECT_TRUE(form().at("Framcheckresult").visible);
   dialogs.open(path("x.csv"));
   form().click("cmdsavetofile");
@@ -234,19 +387,19 @@ TEST_F(SaveRun, ASaveThatWritesNothingKeepsTheSample) {
   EXPECT_EQ(readBytes(path("X.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
 }
 
-TEST_F(SaveRun, ANameTooShortForAReportWritesTheSummaryAlone) {
+TEST_F(SaveRun, ANameTooShortForAReportStoresNothing) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   form().click("cmdmain_calculate");
   dialogs.open("abc").message();
   form().click("cmdsavetofile");
   std::filesystem::current_path(cwd);
-  EXPECT_NE(dialogs.messages().back().find("无法得到计算书的文件名"), std::string::npos);
-  std::vector<std::string> rows = kSummaryHeader;
-  rows.push_back(kRowWithLimits);
-  EXPECT_EQ(readBytes(path("abc")), gbkLines(rows));
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    EXPECT_NE(entry.path().extension(), ".OUT");
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("无法得到计算书的文件名"), std::string::npos);
+  EXPECT_NE(dialogs.messages()[0].find("本样品未存入"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path("abc")));
+  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_TRUE(st().SummaryFile.isEmpty());
 }
 
 TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {

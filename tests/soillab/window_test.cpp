@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include "soil_harness.h"
+#include "support/deadline.h"
 
 namespace kv::soil::test {
 namespace {
@@ -181,6 +184,21 @@ TEST_F(Window, DataFileThatCannotBeOpenedIsReported) {
   openData("S.DAT");
   EXPECT_TRUE(window->dataFileOpen());
   EXPECT_TRUE(form().at("cmdmain_calculate").enabled);
+}
+
+// A FIFO chosen as the data file would wait for a writer for ever.
+TEST_F(Window, AFifoIsRefusedAsDataFileWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path("PIPE.DAT").c_str(), 0666), 0);
+  const int code = kv::test::exitCodeWithin(std::chrono::seconds(5), [&] {
+    form().click("cmdmain_next");
+    dialogs.open(path("PIPE.DAT")).message();
+    form().click("cmdmain_openfile");
+    const std::string m = dialogs.messages().empty() ? "" : dialogs.messages()[0];
+    if (m.find("无法打开数据文件 " + path("PIPE.DAT") + "：不是普通文件。") == std::string::npos)
+      return 1;
+    return window->dataFileOpen() || !form().at("cmdmain_openfile").enabled ? 2 : 0;
+  });
+  EXPECT_EQ(code, 0) << "-1: blocked; 1: message; 2: state";
 }
 
 }  // namespace

@@ -1,16 +1,26 @@
 #include "textio/textfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/deadline.h"
+#include "textio/append_seam.h"
 
 namespace kv {
 namespace {
@@ -424,15 +434,262 @@ TEST_F(TextioTextFiles, AppendCreatesAndNeverTruncates) {
   EXPECT_THROW(appendToFile(path("no/such/dir.txt"), "x"), WriteError);
 }
 
-TEST(TextioAppend, FullDeviceIsAWriteError) {
-  try {
-    appendToFile("/dev/full", "record\r\n");
-    FAIL() << "no error on a full device";
-  } catch (const WriteError& e) {
-    EXPECT_EQ(e.file(), "/dev/full");
-    EXPECT_EQ(e.cause(), "追加写入失败：磁盘空间不足");
-    EXPECT_EQ(std::string(e.what()), "/dev/full：追加写入失败：磁盘空间不足");
+TEST(TextioSystemErrors, EveryCauseIsInChinese) {
+  const struct {
+    int err;
+    const char* text;
+  } cases[] = {
+      {ENAMETOOLONG, "文件名太长"},
+      {ELOOP, "符号链接太多或成环"},
+      {EDQUOT, "超出了磁盘配额"},
+      {ETXTBSY, "文件正被执行，不能写入"},
+      {EBUSY, "设备或文件正忙"},
+      {ENXIO, "设备不存在，或管道没有读取的一方"},
+      {EAGAIN, "资源暂时不可用，请稍后再试"},
+      {EWOULDBLOCK, "资源暂时不可用，请稍后再试"},
+      {EEXIST, "文件已存在"},
+      {EINVAL, "参数无效，文件系统不支持这一操作"},
+      {ENODEV, "没有这样的设备，或设备不支持这一操作"},
+      {ESTALE, "网络文件已失效，请重新打开"},
+      {ENOSPC, "磁盘空间不足"},
+      {4095, "系统错误（错误号 4095）"},
+      {0, "系统错误（错误号 0）"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(systemErrorText(c.err), c.text) << c.err;
+  // No cause falls back to the system's English words.
+  for (int err = 0; err < 300; ++err) {
+    const std::string text = systemErrorText(err);
+    EXPECT_FALSE(text.empty()) << err;
+    for (char ch : text)
+      EXPECT_FALSE((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) << err << ": " << text;
   }
+}
+
+// A FIFO nobody writes to or reads from would hold the open for ever; a
+// device is no file to read or append to either.
+TEST_F(TextioTextFiles, FifosAndDevicesAreRefusedWithoutWaiting) {
+  const std::string fifo = path("pipe.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const struct {
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {fifo, "不是普通文件"}, {"/dev/full", "不是普通文件"}, {dir_.string(), "这是一个文件夹"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int code = test::exitCodeWithin(std::chrono::seconds(5), [&] {
+      try {
+        TextReader r(c.path);
+        return 1;
+      } catch (const ReadError& e) {
+        if (e.cause() != std::string("无法打开文件：") + c.cause) return 2;
+      }
+      try {
+        appendToFile(c.path, "record\r\n");
+        return 3;
+      } catch (const WriteError& e) {
+        if (e.cause() != std::string("无法打开文件追加写入：") + c.cause) return 4;
+      }
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << "-1: blocked; 1, 3: no error; 2, 4: message";
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Appends through a descriptor of its own, as another program would.
+void appendOther(const std::string& p, const std::string& bytes) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Write faults at the moment of the call, through the appender's seam.
+class TextioAppendFaults : public TextioTextFiles {
+ protected:
+  void TearDown() override {
+    appendSeam() = AppendSeam();
+    TextioTextFiles::TearDown();
+  }
+  // The n-th write call (1-based) of the append.
+  int calls = 0;
+};
+
+const std::string kOld = "old\r\n", kOurs = "record-of-ours\r\n", kOther = "other\r\n";
+
+ssize_t failWith(int err) {
+  errno = err;
+  return -1;
+}
+
+TEST_F(TextioAppendFaults, OnlyTheAppendsOwnBytesAreCutAndOnlyInTheFileItOpened) {
+  const std::string p = path("out.txt"), aside = path("out.txt.old");
+  using Write = std::function<ssize_t(int, const void*, std::size_t)>;
+  using Close = std::function<int(int)>;
+  auto part = [](int fd, const void* data) { return ::write(fd, data, 5); };
+  const struct {
+    const char* name;
+    Write write;
+    Close close;
+    std::string bytes, cause;
+  } cases[] = {
+      {"short write, then the disk is full",
+       [&](int fd, const void* d, std::size_t) {
+         return ++calls == 1 ? part(fd, d) : failWith(ENOSPC);
+       },
+       {},
+       kOld,
+       "追加写入失败：磁盘空间不足"},
+      {"nothing written: another writer's record stays",
+       [&](int, const void*, std::size_t) {
+         appendOther(p, kOther);
+         return failWith(ENOSPC);
+       },
+       {},
+       kOld + kOther,
+       "追加写入失败：磁盘空间不足"},
+      {"another writer appended before our first byte",
+       [&](int fd, const void* d, std::size_t) {
+         if (++calls > 1) return failWith(EIO);
+         appendOther(p, kOther);
+         return part(fd, d);
+       },
+       {},
+       kOld + kOther,
+       "追加写入失败：读写设备出错"},
+      {"another writer appended after our first bytes",
+       [&](int fd, const void* d, std::size_t) {
+         if (++calls == 1) return part(fd, d);
+         appendOther(p, kOther);
+         return failWith(EIO);
+       },
+       {},
+       kOld + kOurs.substr(0, 5) + kOther,
+       "追加写入失败：读写设备出错；文件未能恢复到写入前的长度：其后另有内容写入了这个文件"},
+      {"the close fails",
+       {},
+       [](int fd) {
+         ::close(fd);
+         return static_cast<int>(failWith(EIO));
+       },
+       kOld,
+       "追加写入失败：读写设备出错"},
+      {"the close fails after another writer appended",
+       {},
+       [&](int fd) {
+         ::close(fd);
+         appendOther(p, kOther);
+         return static_cast<int>(failWith(EDQUOT));
+       },
+       kOld + kOurs + kOther,
+       "追加写入失败：超出了磁盘配额；文件未能恢复到写入前的长度：其后另有内容写入了这个文件"},
+      {"the file was replaced before the close failed",
+       {},
+       [&](int fd) {
+         ::close(fd);
+         fs::rename(p, aside);
+         std::ofstream(p, std::ios::binary) << "n\r\n";
+         return static_cast<int>(failWith(EIO));
+       },
+       "n\r\n",
+       "追加写入失败：读写设备出错；文件未能恢复到写入前的长度：这个名字下已是另一个文件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("out.txt", kOld);
+    fs::remove(aside);
+    calls = 0;
+    appendSeam().write = c.write;
+    appendSeam().close = c.close;
+    try {
+      appendToFile(p, kOurs);
+      ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+      EXPECT_EQ(e.cause(), c.cause);
+    }
+    appendSeam() = AppendSeam();
+    EXPECT_EQ(bytesOf(p), c.bytes);
+    if (fs::exists(aside)) {
+      EXPECT_EQ(bytesOf(aside), kOld + kOurs) << "the file set aside";
+    }
+  }
+}
+
+TEST_F(TextioAppendFaults, AnotherWindowsLockIsWaitedForABoundedTime) {
+  const std::string p = file("out.txt", kOld);
+  const int holder = ::open(p.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  appendSeam().lockWait = std::chrono::milliseconds(100);
+  try {
+    appendToFile(p, kOurs);
+    ADD_FAILURE() << "written under another's lock";
+  } catch (const WriteError& e) {
+    EXPECT_EQ(e.cause(), "无法打开文件追加写入：文件正被另一个窗口或程序写入，请稍后再试");
+  }
+  EXPECT_EQ(bytesOf(p), kOld);
+
+  // A lock let go within the wait: the append follows the other one's.
+  appendSeam().lockWait = std::chrono::seconds(10);
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    appendOther(p, kOther);
+    ::close(holder);
+  });
+  appendToFile(p, kOurs);
+  other.join();
+  EXPECT_EQ(bytesOf(p), kOld + kOther + kOurs);
+}
+
+TEST_F(TextioAppendFaults, AWholeAppendIsUndoneOnlyInTheSameFileEndingWhereItEnded) {
+  const std::string p = path("out.txt");
+  auto tryUndo = [&](const AppendReceipt& r) -> std::string {
+    try {
+      undoAppend(p, r);
+      return {};
+    } catch (const WriteError& e) {
+      return e.cause();
+    }
+  };
+  file("out.txt", kOld);
+  AppendReceipt r = appendToFile(p, kOurs);
+  EXPECT_EQ(r.start, kOld.size());
+  EXPECT_EQ(r.end, kOld.size() + kOurs.size());
+  EXPECT_TRUE(r.ownRange);
+  EXPECT_EQ(tryUndo(r), "");
+  EXPECT_EQ(bytesOf(p), kOld);
+  EXPECT_EQ(tryUndo(appendToFile(p, "")), "");
+  EXPECT_EQ(bytesOf(p), kOld);
+
+  r = appendToFile(p, kOurs);
+  appendOther(p, kOther);
+  EXPECT_EQ(tryUndo(r), "刚写入的内容未能撤除：其后另有内容写入了这个文件");
+  EXPECT_EQ(bytesOf(p), kOld + kOurs + kOther);
+
+  // A replacement of the very same length is still another file.
+  file("out.txt", kOld);
+  r = appendToFile(p, kOurs);
+  fs::rename(p, path("aside"));
+  const std::string same(kOld.size() + kOurs.size(), 'z');
+  file("out.txt", same);
+  EXPECT_EQ(tryUndo(r), "刚写入的内容未能撤除：这个名字下已是另一个文件");
+  EXPECT_EQ(bytesOf(p), same);
+  fs::remove(p);
+  EXPECT_EQ(tryUndo(r), "刚写入的内容未能撤除：文件或文件夹不存在");
+
+  // Another writer's bytes between two of ours: the range is not ours alone.
+  file("out.txt", kOld);
+  appendSeam().write = [&](int fd, const void* d, std::size_t n) {
+    if (++calls > 1) return ::write(fd, d, n);
+    const ssize_t w = ::write(fd, d, 5);
+    appendOther(p, kOther);
+    return w;
+  };
+  r = appendToFile(p, kOurs);
+  EXPECT_FALSE(r.ownRange);
+  EXPECT_EQ(tryUndo(r), "刚写入的内容未能撤除：本次写入的内容与别处写入的内容交错");
+  EXPECT_EQ(bytesOf(p), kOld + kOurs.substr(0, 5) + kOther + kOurs.substr(5));
 }
 
 // A size limit lets the first part of the record reach the disk; the append

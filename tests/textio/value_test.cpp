@@ -289,5 +289,23 @@ TEST(TextioWholeNumbers, RoundHalfToEven) {
   EXPECT_THROW(ToInt16(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
 }
 
+// A window's message quotes these causes, so they are Chinese too.
+TEST(TextioValueKinds, FailuresSayWhyInChinese) {
+  auto cause = [](auto&& act) -> std::string {
+    try {
+      act();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no exception";
+  };
+  EXPECT_EQ(cause([] { (void)Value("12m").num(); }), "“12m”不是数字");
+  EXPECT_EQ(cause([] { (void)Value(std::string(100, 'x')).num(); }),
+            "“" + std::string(40, 'x') + "…”不是数字");
+  EXPECT_EQ(cause([] { (void)RoundEven(1e19); }), "数字太大，不能作为整数");
+  EXPECT_EQ(cause([] { (void)ToInt16(1e300); }), "数字超出 16 位整数的范围");
+  EXPECT_EQ(cause([] { (void)ToInt16(32767.5); }), "数字超出 16 位整数的范围");
+}
+
 }  // namespace
 }  // namespace kv
