@@ -36,7 +36,7 @@ class AnyDialogs : public Dialogs {
   Answer messageBox(const std::string&, const std::string&, Buttons, Icon) override;
   std::optional<std::string> openFile(const FileDialogSpec&) override { return openPath; }
   std::optional<std::string> saveFile(const FileDialogSpec&) override { return savePath; }
-  bool printDialog() override { return true; }
+  bool printDialog(const std::string&) override { return true; }
   void letEventsRun() override {}
   Date today() override { return {2026, 12, 31}; }
   bool openDocument(const std::string&) override { return false; }

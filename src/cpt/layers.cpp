@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cpt/layer_tenths.h"
 #include "cpt/split.h"
 #include "cpt/window.h"
 
@@ -14,21 +15,6 @@ const char* const kAgain = "\r\r重来......";
 // A layer count the state can hold: a whole number from 0 to 40.
 bool validCount(double n) {
   return n >= 0 && n <= kMaxLayers && n == std::floor(n);
-}
-
-// The tenths that layer i averages: from 10 x its top + 1 to 10 x its bottom.
-struct Tenths {
-  double first, last;
-  double count() const { return last - first + 1; }
-};
-
-Tenths layerTenths(const CptState& s, int i) {
-  return {10 * s.LayerDepth[i - 1].num() + 1, 10 * s.LayerDepth[i].num()};
-}
-
-int wholeCount(const Value& v) {
-  const long long n = RoundEven(v.num());
-  return static_cast<int>(n < 0 ? 0 : n > kMaxLayers ? kMaxLayers : n);
 }
 
 }  // namespace
@@ -165,11 +151,11 @@ void CptWindow::Divide_Layers() {
   // however often it is calculated.
   if (layering_ == FileLayering::Rejected) return;
 
-  const int n = wholeCount(s_.LayerCount);
+  const int n = wholeLayerCount(s_.LayerCount);
   for (int i = 1; i <= n; ++i) {
     const Tenths t = layerTenths(s_, i);
     double sum = 0;
-    for (double k = t.first; k <= t.last; k += 1) sum += s_.PsSeries[RoundEven(k)].num();
+    t.forEach([&](int k) { sum += s_.PsSeries[k].num(); });
     s_.LayerPs[i] = Value(Int(sum / (10 * t.count()) + 0.5));
   }
   Write_Summary();
@@ -177,7 +163,7 @@ void CptWindow::Divide_Layers() {
 
 void CptWindow::Write_Summary() {
   float lo = static_cast<float>(s_.LayerPs[1].num()), hi = lo;
-  const int n = wholeCount(s_.LayerCount);
+  const int n = wholeLayerCount(s_.LayerCount);
   for (int i = 1; i <= n; ++i) {
     const float v = static_cast<float>(s_.LayerPs[i].num());
     if (v >= hi) hi = v;
@@ -291,7 +277,7 @@ void CptWindow::Save_Result() {
   items.clear();
   items.push_back({s_.LayerCount, ';'});
   items.push_back({comma, ';'});
-  const int layers = wholeCount(s_.LayerCount);
+  const int layers = wholeLayerCount(s_.LayerCount);
   for (int k = 1; k <= layers; ++k) {
     items.push_back({s_.LayerDepth[k], ';'});
     if (k < layers) items.push_back({comma, ';'});

@@ -1,5 +1,7 @@
 #include "cpt/window.h"
 
+#include <filesystem>
+
 #include "cpt/basic.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
@@ -69,6 +71,8 @@ void CptWindow::build() {
   menu("mnuprinter", "打印机出图");
   item("mnuprinter_setup", "mnuprinter", "打印机设置");
   item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
+  item("mnuprinter_preview", "mnuprinter", "打印预览", false);
+  item("mnuprinter_export", "mnuprinter", "全部孔输出到PDF…");
   menu("mnuquit", "退出系统(&Q)");
   item("mnuquit_exit", "mnuquit", "退            出");
   menu("mnuhelp", "热线帮助");
@@ -254,11 +258,13 @@ void CptWindow::wire() {
   click("cmdgotono", [this] { Goto_Hole(); });
   click("cmdsent_to_printer", [this] { Print_Command(); });
   click("mnuprinter_sent", [this] { Print_Command(); });
+  click("mnuprinter_preview", [this] { Preview_Command(); });
+  click("mnuprinter_export", [this] { Export_Command(); });
   click("mnuprinter_setup", [this] {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
     Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
-    dlg_.printDialog();
+    dlg_.printDialog(defaultPrintFile());
   });
   click("chkPaper_A3", [this] {
     // The open page was begun under the choice before this click.
@@ -385,7 +391,7 @@ void CptWindow::Init_Window() {
   form_.setEnabled("cmdexit", true);
   for (const char* key :
        {"cmdopenfile", "cmdBegin_calculate", "cmdnext", "cmdnext_rlt", "cmdsent_to_printer",
-        "mnufile_openfile", "mnufile_begincalculate", "mnuprinter_sent"})
+        "mnufile_openfile", "mnufile_begincalculate", "mnuprinter_sent", "mnuprinter_preview"})
     form_.setEnabled(key, false);
   try {
     Read_Basic(s_, programDir_);
@@ -439,12 +445,75 @@ void CptWindow::Begin_Calculate() {
   Divide_Layers();
   Draw_Chart(s_, screen_);
   form_.setEnabled("mnuprinter_sent", true);
+  form_.setEnabled("mnuprinter_preview", true);
   form_.setEnabled("cmdsent_to_printer", true);
 }
 
 void CptWindow::Print_Command() {
-  Print_Sheet(s_, printer_, form_.at("chkPaper_A3").checked);
+  try {
+    Print_And_Send(s_, printer_, form_.at("chkPaper_A3").checked);
+  } catch (const CanvasError& e) {
+    // The hole stays, so the same sheet can be printed again.
+    dlg_.messageBox(std::string("打印机出错，本张成果图未打印，也不计入已打印张数：") + e.what(),
+                    "", Buttons::OK, Icon::Warning);
+    throw Stopped{};
+  }
   if (form_.at("chkprinter_continue").checked) Next_Hole();
+}
+
+void CptWindow::Preview_Command() {
+  // The sheet as the print command would print it now, drawn from a copy of
+  // the state: the preview counts no sheet and changes no layer.
+  CptState sheet = s_;
+  printer_.beginPreview();
+  bool prints = false;
+  try {
+    Print_Sheet(sheet, printer_, form_.at("chkPaper_A3").checked);
+    prints = dlg_.printPreview();
+  } catch (...) {
+    printer_.endPreview();
+    throw;
+  }
+  printer_.endPreview();
+  if (prints) Print_Command();
+}
+
+void CptWindow::Export_Command() {
+  if (!exportSheets) return;
+  // The dialogs start beside the open result file.
+  const std::filesystem::path open = s_.DataFile.str();
+  FileDialogSpec source =
+      fileDialog("全部孔输出到PDF：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
+  source.mustExist = true;
+  if (resultMode() && dataFileOpen()) source.startDir = open.parent_path().string();
+  const auto rlt = dlg_.openFile(source);
+  if (!rlt) return;
+  FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
+  target.startDir = std::filesystem::path(*rlt).parent_path().string();
+  const auto pdf = dlg_.saveFile(target);
+  if (!pdf) return;
+  std::error_code failed;
+  if (std::filesystem::exists(*pdf, failed) &&
+      dlg_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo, Icon::Question) !=
+          Answer::Yes)
+    return;
+  int sheets = 0;
+  try {
+    sheets = exportSheets(*rlt, *pdf, form_.at("chkPaper_A3").checked);
+  } catch (const std::exception& e) {
+    dlg_.messageBox(std::string("全部孔输出到PDF未完成，没有生成文件：\r") + e.what(), "",
+                    Buttons::OK, Icon::Warning);
+    return;
+  }
+  dlg_.messageBox("已将" + std::to_string(sheets) + "个孔的成果图输出到\r" + *pdf, "", Buttons::OK,
+                  Icon::Information);
+}
+
+std::string CptWindow::defaultPrintFile() const {
+  // The open data or result file's name with .pdf, in its folder.
+  const std::string file = s_.DataFile.str();
+  if (file.empty()) return {};
+  return std::filesystem::path(file).replace_extension(".pdf").string();
 }
 
 void CptWindow::Show_Or_Hide() {

@@ -25,12 +25,20 @@ class CptWindow {
   const std::string& programDir() const { return programDir_; }
   // True while a data or result file is open.
   bool dataFileOpen() const { return data_ != nullptr; }
+  // The line of the data file read last (0 before the first).
+  int dataLine() const { return bufferLine_; }
 
   // The window's load handler.
   void load();
 
   // Shows the about box; set by the launcher. Empty: the menu item does nothing.
   std::function<void()> showAbout;
+
+  // Prints the sheet of every hole of the result file rlt into the PDF file
+  // pdf (A3 pairs when paperA3) and returns the number of sheets; throws
+  // std::exception with the user's message, leaving no file. Set by the Qt
+  // layer; empty: "全部孔输出到PDF…" does nothing.
+  std::function<int(const std::string& rlt, const std::string& pdf, bool paperA3)> exportSheets;
 
   // --- procedures ---
   void Init_Window();
@@ -47,7 +55,9 @@ class CptWindow {
   void Write_Summary();  // the summary step after the layer means
   void Puthead_Tofile();
   void Save_Result();
-  void Print_Command();  // "打印"
+  void Print_Command();    // "打印"
+  void Preview_Command();  // "打印预览"
+  void Export_Command();   // "全部孔输出到PDF…"
   void Show_Or_Hide();
   void Open_Settlement();
   void Close_Settlement();
@@ -74,6 +84,8 @@ class CptWindow {
   std::string readDataLine();
   bool resultMode() const;
   std::string holeLine() const;
+  // The PDF file the print dialog offers: the data file's name with .pdf.
+  std::string defaultPrintFile() const;
 
   // Thrown to end a command whose message the user has already seen.
   struct Stopped {};

@@ -158,6 +158,18 @@ void Print_Sheet(CptState& s, Canvas& c, bool paperA3) {
   if (!(paperA3 && odd(s.SheetCount))) c.endPage();
 }
 
+void Print_And_Send(CptState& s, Canvas& c, bool paperA3) {
+  const std::int16_t count = s.SheetCount;
+  try {
+    Print_Sheet(s, c, paperA3);
+    c.commit();
+  } catch (...) {
+    s.SheetCount = count;
+    c.discard();
+    throw;
+  }
+}
+
 void Finish_Open_Page(CptState& s, Canvas& c, bool paperA3) {
   if (!odd(s.SheetCount)) return;
   if (paperA3) c.endPage();

@@ -12,6 +12,11 @@ namespace kv::cpt {
 // then stay.
 void Print_Sheet(CptState& s, Canvas& printer, bool paperA3);
 
+// Print_Sheet, then sends the sheet (commit). A sheet that does not reach
+// the printer is not counted and its drawing is dropped, so printing it again
+// puts it on the same page and half; throws CanvasError then.
+void Print_And_Send(CptState& s, Canvas& printer, bool paperA3);
+
 // The Ps-H plot in the sheet's curve column, the sheet's left edge at x0.
 // Leaves the font size at 8 points.
 void Print_Ps_Plot(const CptState& s, Canvas& printer, double x0);

@@ -69,6 +69,16 @@ class Canvas {
   virtual void setPaper(Paper, Orientation) {}
   virtual void endPage() {}
   virtual void endDoc() {}
+  // Sends what was printed since the last commit (a printer's jobs, a PDF
+  // file written whole); on failure throws CanvasError and drops that drawing,
+  // so the surface stands as the last commit left it.
+  virtual void commit() {}
+  // Drops what was drawn since the last commit.
+  virtual void discard() {}
+  // Between the two, drawing makes a preview of what a print would send:
+  // nothing is sent and the printer's pages stay as they were.
+  virtual void beginPreview() {}
+  virtual void endPreview() {}
 
  protected:
   // Draws text with its top-left corner at (x, y); no position change.

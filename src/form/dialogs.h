@@ -40,8 +40,14 @@ class Dialogs {
   // Open / save dialogs; nullopt on cancel. The path is absolute.
   virtual std::optional<std::string> openFile(const FileDialogSpec& request) = 0;
   virtual std::optional<std::string> saveFile(const FileDialogSpec& request) = 0;
-  // The print dialog: true when the user chose a printer (kept for later sheets).
-  virtual bool printDialog() = 0;
+  // The print dialog: true when the user chose a printer (kept for later
+  // sheets). defaultFile: where printing to a file goes unless the user has
+  // chosen a file already.
+  virtual bool printDialog(const std::string& defaultFile = {}) = 0;
+  // Shows the preview the printer canvas drew since beginPreview(); true when
+  // the user printed from it (the sheet is then printed as by the print
+  // command).
+  virtual bool printPreview() { return false; }
   // Lets pending events run (repaint, input) in the middle of a command.
   virtual void letEventsRun() = 0;
 

@@ -15,6 +15,8 @@ const char* kindName(ShownPrompt::Kind k) {
       return "save dialog";
     case ShownPrompt::Kind::Print:
       return "print dialog";
+    case ShownPrompt::Kind::Preview:
+      return "print preview";
   }
   return "prompt";
 }
@@ -50,6 +52,13 @@ ScriptedDialogs& ScriptedDialogs::save(std::optional<std::string> path) {
 ScriptedDialogs& ScriptedDialogs::print(bool chosen) {
   Step s{ShownPrompt::Kind::Print};
   s.chosen = chosen;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::preview(bool prints) {
+  Step s{ShownPrompt::Kind::Preview};
+  s.chosen = prints;
   script_.push_back(std::move(s));
   return *this;
 }
@@ -98,9 +107,14 @@ std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogSpec& reque
   return next(ShownPrompt::Kind::Save, request.title).path;
 }
 
-bool ScriptedDialogs::printDialog() {
-  shown.push_back({ShownPrompt::Kind::Print});
+bool ScriptedDialogs::printDialog(const std::string& defaultFile) {
+  shown.push_back({ShownPrompt::Kind::Print, defaultFile});
   return next(ShownPrompt::Kind::Print, "print").chosen;
+}
+
+bool ScriptedDialogs::printPreview() {
+  shown.push_back({ShownPrompt::Kind::Preview});
+  return next(ShownPrompt::Kind::Preview, "preview").chosen;
 }
 
 bool ScriptedDialogs::openDocument(const std::string& path) {

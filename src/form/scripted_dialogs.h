@@ -19,7 +19,7 @@ class UnexpectedPrompt : public std::logic_error {
 };
 
 struct ShownPrompt {
-  enum class Kind { Input, Message, Open, Save, Print } kind;
+  enum class Kind { Input, Message, Open, Save, Print, Preview } kind;
   std::string text;   // prompt or message text
   std::string title;  // title (file dialogs: their title)
   std::string defaultText;
@@ -36,6 +36,8 @@ class ScriptedDialogs : public Dialogs {
   ScriptedDialogs& open(std::optional<std::string> path);
   ScriptedDialogs& save(std::optional<std::string> path);
   ScriptedDialogs& print(bool chosen);
+  // The print preview: whether the user prints from it.
+  ScriptedDialogs& preview(bool prints);
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
@@ -43,7 +45,8 @@ class ScriptedDialogs : public Dialogs {
                     Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
   std::optional<std::string> openFile(const FileDialogSpec& request) override;
   std::optional<std::string> saveFile(const FileDialogSpec& request) override;
-  bool printDialog() override;
+  bool printDialog(const std::string& defaultFile = {}) override;
+  bool printPreview() override;
   void letEventsRun() override { ++eventsRun; }
   Date today() override { return todayIs; }
   bool openDocument(const std::string& path) override;

@@ -1,8 +1,13 @@
 #include "qtui/app.h"
 
+#include <QCoreApplication>
+#include <QProgressDialog>
+
 #include "cptchart/sheet.h"
 #include "qtui/printer_canvas.h"
+#include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
+#include "qtui/sheet_export.h"
 
 namespace kv::qtui {
 
@@ -57,6 +62,24 @@ void App::openCpt() {
   cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
   cpt_.model->showAbout = [this] { showCptAbout(); };
   auto* view = new FormView(cpt_.model->form(), canvas);
+  cpt_.model->exportSheets = [this, view](const std::string& rlt, const std::string& pdf,
+                                          bool paperA3) {
+    QProgressDialog progress(QStringLiteral("正在输出成果图…"), QStringLiteral("取消"), 0, 0, view);
+    progress.setWindowTitle(QStringLiteral("全部孔输出到PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    return exportSheetsToPdf({rlt}, qs(pdf), paperA3, programDir_,
+                             [&progress](int k, int n, const std::string& hole) {
+                               progress.setMaximum(n);
+                               progress.setLabelText(
+                                   QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qs(hole)));
+                               // Repaints the dialog and takes a cancel.
+                               progress.setValue(k - 1);
+                               QCoreApplication::processEvents();
+                               return !progress.wasCanceled();
+                             });
+  };
   cpt_.model->load();
   attach(cpt_, view);
 }

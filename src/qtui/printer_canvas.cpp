@@ -1,11 +1,18 @@
 #include "qtui/printer_canvas.h"
 
-#include <QFontMetricsF>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
-#include "qtui/fonts.h"
+#include "qtui/pdf_text.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
 
@@ -22,7 +29,55 @@ QPageLayout layoutFor(Paper paper, Orientation orientation) {
   return l;
 }
 
+const char* const kCannotBegin =
+    "打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。"
+    "请在“打印机设置”中选择打印机，或选择打印到 PDF 文件。";
+
+QPen penOf(int width) {
+  QPen p(Qt::black);
+  p.setWidth(width < 1 ? 1 : width);
+  p.setCapStyle(Qt::RoundCap);
+  p.setJoinStyle(Qt::RoundJoin);
+  return p;
+}
+
+// A PDF writer set up as the sheets print: an office printer's pixels
+// (600 dpi), where the sheet's 6-pixel lines are 0.25 mm.
+void setUpWriter(QPdfWriter& w, const QPageLayout& first) {
+  w.setResolution(PrinterCanvas::kPdfResolution);
+  w.setCreator(QStringLiteral("Korvane"));
+  w.setPageLayout(first);
+}
+
+// A real printer set up as the chosen one, for one job: the shared printer
+// keeps the dialog's choice and is never painted on itself.
+void copyChoice(const QPrinter& from, QPrinter& to) {
+  to.setPrinterName(from.printerName());
+  to.setOutputFormat(from.outputFormat());
+  to.setColorMode(from.colorMode());
+  to.setDuplex(from.duplex());
+  to.setPaperSource(from.paperSource());
+  to.setResolution(from.resolution());
+  to.setDocName(from.docName());
+  to.setCopyCount(1);
+  // The dialog's CUPS job options (Qt's own key for them, 0xfe00).
+  const auto cupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+  const QVariant options = const_cast<QPrinter&>(from).printEngine()->property(cupsOptions);
+  if (options.isValid()) to.printEngine()->setProperty(cupsOptions, options);
+}
+
 }  // namespace
+
+struct PrinterCanvas::Stream {
+  QString path;
+  QTemporaryFile file;  // beside the target, removed unless renamed
+  QPdfWriter writer;
+  QPainter painter;
+  Page current;
+  bool pages = false;
+  explicit Stream(const QString& p)
+      : path(p), file(p + QStringLiteral(".XXXXXX.part")), writer(&file) {}
+};
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
     : printer_(printer), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
@@ -30,11 +85,11 @@ PrinterCanvas::PrinterCanvas(QPrinter& printer)
 }
 
 PrinterCanvas::~PrinterCanvas() {
-  if (painter_.isActive()) painter_.end();
+  if (stream_ && stream_->painter.isActive()) stream_->painter.end();
 }
 
-double PrinterCanvas::px(double v) const {
-  return toPixels(v, unitsPerInch(unit()), printer_.resolution());
+bool PrinterCanvas::toPdf() const {
+  return printer_.outputFormat() == QPrinter::PdfFormat;
 }
 
 double PrinterCanvas::fromPx(double p) const {
@@ -52,41 +107,72 @@ QFont PrinterCanvas::currentFont() const {
   return f;
 }
 
-QPen PrinterCanvas::pen() const {
-  QPen p(Qt::black);
-  p.setWidth(drawWidth() < 1 ? 1 : drawWidth());
-  p.setCapStyle(Qt::RoundCap);
-  p.setJoinStyle(Qt::RoundJoin);
-  return p;
+void PrinterCanvas::setFontName(const std::string& face) {
+  if (face != fontName()) cache_.reset();
+  Canvas::setFontName(face);
 }
 
-void PrinterCanvas::applyLayout() {
-  printer_.setFullPage(true);
-  if (!printer_.setPageLayout(layout_)) {
-    // A printer that refuses zero margins still takes the paper and the turn.
-    printer_.setPageSize(layout_.pageSize());
-    printer_.setPageOrientation(layout_.orientation());
-  }
+void PrinterCanvas::setFontSize(double points) {
+  if (points != fontSize()) cache_.reset();
+  Canvas::setFontSize(points);
 }
 
-void PrinterCanvas::beginPage() {
-  if (pageOpen_) return;
-  applyLayout();
-  if (!painter_.isActive()) {
-    // Pens are given in printer pixels: a PDF file gets the pixels of an
-    // office printer (600 dpi), where the sheet's 6-pixel lines are 0.25 mm.
-    if (printer_.outputFormat() == QPrinter::PdfFormat) printer_.setResolution(kPdfResolution);
-    if (!painter_.begin(&printer_))
-      throw CanvasError(
-          "打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。"
-          "请在“打印机设置”中选择打印机，或选择打印到 PDF 文件。");
-  } else if (!printer_.newPage()) {
-    throw CanvasError("打印机无法使用：不能开始新的一页。");
+void PrinterCanvas::setFontBold(bool b) {
+  if (b != fontBold()) cache_.reset();
+  Canvas::setFontBold(b);
+}
+
+const QFontMetricsF& PrinterCanvas::metrics() {
+  // A PDF file is measured in the pixels it is drawn in.
+  if (toPdf() && printer_.resolution() != kPdfResolution) printer_.setResolution(kPdfResolution);
+  if (!cache_ || cache_->dpi != printer_.resolution()) {
+    cache_.emplace();
+    cache_->font = currentFont();
+    cache_->dpi = printer_.resolution();
+    cache_->metrics.emplace(cache_->font, &printer_);
   }
-  painter_.setBackgroundMode(Qt::TransparentMode);
-  painter_.setRenderHint(QPainter::Antialiasing, true);
-  pageOpen_ = true;
-  ++pagesStarted_;
+  return *cache_->metrics;
+}
+
+const TextCell& PrinterCanvas::cell() {
+  metrics();
+  if (!cache_->cell) cache_->cell = textCell(cache_->font, &printer_);
+  return *cache_->cell;
+}
+
+PrinterCanvas::Document& PrinterCanvas::target() {
+  // A PDF file's pages are kept by its name, a printer's by the printer.
+  const bool pdf = toPdf();
+  const QString name = pdf ? printer_.outputFileName() : printer_.printerName();
+  Document& doc = docs_[(pdf ? QStringLiteral("pdf:") : QStringLiteral("printer:")) + name];
+  doc.pdf = pdf;
+  doc.name = name;
+  return doc;
+}
+
+PrinterCanvas::Page& PrinterCanvas::page() {
+  if (previewing_) {
+    if (!pageOpen_) {
+      preview_.push_back({layout_, {}});
+      pageOpen_ = true;
+    }
+    return preview_.back();
+  }
+  if (stream_) {
+    if (!pageOpen_) {
+      stream_->current = {layout_, {}};
+      pageOpen_ = true;
+      ++pagesStarted_;
+    }
+    return stream_->current;
+  }
+  if (!pageOpen_) {
+    open_ = &target();
+    open_->pages.push_back({layout_, {}});
+    pageOpen_ = true;
+    ++pagesStarted_;
+  }
+  return open_->pages.back();
 }
 
 void PrinterCanvas::cls() {
@@ -95,53 +181,258 @@ void PrinterCanvas::cls() {
 }
 
 void PrinterCanvas::line(double x1, double y1, double x2, double y2) {
-  beginPage();
-  painter_.setPen(pen());
-  painter_.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
+  page().ops.push_back({Op::Kind::Line, {x1, y1}, {x2, y2}, drawWidth(), {}, {}});
 }
 
 void PrinterCanvas::box(double x1, double y1, double x2, double y2) {
-  beginPage();
-  painter_.setPen(pen());
-  painter_.setBrush(Qt::NoBrush);
-  painter_.drawRect(QRectF(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2))).normalized());
+  page().ops.push_back({Op::Kind::Box, {x1, y1}, {x2, y2}, drawWidth(), {}, {}});
 }
 
 void PrinterCanvas::drawText(double x, double y, const std::string& utf8) {
-  beginPage();
-  const QFont f = currentFont();
-  painter_.setFont(f);
-  painter_.setPen(Qt::black);
-  painter_.drawText(QPointF(px(x), px(y) + textCell(f, &printer_).ascent), qs(utf8));
+  metrics();
+  page().ops.push_back({Op::Kind::Text, {x, y}, {}, 0, cache_->font, qs(utf8)});
 }
 
 double PrinterCanvas::textWidth(const std::string& utf8) {
-  return fromPx(QFontMetricsF(currentFont(), &printer_).horizontalAdvance(qs(utf8)));
+  return fromPx(metrics().horizontalAdvance(qs(utf8)));
 }
 
 double PrinterCanvas::textHeight() {
-  return fromPx(textCell(currentFont(), &printer_).height);
+  return fromPx(cell().height);
 }
 
 double PrinterCanvas::averageCharWidth() {
-  const QFont f = currentFont();
-  const double em = f.pointSizeF() * printer_.resolution() / 72.0;
-  return fromPx(averageColumnWidth(QFontMetricsF(f, &printer_), em));
+  const QFontMetricsF& m = metrics();
+  const double em = cache_->font.pointSizeF() * printer_.resolution() / 72.0;
+  return fromPx(averageColumnWidth(m, em));
 }
 
 void PrinterCanvas::setPaper(Paper paper, Orientation orientation) {
   layout_ = layoutFor(paper, orientation);
 }
 
+void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
+                           const std::vector<Page>& pages) {
+  const double perMm = device.logicalDpiY() / 25.4;
+  auto at = [perMm](QPointF p) { return p * perMm; };
+  // The few fonts of the sheets, each measured once.
+  std::vector<std::pair<QFont, double>> ascents;
+  auto ascentOf = [&](const QFont& f) {
+    for (const auto& [known, a] : ascents)
+      if (known == f) return a;
+    ascents.emplace_back(f, textCell(f, &device).ascent);
+    return ascents.back().second;
+  };
+  bool first = true;
+  for (const Page& pg : pages) {
+    if (!first) {
+      device.setPageLayout(pg.layout);
+      device.newPage();
+    }
+    first = false;
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // Texts in a row share their font: set it once per change.
+    const QFont* font = nullptr;
+    double ascent = 0;
+    int pen = -1;
+    for (const Op& op : pg.ops) {
+      switch (op.kind) {
+        case Op::Kind::Line:
+        case Op::Kind::Box:
+          if (pen != op.pen) {
+            painter.setPen(penOf(op.pen));
+            pen = op.pen;
+          }
+          if (op.kind == Op::Kind::Line)
+            painter.drawLine(at(op.a), at(op.b));
+          else
+            painter.drawRect(QRectF(at(op.a), at(op.b)).normalized());
+          break;
+        case Op::Kind::Text:
+          if (!font || *font != op.font) {
+            font = &op.font;
+            painter.setFont(op.font);
+            ascent = ascentOf(op.font);
+          }
+          if (pen != 0) {
+            painter.setPen(Qt::black);
+            pen = 0;
+          }
+          painter.drawText(QPointF(at(op.a).x(), at(op.a).y() + ascent), op.text);
+          break;
+      }
+    }
+  }
+}
+
 void PrinterCanvas::endPage() {
   if (!pageOpen_) return;
   pageOpen_ = false;
-  if (printer_.outputFormat() == QPrinter::NativeFormat) painter_.end();
+  if (previewing_) return;
+  if (stream_) {
+    Stream& s = *stream_;
+    if (!s.pages) {
+      setUpWriter(s.writer, s.current.layout);
+      if (!s.painter.begin(&s.writer)) throw CanvasError(kCannotBegin);
+      s.pages = true;
+    } else {
+      s.writer.setPageLayout(s.current.layout);
+      if (!s.writer.newPage()) throw CanvasError("打印机无法使用：不能开始新的一页。");
+    }
+    // The first page of the device is the one begin() opened.
+    replay(s.painter, s.writer, {s.current});
+    s.current = {};
+    return;
+  }
+  if (!open_) return;
+  // A page finished as it was left (no sheet added since) stays finished
+  // whatever later fails.
+  if (open_->keptOpen && open_->pages.back().ops.size() == open_->keptOps) open_->keptOpen = false;
+  // A real printer gets each sheet at once, as a job of its own.
+  if (!open_->pdf) sendPages(*open_);
+}
+
+void PrinterCanvas::sendPages(Document& doc) {
+  const bool open = pageOpen_ && open_ == &doc;
+  std::vector<Page> ended(doc.pages.begin() + static_cast<std::ptrdiff_t>(doc.sentPages),
+                          doc.pages.end() - (open ? 1 : 0));
+  if (!ended.empty()) {
+    QPrinter job(QPrinter::HighResolution);
+    copyChoice(printer_, job);
+    job.setPrinterName(doc.name);
+    job.setFullPage(true);
+    if (!job.setPageLayout(ended.front().layout)) {
+      // A printer that refuses zero margins still takes the paper and the turn.
+      job.setPageSize(ended.front().layout.pageSize());
+      job.setPageOrientation(ended.front().layout.orientation());
+    }
+    QPainter painter;
+    if (!painter.begin(&job)) {
+      rollBack(doc);
+      throw CanvasError(kCannotBegin);
+    }
+    replay(painter, job, ended);
+    painter.end();
+    doc.sentPages += ended.size();
+  }
+  checkpoint(doc);
+}
+
+void PrinterCanvas::sendPdf(Document& doc) {
+  const QString& path = doc.name;
+  if (path.isEmpty()) {
+    rollBack(doc);
+    throw CanvasError(kCannotBegin);
+  }
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&bytes);
+    setUpWriter(writer, doc.pages.front().layout);
+    writer.setTitle(QFileInfo(path).completeBaseName());
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+      rollBack(doc);
+      throw CanvasError(kCannotBegin);
+    }
+    replay(painter, writer, doc.pages);
+    painter.end();
+  }
+  // Written under a temporary name and renamed over the file: a reader never
+  // sees a half-written file, and a failure leaves the last one whole.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(searchableText(bytes.data())) < 0 ||
+      !file.commit()) {
+    rollBack(doc);
+    throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" +
+                      ss(file.errorString()));
+  }
+  checkpoint(doc);
+}
+
+void PrinterCanvas::checkpoint(Document& doc) {
+  doc.keptPages = doc.pages.size();
+  doc.keptOpen = pageOpen_ && open_ == &doc && !doc.pages.empty();
+  doc.keptOps = doc.keptOpen ? doc.pages.back().ops.size() : 0;
+}
+
+void PrinterCanvas::rollBack(Document& doc) {
+  // The page the last command left open (the A3 pair's left half) keeps what
+  // it held then; everything drawn later goes.
+  doc.pages.resize(doc.keptPages);
+  if (doc.keptOpen) doc.pages.back().ops.resize(doc.keptOps);
+  doc.sentPages = std::min(doc.sentPages, doc.pages.size() - (doc.keptOpen ? 1 : 0));
+  pageOpen_ = doc.keptOpen;
+  open_ = doc.keptOpen ? &doc : nullptr;
+}
+
+void PrinterCanvas::commit() {
+  if (previewing_ || stream_) return;
+  send(open_ ? *open_ : target());
+}
+
+void PrinterCanvas::discard() {
+  if (previewing_ || stream_) return;
+  if (open_) rollBack(*open_);
 }
 
 void PrinterCanvas::endDoc() {
+  if (stream_ || previewing_) return;
+  Document* doc = open_;
   pageOpen_ = false;
-  if (painter_.isActive()) painter_.end();
+  open_ = nullptr;
+  if (doc) send(*doc);
+}
+
+void PrinterCanvas::send(Document& doc) {
+  if (doc.pages.empty()) return;
+  if (doc.pdf)
+    sendPdf(doc);
+  else
+    sendPages(doc);
+}
+
+std::vector<PrinterCanvas::Page> PrinterCanvas::pdfPages(const QString& fileName) const {
+  const auto it = docs_.find(QStringLiteral("pdf:") + fileName);
+  return it == docs_.end() ? std::vector<Page>{} : it->second.pages;
+}
+
+void PrinterCanvas::beginPreview() {
+  previewing_ = true;
+  preview_.clear();
+  previewSaved_ = pageOpen_;
+  // The open page as it stands, with the sheet to come drawn on the copy.
+  if (pageOpen_ && open_) preview_.push_back(open_->pages.back());
+}
+
+void PrinterCanvas::endPreview() {
+  previewing_ = false;
+  pageOpen_ = previewSaved_;
+}
+
+void PrinterCanvas::streamTo(const QString& path) {
+  stream_ = std::make_unique<Stream>(path);
+  pageOpen_ = false;
+  if (!stream_->file.open()) {
+    const QString why = stream_->file.errorString();
+    stream_.reset();
+    throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" + ss(why));
+  }
+}
+
+void PrinterCanvas::finish() {
+  if (!stream_) return;
+  if (pageOpen_) endPage();
+  const std::unique_ptr<Stream> s = std::move(stream_);
+  const std::string name = ss(QDir::toNativeSeparators(s->path));
+  if (!s->pages) throw CanvasError("不能写入PDF文件" + name + "：没有可输出的页");
+  s->painter.end();
+  QSaveFile out(s->path);
+  if (!s->file.flush() || !out.open(QIODevice::WriteOnly) || !copySearchable(s->file, out) ||
+      !out.commit())
+    throw CanvasError("不能写入PDF文件" + name + "：" + ss(out.errorString()));
 }
 
 }  // namespace kv::qtui

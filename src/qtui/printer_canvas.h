@@ -1,22 +1,41 @@
 // The printer page as a drawing surface: full-page millimetre coordinates on
-// a QPrinter (a real printer through CUPS, or a PDF file).
+// the printer the print dialog chose (a real printer through CUPS, or a PDF
+// file).
 //
-// Pages and jobs: the painter begins lazily at the first drawing of a page,
-// with the paper set by the last setPaper(). A page stays open across
-// commands until endPage() (the A3 pair); the next drawing after endPage()
-// starts a new page. On a real printer every ended page is sent as a job of
-// its own at once, so each sheet comes out when it is printed. Into a PDF
-// file the pages accumulate in one document, which endDoc() finishes; the
-// window calls endDoc() when it closes or the printer changes, and the
-// destructor finishes a document still open.
+// Every page is kept as a drawing record (lines and texts in millimetres with
+// their pen and font), and drawn on the device only when it is sent. A page
+// stays open across commands until endPage() (the A3 pair); the next drawing
+// after endPage() starts a new page, with the paper of the last setPaper().
+//
+// Sending (commit): a real printer gets every ended page as a job of its own,
+// so each sheet comes out when it is printed. A PDF file is written whole,
+// under a temporary name that is then renamed over the target, with every
+// page printed to that file name in this run, in order, including a page
+// still open (a half-filled A3 page), so the file is complete and valid after
+// every print command and a later print never truncates it. The shared
+// printer is never painted on itself: a failed job cannot leave it active.
+//
+// Streaming (the exporter): pages are drawn into the PDF as they end and then
+// dropped, so memory stays flat in the number of pages; finish() completes
+// the file.
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
-#include <QPainter>
+#include <QPointF>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "form/canvas.h"
+#include "qtui/fonts.h"
 
+class QPainter;
+class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 
 namespace kv::qtui {
@@ -26,6 +45,21 @@ class PrinterCanvas : public Canvas {
   // Resolution of a PDF file target, in dots per inch.
   static constexpr int kPdfResolution = 600;
 
+  // One drawn page: its paper and what was drawn on it, in millimetres.
+  struct Op {
+    enum class Kind { Line, Box, Text } kind;
+    QPointF a, b;  // line ends / box corners; a text's top-left corner
+    int pen = 1;   // printer pixels
+    QFont font;    // Text
+    QString text;  // Text
+    bool operator==(const Op&) const = default;
+  };
+  struct Page {
+    QPageLayout layout;
+    std::vector<Op> ops;
+    bool operator==(const Page& o) const { return layout.isEquivalentTo(o.layout) && ops == o.ops; }
+  };
+
   // The printer is owned by the application and shared with the print dialog.
   explicit PrinterCanvas(QPrinter& printer);
   ~PrinterCanvas() override;
@@ -34,6 +68,9 @@ class PrinterCanvas : public Canvas {
 
   // No page to clear on paper: moves the current position to (0, 0).
   void cls() override;
+  void setFontName(const std::string& face) override;
+  void setFontSize(double points) override;
+  void setFontBold(bool b) override;
   void line(double x1, double y1, double x2, double y2) override;
   void box(double x1, double y1, double x2, double y2) override;
   double textWidth(const std::string& utf8) override;
@@ -42,12 +79,35 @@ class PrinterCanvas : public Canvas {
 
   void setPaper(Paper paper, Orientation orientation) override;
   void endPage() override;
+  // Sends an open page's job to a real printer; a PDF file is written.
   void endDoc() override;
+  void commit() override;
+  void discard() override;
+
+  // Streams the pages into the PDF file `path` instead of the printer's
+  // target; the file appears, whole, only when finish() succeeds.
+  void streamTo(const QString& path);
+  // Ends the streamed file; throws CanvasError when it cannot be written.
+  void finish();
+
+  // Preview: drawing between the two calls goes to a scratch copy of the open
+  // page (or new pages) and is forgotten afterwards; previewPages() are the
+  // pages it drew, as a print would send them.
+  void beginPreview() override;
+  const std::vector<Page>& previewPages() const { return preview_; }
+  void endPreview() override;
+
+  // Draws pages on a device whose painter has begun, in its pixels; each page
+  // after the first starts with a new page of the device.
+  static void replay(QPainter& painter, QPagedPaintDevice& device, const std::vector<Page>& pages);
 
   QPrinter& printer() { return printer_; }
-  bool documentOpen() const { return painter_.isActive(); }
+  // A page is open (drawn on and not yet ended).
+  bool documentOpen() const { return pageOpen_; }
   // Pages begun since construction.
   int pagesStarted() const { return pagesStarted_; }
+  // The pages printed to the PDF file `fileName` in this run.
+  std::vector<Page> pdfPages(const QString& fileName) const;
   // The QFont a text drawn now would use.
   QFont currentFont() const;
 
@@ -55,17 +115,52 @@ class PrinterCanvas : public Canvas {
   void drawText(double x, double y, const std::string& utf8) override;
 
  private:
-  void beginPage();
-  void applyLayout();
-  QPen pen() const;
-  double px(double v) const;      // canvas unit -> printer pixels
+  struct Document {
+    bool pdf = false;
+    QString name;  // the PDF file, or the printer
+    std::vector<Page> pages;
+    // As the last command left it: its pages, and whether the last of them
+    // stayed open with keptOps drawings (the left half of an A3 page).
+    std::size_t keptPages = 0, keptOps = 0;
+    bool keptOpen = false;
+    std::size_t sentPages = 0;  // a real printer's pages sent as jobs
+  };
+  Page& page();
+  Document& target();
+  bool toPdf() const;
+  void send(Document& doc);
+  void sendPdf(Document& doc);
+  void sendPages(Document& doc);
+  void rollBack(Document& doc);
+  void checkpoint(Document& doc);
+  // The metrics of the current font on the printer, built once per font.
+  const QFontMetricsF& metrics();
+  const TextCell& cell();
   double fromPx(double p) const;  // printer pixels -> canvas unit
 
   QPrinter& printer_;
-  QPainter painter_;
   QPageLayout layout_;
   bool pageOpen_ = false;
   int pagesStarted_ = 0;
+  // PDF documents by file name; a real printer's pages by printer name.
+  std::map<QString, Document> docs_;
+  Document* open_ = nullptr;  // the document of the open page
+
+  bool previewing_ = false;
+  std::vector<Page> preview_;
+  bool previewSaved_ = false;
+  Page savedOpen_;
+
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+
+  struct FontCache {
+    QFont font;
+    int dpi = 0;
+    std::optional<QFontMetricsF> metrics;
+    std::optional<TextCell> cell;
+  };
+  std::optional<FontCache> cache_;
 };
 
 }  // namespace kv::qtui

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
@@ -160,17 +162,55 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& request) {
   return fileDialog(request, true);
 }
 
-bool QtDialogs::printDialog() {
-  // A document still open on the old printer is finished first.
-  if (canvas_) canvas_->endDoc();
+bool QtDialogs::printDialog(const std::string& defaultFile) {
+  // Printing to a file goes beside the data file unless the user has chosen
+  // a file of their own; an existing file is replaced only after Qt's own
+  // question. A cancel changes nothing: what was printed stays in its file.
+  const QString before = printer_.outputFileName();
+  const bool offer = !defaultFile.empty() && printer_.outputFormat() == QPrinter::PdfFormat &&
+                     (before.isEmpty() || before == offeredFile_);
+  if (offer) {
+    offeredFile_ = qs(defaultFile);
+    printer_.setOutputFileName(offeredFile_);
+  }
+  if (!defaultFile.empty()) printer_.setDocName(QFileInfo(qs(defaultFile)).fileName());
   QPrintDialog dialog(&printer_, parentWidget());
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   printer_.setPrintRange(QPrinter::Selection);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) {
+    if (offer) {
+      printer_.setOutputFileName(before);
+      printer_.setOutputFormat(QPrinter::PdfFormat);
+    }
+    return false;
+  }
   // The sheets print one copy each; the copies entered are not used.
   printer_.setCopyCount(1);
   return true;
+}
+
+bool QtDialogs::printPreview() {
+  if (!canvas_ || canvas_->previewPages().empty()) return false;
+  const std::vector<PrinterCanvas::Page> pages = canvas_->previewPages();
+  // The preview's page is the sheet's paper, from the page's edge.
+  printer_.setFullPage(true);
+  printer_.setPageLayout(pages.front().layout);
+  QPrintPreviewDialog dialog(&printer_, parentWidget());
+  dialog.setWindowTitle(QStringLiteral("打印预览"));
+  bool prints = false;
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
+    // The preview draws on pictures; printing from the dialog is left to the
+    // print command, which sends the sheet to the printer just chosen.
+    if (p->paintEngine()->type() != QPaintEngine::Picture) {
+      prints = true;
+      return;
+    }
+    QPainter painter(p);
+    PrinterCanvas::replay(painter, *p, pages);
+  });
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  return accepted && prints;
 }
 
 void QtDialogs::letEventsRun() {

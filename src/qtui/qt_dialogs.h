@@ -18,9 +18,8 @@ class PrinterCanvas;
 
 class QtDialogs : public Dialogs {
  public:
-  // The printer is the application's, shared with the printer canvas;
-  // `canvas` (may be null) has its open document finished before the
-  // print dialog changes the printer.
+  // The printer is the application's, shared with the printer canvas
+  // `canvas` (may be null), whose drawing the print preview shows.
   explicit QtDialogs(QPrinter& printer, PrinterCanvas* canvas = nullptr);
 
   std::string inputBox(const std::string& prompt, const std::string& title,
@@ -29,7 +28,8 @@ class QtDialogs : public Dialogs {
                     Icon icon) override;
   std::optional<std::string> openFile(const FileDialogSpec& request) override;
   std::optional<std::string> saveFile(const FileDialogSpec& request) override;
-  bool printDialog() override;
+  bool printDialog(const std::string& defaultFile) override;
+  bool printPreview() override;
   void letEventsRun() override;
   Date today() override;
   bool openDocument(const std::string& path) override;
@@ -49,6 +49,7 @@ class QtDialogs : public Dialogs {
 
   QPrinter& printer_;
   PrinterCanvas* canvas_;
+  QString offeredFile_;  // the default file last put in the print dialog
 };
 
 // Message box texts and prompts use CR or CR LF for a line break.

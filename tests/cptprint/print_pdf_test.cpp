@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPrinter>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cptchart/sheet.h"
+#include "form/recording_canvas.h"
 #include "qtui/printer_canvas.h"
 #include "sample_hole.h"
 
@@ -230,6 +232,53 @@ TEST(PrintPdf, AnOddSheetLeftOpenIsFinished) {
   EXPECT_EQ(pdfInfo(pdf.path).pages, 2);
   const auto words = wordsOf(pdf.path);
   EXPECT_TRUE(wordAt(words, 2, "孔号：ZK-03", 21, pdfTop(pdf.printer, 37, 10)));
+}
+
+// The words a sheet's texts give, split at spaces as a reader splits them.
+std::vector<std::string> sortedWords(std::vector<std::string> texts) {
+  std::vector<std::string> words;
+  for (const std::string& t : texts) {
+    std::istringstream in(t);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+TEST(PrintPdf, TheTextLayerReadsAsPrinted) {
+  ensureApplication();
+  Pdf pdf;
+  qtui::PrinterCanvas canvas(pdf.printer);
+  CptState s = sampleHole("ZK-01");
+  // Every character the sheet's face shares with a radical, and a space.
+  s.HoleLocation = "力口工日米高 马见";
+  s.SheetModeFlag = "Y";
+  CptState same = s;
+  Print_Sheet(s, canvas, false);
+  canvas.endDoc();
+  RecordingCanvas record;
+  Print_Sheet(same, record, false);
+
+  std::vector<std::string> printed;
+  for (const CanvasOp& op : record.texts()) printed.push_back(op.text);
+  std::vector<std::string> read;
+  const std::string html = run("pdftotext -bbox '" + pdf.path + "' -");
+  const std::regex word(R"re(<word [^>]*>([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+       ++it)
+    read.push_back(it->str(1));
+  EXPECT_EQ(sortedWords(read), sortedWords(printed));
+
+  const std::string raw = run("pdftotext -raw '" + pdf.path + "' -");
+  EXPECT_NE(raw.find("位置：力口工日米高 马见"), std::string::npos) << raw;
+  EXPECT_NE(raw.find("孔口标高：125.36"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find('\t'), std::string::npos) << "spaces read as spaces";
+  const QString text = QString::fromStdString(raw);
+  for (const QChar c : text)
+    EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << int(c.unicode());
+  // Still a valid file: every page and font is found through its table.
+  EXPECT_EQ(pdfInfo(pdf.path).pages, 1);
+  EXPECT_EQ(run("pdfinfo '" + pdf.path + "' 2>&1 >/dev/null"), "");
 }
 
 }  // namespace

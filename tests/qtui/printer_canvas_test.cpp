@@ -72,16 +72,14 @@ TEST_F(PrinterCanvasTest, PagesTakeTheirPaperAndTurnAndAccumulateUntilEndDoc) {
   c.setPaper(Paper::A4, Orientation::Portrait);
   c.box(20, 20, 100, 50);
   c.endPage();
-  EXPECT_TRUE(c.documentOpen()) << "a PDF document stays open across sheets";
+  EXPECT_FALSE(c.documentOpen());
   c.setPaper(Paper::A3, Orientation::Landscape);
   c.line(20, 100, 190, 100);  // left half
   // The page stays open between two sheets of the A3 pair.
+  EXPECT_TRUE(c.documentOpen());
   c.line(230, 100, 400, 100);  // right half
   c.endPage();
   EXPECT_EQ(c.pagesStarted(), 2);
-  // A PDF file takes an office printer's pixels, so the 6-pixel sheet lines
-  // keep their 0.25 mm.
-  EXPECT_EQ(printer.resolution(), PrinterCanvas::kPdfResolution);
   c.endDoc();
   EXPECT_FALSE(c.documentOpen());
 
@@ -105,6 +103,10 @@ TEST_F(PrinterCanvasTest, PagesTakeTheirPaperAndTurnAndAccumulateUntilEndDoc) {
   EXPECT_TRUE(darkAt(p1, 60, 20));
   EXPECT_FALSE(darkAt(p1, 60, 35));
   EXPECT_FALSE(darkAt(p1, 18, 35));
+  // A PDF file takes an office printer's pixels (600 dpi): the 24-pixel pen
+  // is 1 mm wide.
+  EXPECT_TRUE(darkAt(p1, 20.4, 35));
+  EXPECT_FALSE(darkAt(p1, 20.8, 35));
   const QImage p2 = render(pdf, 2, dir.path());
   ASSERT_NEAR(p2.width(), 4200, 3);
   EXPECT_TRUE(darkAt(p2, 100, 100));
@@ -139,13 +141,21 @@ TEST_F(PrinterCanvasTest, TextIsMeasuredAndDrawnInPointsOnThePage) {
   EXPECT_EQ(outside, 0);
 }
 
-TEST_F(PrinterCanvasTest, AnUnwritableTargetIsACanvasError) {
+TEST_F(PrinterCanvasTest, AnUnwritableTargetIsACanvasErrorAndTheSheetIsDropped) {
   printer.setOutputFileName(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
   PrinterCanvas c(printer);
-  EXPECT_THROW(c.line(0, 0, 10, 10), CanvasError);
+  c.line(0, 0, 10, 10);
+  EXPECT_THROW(c.commit(), CanvasError);
   EXPECT_FALSE(c.documentOpen());
   EXPECT_NO_THROW(c.endPage());
   EXPECT_NO_THROW(c.endDoc());
+  // The printer is free for another choice, and the dropped drawing is gone.
+  printer.setOutputFileName(pdf);
+  EXPECT_EQ(printer.outputFileName(), pdf);
+  c.line(0, 0, 10, 10);
+  c.endPage();
+  c.commit();
+  EXPECT_EQ(pageCount(pdfinfo(pdf)), 1);
 }
 
 TEST_F(PrinterCanvasTest, EndDocWithoutDrawingWritesNothing) {

@@ -1,0 +1,30 @@
+// The tenths of a metre whose readings make up a layer: from 10 x its top + 1
+// to 10 x its bottom. The layer mean and the layer statistics read the same ones.
+#pragma once
+
+#include "cpt/state.h"
+
+namespace kv::cpt {
+
+struct Tenths {
+  double first, last;
+  double count() const { return last - first + 1; }
+  // Calls f with each PsSeries index in turn (k rounded, halves to even; on
+  // whole tenths k is already whole).
+  template <class F>
+  void forEach(F f) const {
+    for (double k = first; k <= last; k += 1) f(static_cast<int>(RoundEven(k)));
+  }
+};
+
+inline Tenths layerTenths(const CptState& s, int i) {
+  return {10 * s.LayerDepth[i - 1].num() + 1, 10 * s.LayerDepth[i].num()};
+}
+
+// LayerCount as a whole number of layers the state can hold.
+inline int wholeLayerCount(const Value& v) {
+  const long long n = RoundEven(v.num());
+  return static_cast<int>(n < 0 ? 0 : n > kMaxLayers ? kMaxLayers : n);
+}
+
+}  // namespace kv::cpt

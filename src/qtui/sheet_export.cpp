@@ -1,0 +1,22 @@
+#include "qtui/sheet_export.h"
+
+#include <QPrinter>
+
+#include "qtui/printer_canvas.h"
+
+namespace kv::qtui {
+
+int exportSheetsToPdf(const std::vector<std::string>& files, const QString& pdf, bool paperA3,
+                      const std::string& programDir, const cpt::ExportProgress& progress) {
+  // Texts are measured on a PDF printer, as the print command measures them.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  PrinterCanvas canvas(printer);
+  canvas.streamTo(pdf);
+  const int sheets = cpt::Export_Sheets(files, programDir, canvas, paperA3, progress);
+  canvas.finish();
+  return sheets;
+}
+
+}  // namespace kv::qtui

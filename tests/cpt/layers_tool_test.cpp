@@ -1,0 +1,151 @@
+// korvane-layers, run as the user runs it, against the CPT window answered
+// with the same layerings.
+#include <gmock/gmock.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+class LayersTool : public CptFixture {
+ protected:
+  ToolRun run(const std::string& args) {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = std::string("'") + KORVANE_LAYERS_TOOL + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+  std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+  // Three holes: clear layers, a single gravel spike in one layer, and a
+  // hole numbered in Chinese whose depth ends between tenths.
+  std::string data() {
+    return put("T.DAT",
+               {"标题,王工,李工", "JT1,K0+100,2026-10-12,512.3,3.0,1", "0,0,0,0",
+                "100,104,97,102,95,103,99,105,96,100", "104,97,300,306,291,303,297,309,294,300",
+                "80,83,78,82,76,82,79,84,81,77", "JT2,K0+200,2026-10-12,511.8,1.5,1.2", "0,0",
+                "200,208,194,204,190,206,990,210,192,200", "208,194,204,190,206",
+                "三号孔,K0+300,2026-10-13,510.2,0.75,1", "0", "50,52,49,51,48,52,50"});
+  }
+  // What the window writes into `out` for the hole answers, saved in turn.
+  void windowSaves(const std::string& path, const std::string& out,
+                   const std::vector<std::string>& answers) {
+    start();
+    open(path);
+    for (const auto& a : answers) {
+      calculate(a);
+      d.save(out);
+      form().click("cmdnext");
+      form().click("cmdnext_rlt");
+    }
+    EXPECT_EQ(d.pending(), 0u);
+    EXPECT_THAT(d.messages(), ::testing::IsEmpty());
+  }
+  bool partLeft() {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().find(".part") != std::string::npos) return true;
+    return false;
+  }
+};
+
+const std::vector<std::string> kAnswers = {"3,1.2,2,3", "1,1.5", "1,0.75"};
+
+TEST_F(LayersTool, PrintsEachHolesSuggestionAndWritesWhatTheWindowWrites) {
+  const std::string path = data();
+  const ToolRun printed = run(quoted(path));
+  EXPECT_EQ(printed.code, 0) << printed.err;
+  EXPECT_EQ(printed.out, "JT1\t3,1.2,2,3\nJT2\t1,1.5\n三号孔\t1,0.75\n");
+  EXPECT_EQ(printed.err, "");
+
+  const std::string tool = (dir / "TOOL.RLT").string(), win = (dir / "WIN.RLT").string();
+  const ToolRun saved = run(quoted(path) + " -o " + quoted(tool));
+  EXPECT_EQ(saved.code, 0) << saved.err;
+  EXPECT_EQ(saved.out, printed.out);
+  windowSaves(path, win, kAnswers);
+  ASSERT_FALSE(slurp(win).empty());
+  EXPECT_EQ(slurp(tool), slurp(win));
+
+  // Into an existing result file the holes are appended, heading and all as
+  // the window appends them.
+  EXPECT_EQ(run("-o " + quoted(tool) + " " + quoted(path)).code, 0);
+  windowSaves(path, win, kAnswers);
+  EXPECT_EQ(slurp(tool), slurp(win));
+  EXPECT_FALSE(partLeft());
+}
+
+TEST_F(LayersTool, BadInputSaysWhereExitsOneAndWritesNothing) {
+  const std::string out = (dir / "OUT.RLT").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string says;  // in the message besides the file name
+  };
+  const Case cases[] = {
+      {"eleven readings in a metre",
+       {"A,B,C", "JT1,L,D,E,3.0,1", "0,0,0,0", "1,2,3,4,5,6,7,8,9,10,11"},
+       "第4行"},
+      {"the second hole's header has too few fields",
+       {"A,B,C", "JT1,L,D,E,1.0,1", "0,0", "1,2,3,4,5,6,7,8,9,10", "JT2,L,D", "0", ""},
+       "第5行：孔位描述不准确"},
+      {"a hole of no depth, which the window will not layer",
+       {"A,B,C", "JT1,L,D,E,0,1", "0"},
+       "第3行：钻孔JT1的建议分层“1,0”未被接受"},
+      {"readings end inside the hole",
+       {"A,B,C", "JT1,L,D,E,2.0,1", "0,0,0", "1,2,3,4,5,6,7,8,9,10"},
+       "第5行"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = put("BAD.DAT", c.lines);
+    const ToolRun r = run(quoted(path) + " -o " + quoted(out));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr(path));
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(partLeft());
+    fs::remove(out);
+  }
+
+  // An existing result file is left as it was.
+  const std::string kept = put("KEPT.RLT", {"\"A\",\"B\",\"C\""});
+  const std::string before = slurp(kept);
+  EXPECT_EQ(run(quoted(put("BAD.DAT", cases[0].lines)) + " -o " + quoted(kept)).code, 1);
+  EXPECT_EQ(slurp(kept), before);
+}
+
+TEST_F(LayersTool, ExitCodes) {
+  const std::string path = data();
+  const ToolRun none = run("");
+  EXPECT_EQ(none.code, 2);
+  EXPECT_THAT(none.err, HasSubstr("用法：korvane-layers 数据文件.DAT [-o 结果文件.RLT]"));
+  EXPECT_EQ(run(quoted(path) + " -o").code, 2);
+  EXPECT_EQ(run(quoted(path) + " -x").code, 2);
+
+  const ToolRun missing = run(quoted((dir / "NONE.DAT").string()));
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("找不到数据文件：" + (dir / "NONE.DAT").string()));
+
+  const std::string before = slurp(path);
+  const ToolRun self = run(quoted(path) + " -o " + quoted(path));
+  EXPECT_EQ(self.code, 1);
+  EXPECT_THAT(self.err, HasSubstr("结果文件不能是数据文件本身"));
+  EXPECT_EQ(slurp(path), before);
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing

@@ -1,0 +1,192 @@
+// Suggested boundaries on profiles with known layers, and the statistics of
+// the readings of each layer.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+
+#include "cpt/suggest.h"
+#include "cpt/synthetic.h"
+#include "cpt_fixture.h"
+
+namespace kv::cpt::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// Layers of the given Ps and thickness (tenths), each reading off its level
+// by a repeating few per cent, as a real sounding wobbles.
+std::vector<double> profile(std::initializer_list<std::pair<double, int>> layers) {
+  static const double wobble[] = {1.00, 1.04, 0.97, 1.02, 0.95, 1.03, 0.99, 1.05, 0.96};
+  std::vector<double> ps;
+  for (const auto& [level, tenths] : layers)
+    for (int i = 0; i < tenths; ++i)
+      ps.push_back(std::round(level * wobble[ps.size() % std::size(wobble)]));
+  return ps;
+}
+
+TEST(Suggest, FindsObviousBoundariesOnWholeTenths) {
+  struct Case {
+    const char* name;
+    std::vector<double> ps;
+    double depth;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"three layers", profile({{120, 12}, {50, 28}, {120, 20}}), 6.0, "3,1.2,4,6"},
+      {"stiff over soft over stiff, thin middle", profile({{300, 15}, {60, 5}, {280, 20}}), 4.0,
+       "3,1.5,2,4"},
+      {"one layer", profile({{150, 40}}), 4.0, "1,4"},
+      // Readings end at the last whole tenth above the bottom.
+      {"depth between tenths", profile({{80, 10}, {400, 13}}), 2.35, "2,1,2.35"},
+      {"too short to divide", profile({{100, 3}, {500, 4}}), 0.7, "1,0.7"},
+      {"nothing read", std::vector<double>(30, 0), 3.0, "1,3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Suggest_Layering(c.ps, c.depth).text, c.text);
+  }
+  const SuggestedLayering s = Suggest_Layering(profile({{120, 12}, {50, 28}, {120, 20}}), 6.0);
+  EXPECT_THAT(s.bottoms, ElementsAre(1.2, 4.0, 6.0));
+}
+
+TEST(Suggest, ASingleSpikeIsNoLayer) {
+  // A gravel grain: one reading five times the soil around it, in the middle
+  // of a layer, next to a boundary and at either end of the hole.
+  for (int at : {0, 7, 19, 20, 25, 39}) {
+    SCOPED_TRACE(at);
+    std::vector<double> ps = profile({{100, 20}, {300, 20}});
+    ps[at] *= 5;
+    const auto cuts = Suggest_Boundaries(ps);
+    ASSERT_EQ(cuts.size(), 1u);
+    // Beside the boundary the grain may lie in either layer.
+    if (at == 19 || at == 20)
+      EXPECT_NEAR(cuts[0], 20, 1);
+    else
+      EXPECT_EQ(cuts[0], 20);
+  }
+  // Left in, the spike of the middle of the upper layer makes layers of its own.
+  std::vector<double> ps = profile({{100, 20}, {300, 20}});
+  ps[7] *= 5;
+  Segmentation kept;
+  kept.removeSpikes = false;
+  EXPECT_NE(Suggest_Boundaries(ps, kept), std::vector<int>{20});
+}
+
+TEST(Suggest, MissingReadingsMakeNoBoundaries) {
+  std::vector<double> ps = profile({{100, 20}, {300, 20}});
+  for (int k : {3, 4, 5, 30}) ps[k] = 0;
+  ps[31] = -5;
+  ps[10] = std::numeric_limits<double>::infinity();
+  ps[11] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THAT(Suggest_Boundaries(ps), ElementsAre(20));
+  // A hole deeper than its readings: the zeros below them are no layer.
+  std::vector<double> short_ = profile({{100, 25}});
+  short_.resize(40, 0);
+  EXPECT_THAT(Suggest_Boundaries(short_), IsEmpty());
+  // Zeros at the top take the first reading.
+  std::vector<double> top = profile({{100, 25}});
+  top[0] = top[1] = 0;
+  EXPECT_THAT(Suggest_Boundaries(top), IsEmpty());
+}
+
+TEST(Suggest, BoundariesKeepTheMinimumThickness) {
+  // A 0.2 m lens is thinner than a layer may be.
+  const std::vector<double> ps = profile({{100, 20}, {400, 2}, {100, 20}});
+  for (int t : Suggest_Boundaries(ps)) {
+    EXPECT_GE(t, kMinLayerTenths);
+    EXPECT_LE(t, static_cast<int>(ps.size()) - kMinLayerTenths);
+  }
+  const auto cuts = Suggest_Boundaries(profile({{100, 10}, {400, 5}, {100, 10}, {400, 10}}));
+  EXPECT_THAT(cuts, ElementsAre(10, 15, 25));
+}
+
+TEST(Suggest, FindsTheLayersOfSyntheticHoles) {
+  // Seeds apart from the benchmark's and from those it was tuned on.
+  BoundaryScore score;
+  for (std::uint32_t seed = 20001; seed <= 20400; ++seed) {
+    const SyntheticHole h = Synthetic_Hole(seed);
+    score.add(Suggest_Boundaries(h.ps), h.boundaries, 2);
+  }
+  EXPECT_GE(score.f1(), 0.85);
+  EXPECT_GT(score.exactShare(), 0.5);
+  EXPECT_LT(score.meanError(), 0.05);
+}
+
+TEST(Synthetic, HolesFollowTheirSeedAndTheRanges) {
+  EXPECT_EQ(Synthetic_Hole(7).ps, Synthetic_Hole(7).ps);
+  EXPECT_NE(Synthetic_Hole(7).ps, Synthetic_Hole(8).ps);
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    const SyntheticHole h = Synthetic_Hole(seed);
+    const int n = static_cast<int>(h.ps.size());
+    ASSERT_EQ(n, RoundEven(10 * h.depth));
+    ASSERT_LE(n, kMaxTenths);
+    ASSERT_LE(h.boundaries.size(), 7u);
+    int top = 0;
+    for (int b : h.boundaries) {
+      ASSERT_GE(b - top, 4);
+      ASSERT_LE(b - top, 50);
+      top = b;
+    }
+    ASSERT_GE(n - top, 4);
+    ASSERT_LE(n - top, 50);
+  }
+}
+
+TEST(Synthetic, ScoreMatchesOneToOneWithinTheTolerance) {
+  BoundaryScore s;
+  // 10 and 12 both lie near 11, only one may claim it; 30 finds nothing.
+  s.add(std::vector<int>{10, 12, 30}, std::vector<int>{11, 20}, 2);
+  EXPECT_EQ(s.matched, 1);
+  EXPECT_DOUBLE_EQ(s.precision(), 1.0 / 3);
+  EXPECT_DOUBLE_EQ(s.recall(), 0.5);
+  EXPECT_DOUBLE_EQ(s.f1(), 0.4);
+  EXPECT_DOUBLE_EQ(s.meanError(), 0.1);
+  EXPECT_EQ(s.exactCount, 0);
+  s.add(std::vector<int>{}, std::vector<int>{}, 2);
+  EXPECT_EQ(s.exactCount, 1);
+  EXPECT_DOUBLE_EQ(s.exactShare(), 0.5);
+}
+
+class Statistics : public CptFixture {};
+
+TEST_F(Statistics, OfEachLayerOverTheTenthsItsMeanUses) {
+  start();
+  // Probe factor 1 and no correction: PsSeries are the readings.
+  open(put("S.DAT", {"A,B,C", "S1,L,D,E,1.0,1", "0,0", "100,120,140,160,50,50,50,50,50,50"}));
+  // The third layer lies below the readings.
+  calculate("3,0.4,1,1.2");
+  const auto st = Layer_Statistics(w->state());
+  ASSERT_EQ(st.size(), 3u);
+
+  // 1.0, 1.2, 1.4, 1.6 MPa: mean 1.3, squares about it 0.2, sd sqrt(0.2 / 3).
+  EXPECT_EQ(st[0].count, 4);
+  EXPECT_NEAR(st[0].mean, 1.3, 1e-12);
+  EXPECT_NEAR(st[0].sd, 0.2581988897, 1e-9);
+  ASSERT_TRUE(st[0].cv.has_value());
+  EXPECT_NEAR(*st[0].cv, 0.2581988897 / 1.3, 1e-9);
+  EXPECT_DOUBLE_EQ(st[0].min, 1.0);
+  EXPECT_DOUBLE_EQ(st[0].max, 1.6);
+  EXPECT_EQ(w->state().LayerPs[1], Value(13.0));  // the layer mean of the same tenths
+
+  EXPECT_EQ(st[1].count, 6);
+  EXPECT_DOUBLE_EQ(st[1].mean, 0.5);
+  EXPECT_DOUBLE_EQ(st[1].sd, 0);
+  EXPECT_DOUBLE_EQ(*st[1].cv, 0);
+
+  EXPECT_EQ(st[2].count, 2);
+  EXPECT_DOUBLE_EQ(st[2].mean, 0);
+  EXPECT_FALSE(st[2].cv.has_value());  // no variation coefficient of a zero mean
+
+  // One reading has no spread; no layering has no statistics.
+  calculate("2,0.1,1");
+  EXPECT_EQ(Layer_Statistics(w->state())[0].count, 1);
+  EXPECT_DOUBLE_EQ(Layer_Statistics(w->state())[0].sd, 0);
+  calculate("0,");
+  EXPECT_THAT(Layer_Statistics(w->state()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing

@@ -1,0 +1,107 @@
+// The command-line exporter as a script runs it: exit status, what it says on
+// stderr and the PDF it leaves (or does not leave).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  QString err;
+};
+
+ToolRun sheets(const QStringList& args, const QString& dir) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  // No display: the tool finds its own way to draw.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(KORVANE_SHEETS), args);
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+int pages(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  p.waitForFinished(20000);
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                     .match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+const QString kSample = QStringLiteral(KORVANE_EXAMPLES_DIR "/CPT-SAMPLE.RLT");
+
+TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
+  QTemporaryDir dir;
+  const ToolRun a4 = sheets({QStringLiteral("-o"), QStringLiteral("a4.pdf"), kSample}, dir.path());
+  EXPECT_EQ(a4.status, 0) << a4.err.toStdString();
+  EXPECT_EQ(pages(dir.filePath(QStringLiteral("a4.pdf"))), 4);
+  EXPECT_TRUE(a4.err.contains(QStringLiteral("孔 1/4 JT1\n孔 2/4 JT2\n孔 3/4 JT3\n孔 4/4 JT4\n")))
+      << a4.err.toStdString();
+
+  // Two files, two sheets a page: the pairs run on across the files.
+  const ToolRun a3 = sheets({QStringLiteral("--a3"), QStringLiteral("--program-folder"),
+                         QStringLiteral(KORVANE_PROGRAMDIR), QStringLiteral("-o"),
+                         QStringLiteral("a3.pdf"), kSample, kSample},
+                        dir.path());
+  EXPECT_EQ(a3.status, 0) << a3.err.toStdString();
+  EXPECT_EQ(pages(dir.filePath(QStringLiteral("a3.pdf"))), 4);
+  EXPECT_TRUE(a3.err.contains(QStringLiteral("孔 8/8 JT4")));
+
+  // Three holes on A3: the last sheet alone on the left half of a page.
+  QFile whole(kSample);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile three(dir.filePath(QStringLiteral("three.RLT")));
+  ASSERT_TRUE(three.open(QIODevice::WriteOnly));
+  three.write(whole.readAll().split('\n').mid(0, 39).join('\n') + '\n');
+  three.close();
+  const ToolRun odd = sheets(
+      {QStringLiteral("--a3"), QStringLiteral("-o"), QStringLiteral("odd.pdf"), QStringLiteral("three.RLT")},
+      dir.path());
+  EXPECT_EQ(odd.status, 0) << odd.err.toStdString();
+  EXPECT_EQ(pages(dir.filePath(QStringLiteral("odd.pdf"))), 2);
+}
+
+TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
+  QTemporaryDir dir;
+  QFile whole(kSample);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(dir.filePath(QStringLiteral("cut.RLT")));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.readAll().split('\n').mid(0, 30).join('\n') + '\n');
+  cut.close();
+
+  struct Case {
+    QStringList args;
+    int status;
+    QString says;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample, QStringLiteral("cut.RLT")},
+       1,
+       dir.filePath(QStringLiteral("cut.RLT")) + QStringLiteral("，第31行")},
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("missing.RLT")}, 1,
+       QStringLiteral("missing.RLT")},
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral(KORVANE_PROGRAMDIR "/basic.dat")},
+       1, QStringLiteral("不是成果文件")},
+      {{kSample}, 2, QStringLiteral("缺少 -o")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const ToolRun r = sheets(c.args, dir.path());
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.RLT")});
+  }
+}
+
+}  // namespace
