@@ -79,7 +79,13 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
       }
       copyMissing(entry.path(), target, rel / target.filename(), out);
     } else if (entry.is_regular_file(ec)) {
-      if (present(target)) continue;
+      if (present(target)) {
+        // A folder under the name hides the default as a file the office
+        // edited would, but holds nothing the program can read.
+        if (fs::is_directory(target, ec))
+          out.problems.push_back(target.string() + " 是文件夹，默认文件未复制");
+        continue;
+      }
       if (copyFile(entry.path(), target, ec))
         out.copied.push_back(rel / name);
       else

@@ -3,6 +3,7 @@
 // it held, no part of the record is left, another program's record stays
 // whole, and the message names the file and says what was not written.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -47,14 +48,20 @@ void putBytes(const fs::path& p, const std::string& bytes) {
 }
 
 // What a folder holds: every entry by its path inside it, a file with its
-// bytes, a folder as "<folder>". Nothing at all when the folder is gone.
+// bytes (a large one by its length and hash, to keep a failure readable), a
+// folder as "<folder>". Nothing at all when the folder is gone.
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const fs::path& dir) {
   Snapshot s;
   if (!fs::is_directory(dir)) return s;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    s[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<folder>" : bytesOf(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string held = e.is_directory() ? "<folder>" : bytesOf(e.path());
+    if (held.size() > 8192)
+      held = "<" + std::to_string(held.size()) + " bytes, hash " +
+             std::to_string(std::hash<std::string>()(held)) + ">";
+    s[fs::relative(e.path(), dir).string()] = held;
+  }
   return s;
 }
 
@@ -125,6 +132,8 @@ std::vector<std::string> runCommand(Runs runs, rlim_t sizeLimit,
   const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
     ::close(pipe[0]);
     if (runs == Runs::SizeLimited) {
+      // Past the limit a write fails instead of ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit = {sizeLimit, sizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
     } else if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
@@ -453,6 +462,134 @@ TEST(WritersUnderFaults, CptSummaryTable) {
 
 TEST(WritersUnderFaults, SoilSummaryAndReport) {
   underEveryFault<SoilSave>();
+}
+
+// ------------------------------------------------------------ the program folder
+
+// The installed defaults in `root`, an executable's folder with nothing beside
+// it and an empty data home: a first start copies every default.
+struct Install {
+  explicit Install(const fs::path& root)
+      : bin(root / "prefix" / "bin"),
+        defaults(root / "prefix" / "share" / "korvane" / "programdir"),
+        home(root / "home"),
+        user(home / "Korvane") {
+    fs::create_directories(bin);
+    fs::create_directories(home);
+    fs::create_directories(defaults.parent_path());
+    fs::copy(KORVANE_PROGRAMDIR, defaults, fs::copy_options::recursive);
+  }
+  shell::ProgramFolder locate() const { return shell::ProgramFolder::locate(bin, defaults, home); }
+  std::string notCopied(const std::string& name, const std::string& cause) const {
+    return "无法复制 " + (defaults / name).string() + " 到 " + (user / name).string() + "：" + cause;
+  }
+  const fs::path bin, defaults, home, user;
+};
+
+struct FolderFault {
+  const char* name;
+  Runs runs;
+  bool needsRoot;
+  rlim_t sizeLimit;
+  std::function<void(Install&, Scratch&)> arrange;
+  // The defaults left without a copy, and what the start tells the user.
+  std::vector<std::string> notCopied;
+  std::function<std::vector<std::string>(const Install&)> problems;
+};
+
+// The problems of a start, run where the fault asks.
+std::vector<std::string> startProblems(const Install& in, Runs runs, rlim_t sizeLimit) {
+  return runCommand(runs, sizeLimit, [&] { return in.locate().problems; });
+}
+
+TEST(WritersUnderFaults, ProgramFolderCopies) {
+  const auto none = [](const Install&) { return std::vector<std::string>{}; };
+  // splash.png is the largest default and the last one copied.
+  const FolderFault faults[] = {
+      {"a full device", Runs::Here, true, RLIM_INFINITY,
+       [](Install& in, Scratch& s) {
+         mountFull(s, in.home, "size=1m");
+         // Room for every default but the largest.
+         const fs::path filler = in.home / ".filler";
+         fs::resize_file(filler, fs::file_size(filler) - 80 * 4096);
+       },
+       {"splash.png"},
+       [](const Install& in) {
+         return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
+       }},
+      {"a file size limit", Runs::SizeLimited, false, 90000, [](Install&, Scratch&) {},
+       {"splash.png"},
+       [](const Install& in) {
+         return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
+       }},
+      // The office's own read-only copy is kept as it is.
+      {"a read-only file", Runs::Unprivileged, true, RLIM_INFINITY,
+       [](Install& in, Scratch& s) {
+         fs::create_directory(in.user);
+         putBytes(in.user / "basic.dat", "the office's own\r\n");
+         handToNobody(s.root);
+         fs::permissions(in.user / "basic.dat", fs::perms::owner_read);
+       },
+       {}, none},
+      {"a read-only folder", Runs::Unprivileged, true, RLIM_INFINITY,
+       [](Install& in, Scratch& s) {
+         fs::create_directory(in.user);
+         handToNobody(s.root);
+         fs::permissions(in.user, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help", "rjbasic.dat",
+        "splash.png"},
+       [](const Install& in) {
+         std::vector<std::string> said;
+         for (const char* name :
+              {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help", "rjbasic.dat",
+               "splash.png"})
+           said.push_back(std::string(name) == "help"
+                              ? "无法建立文件夹 " + (in.user / name).string() + "：没有访问权限"
+                              : in.notCopied(name, "没有访问权限"));
+         return said;
+       }},
+      {"the folder removed between two starts", Runs::Here, false, RLIM_INFINITY,
+       [](Install& in, Scratch&) {
+         in.locate();
+         fs::remove_all(in.user);
+       },
+       {}, none},
+      {"a folder in place of a default file", Runs::Here, false, RLIM_INFINITY,
+       [](Install& in, Scratch&) { fs::create_directories(in.user / "basic.dat"); },
+       {"basic.dat"},
+       [](const Install& in) {
+         return std::vector<std::string>{(in.user / "basic.dat").string() +
+                                         " 是文件夹，默认文件未复制"};
+       }},
+  };
+  std::vector<std::string> skipped;
+  for (const FolderFault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    if (fault.needsRoot && ::geteuid() != 0) {
+      skipped.push_back(fault.name);
+      continue;
+    }
+    Scratch scratch;
+    ASSERT_FALSE(scratch.root.empty());
+    Install in(scratch.root);
+    fault.arrange(in, scratch);
+    // What the user folder holds after the start: what it held, and a whole
+    // copy of every default but those the fault kept out.
+    Snapshot expected = snapshot(in.defaults);
+    for (const std::string& name : fault.notCopied) {
+      const std::string below = name + "/";
+      std::erase_if(expected, [&](const auto& e) { return e.first == name || e.first.starts_with(below); });
+    }
+    for (const auto& [rel, bytes] : snapshot(in.user)) expected[rel] = bytes;
+
+    EXPECT_EQ(startProblems(in, fault.runs, fault.sizeLimit), fault.problems(in));
+    EXPECT_EQ(snapshot(in.user), expected);
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "mounting a file system and dropping to an unprivileged user need root; "
+                    "not run: "
+                 << ::testing::PrintToString(skipped);
 }
 
 }  // namespace
