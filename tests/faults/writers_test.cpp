@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cpt/window.h"
@@ -484,7 +486,31 @@ struct Install {
     return "无法复制 " + (defaults / name).string() + " 到 " + (user / name).string() + "：" + cause;
   }
   const fs::path bin, defaults, home, user;
+  // What another program put into the user folder while the start ran.
+  Snapshot placed;
+  std::thread meanwhile;
+  std::shared_ptr<std::atomic<bool>> caughtInTheCopy = std::make_shared<std::atomic<bool>>(false);
 };
+
+// Another program (a second start, the office's editor) saves `bytes` under a
+// default's name while the start is copying that default: a lease on the
+// default holds the start in its open of the default until then.
+void placeMeanwhile(Install& in, const std::string& name, const std::string& bytes) {
+  ::signal(SIGIO, SIG_IGN);  // the lease holder is told by SIGIO; the polling below suffices
+  const int fd = ::open((in.defaults / name).c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fcntl(fd, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+  in.placed[name] = bytes;
+  in.meanwhile = std::thread([fd, to = in.user / name, bytes, caught = in.caughtInTheCopy] {
+    // A lease being broken no longer reads as a write lease.
+    for (int i = 0; i < 2000 && ::fcntl(fd, F_GETLEASE) == F_WRLCK; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    *caught = ::fcntl(fd, F_GETLEASE) != F_WRLCK;
+    putBytes(to, bytes);
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+  });
+}
 
 struct FolderFault {
   const char* name;
@@ -555,6 +581,10 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
          fs::remove_all(in.user);
        },
        {}, none},
+      // The other program's file is kept: the copy never replaces a file.
+      {"a second writer saving the file meanwhile", Runs::Here, false, RLIM_INFINITY,
+       [](Install& in, Scratch&) { placeMeanwhile(in, "basic.dat", "the office's own\r\n"); },
+       {"basic.dat"}, none},
       {"a folder in place of a default file", Runs::Here, false, RLIM_INFINITY,
        [](Install& in, Scratch&) { fs::create_directories(in.user / "basic.dat"); },
        {"basic.dat"},
@@ -573,17 +603,22 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     Scratch scratch;
     ASSERT_FALSE(scratch.root.empty());
     Install in(scratch.root);
-    fault.arrange(in, scratch);
     // What the user folder holds after the start: what it held, and a whole
     // copy of every default but those the fault kept out.
     Snapshot expected = snapshot(in.defaults);
+    fault.arrange(in, scratch);
     for (const std::string& name : fault.notCopied) {
       const std::string below = name + "/";
       std::erase_if(expected, [&](const auto& e) { return e.first == name || e.first.starts_with(below); });
     }
     for (const auto& [rel, bytes] : snapshot(in.user)) expected[rel] = bytes;
+    for (const auto& [rel, bytes] : in.placed) expected[rel] = bytes;
 
     EXPECT_EQ(startProblems(in, fault.runs, fault.sizeLimit), fault.problems(in));
+    if (in.meanwhile.joinable()) {
+      in.meanwhile.join();
+      EXPECT_TRUE(*in.caughtInTheCopy) << "the other program saved before the copy began";
+    }
     EXPECT_EQ(snapshot(in.user), expected);
   }
   if (!skipped.empty())
