@@ -165,6 +165,8 @@ ProgramFolder ProgramFolder::locate(const fs::path& exeDir, const fs::path& defa
                            "，程序文件夹中缺少的文件无法补齐");
     return out;
   }
+  // A copy that meets a file size limit is reported, not the end of the program.
+  ignoreFileSizeSignal();
   copyMissing(defaults, user, {}, out);
   return out;
 }

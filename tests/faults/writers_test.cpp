@@ -3,8 +3,8 @@
 // it held, no part of the record is left, another program's record stays
 // whole, and the message names the file and says what was not written.
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -85,15 +85,13 @@ struct Scratch {
 // Mounts a small file system on `at` and fills it: only the slack in the last
 // block of the files it holds is left.
 void mountFull(Scratch& s, const fs::path& at, const char* size) {
-  const Snapshot held = snapshot(at);
+  const fs::path aside = at.string() + ".aside";
+  fs::rename(at, aside);
+  fs::create_directory(at);
   ASSERT_EQ(::mount("tmpfs", at.c_str(), "tmpfs", 0, size), 0) << std::strerror(errno);
   s.mounts.push_back(at);
-  for (const auto& [rel, bytes] : held) {
-    if (bytes == "<folder>")
-      fs::create_directories(at / rel);
-    else
-      putBytes(at / rel, bytes);
-  }
+  fs::copy(aside, at, fs::copy_options::recursive);
+  fs::remove_all(aside);
   const int fd = ::open((at / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   ASSERT_GE(fd, 0);
   const std::string chunk(65536, '#');
@@ -129,13 +127,14 @@ enum class Runs { Here, SizeLimited, Unprivileged };
 std::vector<std::string> runCommand(Runs runs, rlim_t sizeLimit,
                                     const std::function<std::vector<std::string>()>& command) {
   if (runs == Runs::Here) return command();
-  int pipe[2];
-  if (::pipe(pipe) != 0) return {"(no pipe)"};
+  int fds[2];
+  if (::pipe(fds) != 0) return {"(no pipe)"};
   const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
-    ::close(pipe[0]);
+    ::close(fds[0]);
     if (runs == Runs::SizeLimited) {
-      // Past the limit a write fails instead of ending the process.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // As in a program just started: the writer itself must keep the limit
+      // from ending the process.
+      ::signal(SIGXFSZ, SIG_DFL);
       const struct rlimit limit = {sizeLimit, sizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
     } else if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
@@ -143,13 +142,13 @@ std::vector<std::string> runCommand(Runs runs, rlim_t sizeLimit,
     }
     std::string said;
     for (const std::string& text : command()) said += text + '\0';
-    return ::write(pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
+    return ::write(fds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
   });
-  ::close(pipe[1]);
+  ::close(fds[1]);
   std::string said;
   char buf[4096];
-  for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) said.append(buf, n);
-  ::close(pipe[0]);
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
+  ::close(fds[0]);
   EXPECT_EQ(code, 0) << "-1: blocked, -2: killed, 3: limit, 4: user, 5: pipe, 99: exception";
   std::vector<std::string> texts;
   for (std::size_t at = 0, end; (end = said.find('\0', at)) != std::string::npos; at = end + 1)
@@ -373,8 +372,8 @@ const std::vector<AppendFault>& appendFaults() {
        "无法打开文件追加写入：没有访问权限",
        [](Stage& s) {
          handToNobody(s.scratch.root);
-         fs::permissions(s.target(), fs::perms::owner_read | fs::perms::group_read |
-                                         fs::perms::others_read);
+         fs::permissions(s.target(),
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        }},
       // A file already there takes the record in a read-only folder; a new
       // one cannot be made. Those written before the failing one are there.
@@ -406,8 +405,7 @@ const std::vector<AppendFault>& appendFaults() {
            return ::write(fd, data, 10);
          });
        }},
-      {"an injected short write", Runs::Here, false, false, false,
-       "追加写入失败：读写设备出错",
+      {"an injected short write", Runs::Here, false, false, false, "追加写入失败：读写设备出错",
        [](Stage& s) {
          faultWrites(s, [](int call, int fd, const void* data, std::size_t) {
            return call <= 2 ? ::write(fd, data, 10) : failWith(EIO);
@@ -423,13 +421,13 @@ template <class Writer>
 void underEveryFault() {
   std::vector<std::string> skipped;
   for (const AppendFault& fault : appendFaults()) {
+    if (fault.needsRoot && ::geteuid() != 0) {
+      skipped.push_back(fault.name);
+      continue;
+    }
     for (std::size_t failing = 0; failing < Writer::kFiles; ++failing) {
       if (fault.wholeFolder && failing > 0) continue;
       SCOPED_TRACE(std::string(fault.name) + ", file " + std::to_string(failing + 1));
-      if (fault.needsRoot && ::geteuid() != 0) {
-        skipped.push_back(fault.name);
-        continue;
-      }
       Scratch each;
       ASSERT_FALSE(each.root.empty());
       Writer w(each.root);
@@ -438,11 +436,11 @@ void underEveryFault() {
       Stage stage{each, w.out, w.files(file), failing};
       fault.arrange(stage);
       Snapshot expected = snapshot(w.out);
-      if (!stage.other.empty()) expected[fs::relative(stage.target(), w.out).string()] += stage.other;
+      if (!stage.other.empty())
+        expected[fs::relative(stage.target(), w.out).string()] += stage.other;
 
-      const std::vector<std::string> said = runCommand(fault.runs, stage.sizeLimit, [&] {
-        return w.write(file, true);
-      });
+      const std::vector<std::string> said =
+          runCommand(fault.runs, stage.sizeLimit, [&] { return w.write(file, true); });
       appendSeam() = AppendSeam();
       EXPECT_EQ(said, std::vector<std::string>{w.told(stage.files, failing, fault.cause)});
       EXPECT_EQ(snapshot(w.out), expected);
@@ -483,7 +481,8 @@ struct Install {
   }
   shell::ProgramFolder locate() const { return shell::ProgramFolder::locate(bin, defaults, home); }
   std::string notCopied(const std::string& name, const std::string& cause) const {
-    return "无法复制 " + (defaults / name).string() + " 到 " + (user / name).string() + "：" + cause;
+    return "无法复制 " + (defaults / name).string() + " 到 " + (user / name).string() + "：" +
+           cause;
   }
   const fs::path bin, defaults, home, user;
   // What another program put into the user folder while the start ran.
@@ -532,7 +531,10 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
   const auto none = [](const Install&) { return std::vector<std::string>{}; };
   // splash.png is the largest default and the last one copied.
   const FolderFault faults[] = {
-      {"a full device", Runs::Here, true, RLIM_INFINITY,
+      {"a full device",
+       Runs::Here,
+       true,
+       RLIM_INFINITY,
        [](Install& in, Scratch& s) {
          mountFull(s, in.home, "size=1m");
          // Room for every default but the largest.
@@ -543,21 +545,32 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
        [](const Install& in) {
          return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
        }},
-      {"a file size limit", Runs::SizeLimited, false, 90000, [](Install&, Scratch&) {},
+      {"a file size limit",
+       Runs::SizeLimited,
+       false,
+       90000,
+       [](Install&, Scratch&) {},
        {"splash.png"},
        [](const Install& in) {
          return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
        }},
       // The office's own read-only copy is kept as it is.
-      {"a read-only file", Runs::Unprivileged, true, RLIM_INFINITY,
+      {"a read-only file",
+       Runs::Unprivileged,
+       true,
+       RLIM_INFINITY,
        [](Install& in, Scratch& s) {
          fs::create_directory(in.user);
          putBytes(in.user / "basic.dat", "the office's own\r\n");
          handToNobody(s.root);
          fs::permissions(in.user / "basic.dat", fs::perms::owner_read);
        },
-       {}, none},
-      {"a read-only folder", Runs::Unprivileged, true, RLIM_INFINITY,
+       {},
+       none},
+      {"a read-only folder",
+       Runs::Unprivileged,
+       true,
+       RLIM_INFINITY,
        [](Install& in, Scratch& s) {
          fs::create_directory(in.user);
          handToNobody(s.root);
@@ -567,25 +580,35 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
         "splash.png"},
        [](const Install& in) {
          std::vector<std::string> said;
-         for (const char* name :
-              {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help", "rjbasic.dat",
-               "splash.png"})
+         for (const char* name : {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help",
+                                  "rjbasic.dat", "splash.png"})
            said.push_back(std::string(name) == "help"
                               ? "无法建立文件夹 " + (in.user / name).string() + "：没有访问权限"
                               : in.notCopied(name, "没有访问权限"));
          return said;
        }},
-      {"the folder removed between two starts", Runs::Here, false, RLIM_INFINITY,
+      {"the folder removed between two starts",
+       Runs::Here,
+       false,
+       RLIM_INFINITY,
        [](Install& in, Scratch&) {
          in.locate();
          fs::remove_all(in.user);
        },
-       {}, none},
+       {},
+       none},
       // The other program's file is kept: the copy never replaces a file.
-      {"a second writer saving the file meanwhile", Runs::Here, false, RLIM_INFINITY,
+      {"a second writer saving the file meanwhile",
+       Runs::Here,
+       false,
+       RLIM_INFINITY,
        [](Install& in, Scratch&) { placeMeanwhile(in, "basic.dat", "the office's own\r\n"); },
-       {"basic.dat"}, none},
-      {"a folder in place of a default file", Runs::Here, false, RLIM_INFINITY,
+       {"basic.dat"},
+       none},
+      {"a folder in place of a default file",
+       Runs::Here,
+       false,
+       RLIM_INFINITY,
        [](Install& in, Scratch&) { fs::create_directories(in.user / "basic.dat"); },
        {"basic.dat"},
        [](const Install& in) {
@@ -609,7 +632,8 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     fault.arrange(in, scratch);
     for (const std::string& name : fault.notCopied) {
       const std::string below = name + "/";
-      std::erase_if(expected, [&](const auto& e) { return e.first == name || e.first.starts_with(below); });
+      std::erase_if(expected,
+                    [&](const auto& e) { return e.first == name || e.first.starts_with(below); });
     }
     for (const auto& [rel, bytes] : snapshot(in.user)) expected[rel] = bytes;
     for (const auto& [rel, bytes] : in.placed) expected[rel] = bytes;
