@@ -344,7 +344,8 @@ struct AppendFault {
 void appendOther(const std::string& p, const std::string& bytes) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
   if (fd < 0) return;
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
+  // A record the other program did not get whole shows in the bytes checked.
+  [[maybe_unused]] const ssize_t w = ::write(fd, bytes.data(), bytes.size());
   ::close(fd);
 }
 
