@@ -9,6 +9,12 @@ target_compile_features(korvane_settings INTERFACE cxx_std_20)
 # Designated initializers leave the other members at their defaults on purpose.
 target_compile_options(korvane_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 target_include_directories(korvane_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)
+# The CI build: a shadowed name or a narrowing conversion is an error, as is
+# every warning above.
+option(KORVANE_STRICT "Treat warnings as errors, with -Wshadow and -Wconversion" OFF)
+if(KORVANE_STRICT)
+  target_compile_options(korvane_settings INTERFACE -Werror -Wshadow -Wconversion)
+endif()
 
 add_library(korvane_qt_settings INTERFACE)
 target_link_libraries(korvane_qt_settings INTERFACE korvane_settings)

@@ -12,6 +12,9 @@ packages=(
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
 )
 
+# Further packages a script needs (the fuzzing script's compiler) come as arguments.
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

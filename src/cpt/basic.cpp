@@ -29,7 +29,8 @@ Value numberField(TextReader& in, const char* what) {
   const int line = in.line();
   Value v = in.readValue();
   if (v.isText() && !v.isNumeric())
-    throw ReadError(in.path(), line, std::string(what) + "“" + clipForMessage(v.text()) + "”不是数字");
+    throw ReadError(in.path(), line,
+                    std::string(what) + "“" + clipForMessage(v.text()) + "”不是数字");
   return v;
 }
 

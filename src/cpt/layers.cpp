@@ -128,8 +128,8 @@ void CptWindow::Divide_Layers() {
       s_.LayerCount = Value(0);
       for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = Value(0);
       layering_ = FileLayering::Rejected;
-      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" +
-                          std::to_string(bufferLine_) + "行：钻孔" + s_.HoleNo.str() +
+      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" + std::to_string(bufferLine_) +
+                          "行：钻孔" + s_.HoleNo.str() +
                           "的分层数据不成立，本孔不分层，下一孔照常读取。",
                       c.title);
       return;
@@ -267,7 +267,11 @@ void CptWindow::Save_Result() {
       items.push_back({Value(s_.Reading[i][j].num() / factor), j < n ? ';' : char(0)});
       if (j < n) items.push_back({comma, ';'});
     }
-    if (!items.empty()) w.print(items);
+    // A depth a little past a whole metre (1.05) leaves no value to write on
+    // the last metre, but the reader still reads that metre's line: without
+    // an empty one it would take the layering line for it, and the next hole
+    // for the layering.
+    if (!items.empty() || i < depth) w.print(items);
   }
 
   items.clear();

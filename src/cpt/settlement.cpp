@@ -28,8 +28,9 @@ SettlementTable readSettlementTable(const std::string& path) {
     do {
       const Value v = in.readValue();
       if (v.isText() && !v.isNumeric())
-        throw ReadError(path, line,
-                        "第" + std::to_string(fields + 1) + "个数“" + clipForMessage(v.text()) + "”不是数字");
+        throw ReadError(
+            path, line,
+            "第" + std::to_string(fields + 1) + "个数“" + clipForMessage(v.text()) + "”不是数字");
       blank = blank && v.isEmpty();
       if (++fields <= 8) row[fields] = v.num();
     } while (in.line() == line && !in.eof());
@@ -96,7 +97,8 @@ void CptWindow::Compute_Settlement() {
     s_.Fijc = Value(Val(form_.at("txtJCCJ(0)").text));
     const double pressure = Val(form_.at("txtJCCJ(1)").text);
     if (!(std::fabs(pressure) <= std::numeric_limits<float>::max()))
-      return stop("基底压力" + clipForMessage(Trim(form_.at("txtJCCJ(1)").text)) + "超出单精度数的范围");
+      return stop("基底压力" + clipForMessage(Trim(form_.at("txtJCCJ(1)").text)) +
+                  "超出单精度数的范围");
     s_.Pijc = static_cast<float>(pressure);
     s_.Bjc = Value(Val(form_.at("txtJCCJ(2)").text));
     const double theta = 4 * std::atan(1.0) * (s_.Fijc.num() / 180);

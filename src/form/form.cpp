@@ -87,10 +87,10 @@ void Form::setText(const std::string& key, const std::string& text) {
   run(Event::Change, key);
 }
 
-void Form::setCaption(const std::string& key, const std::string& caption) {
+void Form::setCaption(const std::string& key, const std::string& text) {
   Control& c = ref(key);
-  if (c.caption == caption) return;
-  c.caption = caption;
+  if (c.caption == text) return;
+  c.caption = text;
   notify(c);
 }
 

@@ -1,6 +1,10 @@
 #include "shell/program_folder.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "textio/textfile.h"
@@ -36,17 +40,31 @@ bool present(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Copies beside the target first and renames it into place, so an interrupted
+// Moves a finished copy into place, but never over a file that took the name
+// while the copy was made (another start, the office saving its own).
+void moveIntoPlace(const fs::path& part, const fs::path& to, std::error_code& ec) {
+  if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) {
+    ec.assign(errno, std::generic_category());
+    return;
+  }
+  // A file system that cannot refuse to replace: the moment is short.
+  fs::rename(part, to, ec);
+}
+
+// Copies beside the target first and moves it into place, so an interrupted
 // copy never leaves a half file that a later start would take as the office's.
 // A copy that fails on the way (a full disk) takes its part file with it.
+// False with no error: another file took the name meanwhile and is kept.
 bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
   const fs::path part = to.parent_path() / ("." + to.filename().string() + ".korvane-copy");
   if (fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
     // Installed defaults may be read-only; the office's copy must be editable.
     fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
                     ec);
-    if (!ec) fs::rename(part, to, ec);
+    if (!ec) moveIntoPlace(part, to, ec);
     if (!ec) return true;
+    if (ec == std::errc::file_exists) ec.clear();
   }
   std::error_code ignored;
   fs::remove(part, ignored);
@@ -79,10 +97,16 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
       }
       copyMissing(entry.path(), target, rel / target.filename(), out);
     } else if (entry.is_regular_file(ec)) {
-      if (present(target)) continue;
+      if (present(target)) {
+        // A folder under the name hides the default as a file the office
+        // edited would, but holds nothing the program can read.
+        if (fs::is_directory(target, ec))
+          out.problems.push_back(target.string() + " 是文件夹，默认文件未复制");
+        continue;
+      }
       if (copyFile(entry.path(), target, ec))
         out.copied.push_back(rel / name);
-      else
+      else if (ec)
         out.problems.push_back("无法复制 " + entry.path().string() + " 到 " + target.string() +
                                "：" + systemErrorText(ec.value()));
     }
@@ -141,6 +165,8 @@ ProgramFolder ProgramFolder::locate(const fs::path& exeDir, const fs::path& defa
                            "，程序文件夹中缺少的文件无法补齐");
     return out;
   }
+  // A copy that meets a file size limit is reported, not the end of the program.
+  ignoreFileSizeSignal();
   copyMissing(defaults, user, {}, out);
   return out;
 }

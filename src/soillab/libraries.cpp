@@ -15,7 +15,8 @@ std::int16_t boxNumber(TextReader& r) {
   const Value v = numberField(r, "称量盒编号");
   const double n = v.num();
   if (n != std::floor(n) || n < -32768 || n > 32767)
-    throw BadField{line, "称量盒编号“" + clipForMessage(v.str()) + "”不是 -32768 到 32767 之间的整数"};
+    throw BadField{line,
+                   "称量盒编号“" + clipForMessage(v.str()) + "”不是 -32768 到 32767 之间的整数"};
   return static_cast<std::int16_t>(n);
 }
 

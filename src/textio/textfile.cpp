@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 namespace kv {
@@ -465,9 +464,9 @@ namespace {
 ReadError doesNotFit(const std::string& path, int line, std::string_view raw, const char* target) {
   // 81 bytes hold more than the 40 characters a message shows (a character
   // cut in two falls into the clipped part); a huge field is never decoded whole.
-  return ReadError(path, line,
-                   "数字 " + clipForMessage(gbkToUtf8(raw.substr(0, 81))) + " 超出" + target +
-                       "的范围");
+  return ReadError(
+      path, line,
+      "数字 " + clipForMessage(gbkToUtf8(raw.substr(0, 81))) + " 超出" + target + "的范围");
 }
 
 // A number beyond the range of its target (Val gives infinity past the range
@@ -663,11 +662,13 @@ std::string undoProblem(const std::string& path, const AppendReceipt& r) {
 
 }  // namespace
 
+void ignoreFileSizeSignal() {
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
-  // Past a file size limit the kernel would end the process with SIGXFSZ;
-  // ignored, the write fails with EFBIG and the append is undone instead.
-  static std::once_flag ignoreXfsz;
-  std::call_once(ignoreXfsz, [] { ::signal(SIGXFSZ, SIG_IGN); });
+  // Failing at a file size limit, the append is undone.
+  ignoreFileSizeSignal();
 
   RegularFile f = openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
   if (f.fd < 0) throw WriteError(path, "无法打开文件追加写入：" + f.problem);

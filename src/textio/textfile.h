@@ -132,6 +132,11 @@ std::uint64_t fileLength(const std::string& path);
 // True when the file exists and is a regular file.
 bool fileExists(const std::string& path);
 
+// Past a file size limit (ulimit -f) the kernel ends the process with
+// SIGXFSZ. Ignored, the write fails with EFBIG and is told like any other
+// failure.
+void ignoreFileSizeSignal();
+
 // Where an append went: the file (device and inode) and the bytes it took,
 // from start to end.
 struct AppendReceipt {

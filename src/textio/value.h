@@ -86,7 +86,7 @@ double Val(std::string_view text);
 // True when the whole text (spaces around allowed) is a valid number.
 bool isNumericText(std::string_view text, double* out = nullptr);
 
-std::string Trim(std::string_view s);   // spaces only
+std::string Trim(std::string_view s);  // spaces only
 // A field's text as a message quotes it: at most maxChars characters (UTF-8),
 // "…" in place of the rest, so a huge field never becomes a huge message.
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);

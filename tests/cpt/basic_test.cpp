@@ -28,9 +28,9 @@ class BasicDat : public ::testing::Test {
   void put(std::vector<std::string> lines, int rows = 60, const std::string& name = "basic.dat") {
     for (int i = 1; i <= rows; ++i)
       lines.push_back(std::to_string(i) + "," + std::to_string(i + 100));
-    std::string s;
-    for (auto& l : lines) s += l + "\r\n";
-    std::ofstream(dir / name, std::ios::binary) << utf8ToGbk(s);
+    std::string text;
+    for (auto& l : lines) text += l + "\r\n";
+    std::ofstream(dir / name, std::ios::binary) << utf8ToGbk(text);
   }
   static std::vector<std::string> wording() {
     return {"\"单位\",\"成果图\"",

@@ -161,7 +161,8 @@ TEST_F(Layers, RefusedLayeringLineOfAResultFileLeavesTheHoleWithoutLayers) {
         put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",
                       " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", c.line,
                       "JT2,M,D,E, .5 , 1 ", " 0 ,", " 30 , 30 , 30 , 30 , 30 ", " 1 , .5 "});
-    open(rlt, {std::string(c.message) + "\r\r" + rlt + " 第5行：钻孔JT1的分层数据不成立，本孔不分层，下一孔照常读取。"});
+    open(rlt, {std::string(c.message) + "\r\r" + rlt +
+               " 第5行：钻孔JT1的分层数据不成立，本孔不分层，下一孔照常读取。"});
     EXPECT_EQ(d.pending(), 0u);  // told once
     EXPECT_EQ(d.shown.back().title, c.title);
     EXPECT_EQ(st().HoleNo.str(), "JT1");

@@ -52,6 +52,33 @@ TEST_F(Result, SavesTheHoleByteForByteWithoutMovingOn) {
   EXPECT_EQ(slurp(out), gbkLines({"\"A\",\"B\",\"C\""}) + hole + hole);
 }
 
+// A depth just past a whole metre has no value to write on its last metre,
+// yet the reader reads that metre's line: the saved file carries it empty, so
+// the layering and the next hole are read where they stand.
+TEST_F(Result, ALastMetreWithoutValuesKeepsItsLineSoTheFileReadsBack) {
+  start();
+  open(put("S.DAT",
+           {"A,B,C", "JT1,L,D,E,1.05,1", "0,0", kTen, "7", "JT2,L,D,E,1.0,1", "0,0", kTen}));
+  calculate("1,1.05");
+  const auto out = (dir / "OUT.RLT").string();
+  save(out);
+  form().click("cmdnext_rlt");
+  calculate("1,1");
+  save(out);
+  EXPECT_EQ(slurp(out),
+            gbkLines({"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1.05 , 1 ", " 0 , 0 ,", kTenOut, "",
+                      " 1 , 1.05 ", "JT2,L,D,E, 1 , 1 ", " 0 , 0 ,", kTenOut, " 1 , 1 "}));
+
+  open(out);
+  EXPECT_EQ(st().HoleNo, Value("JT1"));
+  EXPECT_THAT(std::vector<double>({st().LayerCount.num(), st().LayerDepth[1].num()}),
+              ::testing::ElementsAre(1, 1.05));
+  form().click("cmdnext");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().LayerDepth[1].num(), 1);
+  EXPECT_TRUE(d.messages().empty()) << d.messages().front();
+}
+
 TEST_F(Result, CancelWritesNothing) {
   start();
   open(jt1());

@@ -168,13 +168,14 @@ TEST_P(PreviewScale, PromptAndScaledPlot) {
   EXPECT_EQ(d.shown[0].title, "显示比例输入框");
   EXPECT_EQ(d.shown[0].defaultText, "1");
 
-  const double k = tc.k, o = 5 / k;
-  EXPECT_TRUE(hasLine(c, o, o, 70 / k, o));                                // Ps axis
-  EXPECT_TRUE(hasLine(c, o, o, o, o + 105 / k));                           // 7 m depth axis
-  EXPECT_TRUE(hasLine(c, o, o + 15 / k, o + 2 / k, o + 15 / k));           // 1 m tick
-  EXPECT_TRUE(hasLine(c, o, o + 1.5 / k, o + 1 / k, o + 1.5 / k));         // minor tick
-  EXPECT_TRUE(hasLine(c, o, o + 15 * 5.3 / k, 70 / k, o + 15 * 5.3 / k));  // hole bottom
-  EXPECT_TRUE(hasText(c, " 16.3 ", 70 / k - 15 / k, o + 1.5 * 53 / k + 1 / k));
+  const double scale = tc.k, o = 5 / scale;
+  EXPECT_TRUE(hasLine(c, o, o, 70 / scale, o));                                 // Ps axis
+  EXPECT_TRUE(hasLine(c, o, o, o, o + 105 / scale));                            // 7 m depth axis
+  EXPECT_TRUE(hasLine(c, o, o + 15 / scale, o + 2 / scale, o + 15 / scale));    // 1 m tick
+  EXPECT_TRUE(hasLine(c, o, o + 1.5 / scale, o + 1 / scale, o + 1.5 / scale));  // minor tick
+  EXPECT_TRUE(
+      hasLine(c, o, o + 15 * 5.3 / scale, 70 / scale, o + 15 * 5.3 / scale));  // hole bottom
+  EXPECT_TRUE(hasText(c, " 16.3 ", 70 / scale - 15 / scale, o + 1.5 * 53 / scale + 1 / scale));
   EXPECT_EQ(c.findText("0  (MPa)").fontSize, 6);
 }
 

@@ -117,7 +117,7 @@ void answerModals(std::vector<std::function<bool(QWidget*)>> steps) {
 
 // Files and answers scripted, the print dialog Qt's own.
 struct SessionDialogs : ScriptedDialogs {
-  explicit SessionDialogs(qtui::QtDialogs& qt) : qt(qt) {}
+  explicit SessionDialogs(qtui::QtDialogs& real) : qt(real) {}
   bool printDialog(const std::string& defaultFile) override {
     shown.push_back({ShownPrompt::Kind::Print, defaultFile});
     return qt.printDialog(defaultFile);

@@ -27,18 +27,17 @@
 namespace kv::qtui {
 namespace {
 
-// Runs `act` on the modal dialog once it is up.
+// Runs `act` on the modal dialog once it is up, looking again every 10 ms.
+// Each look schedules the next with its own copy, so nothing holds itself.
 template <class D>
-void whenShown(std::function<void(D*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
+void whenShown(std::function<void(D*)> act, int delayMs = 0) {
+  QTimer::singleShot(delayMs, [act] {
     if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
       act(d);
       return;
     }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+    whenShown<D>(act, 10);
+  });
 }
 
 class QtDialogsTest : public testing::WithApp, public ::testing::Test {

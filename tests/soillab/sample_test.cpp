@@ -53,8 +53,8 @@ TEST_F(Samples, TextContainerNumbersAreFoundAsTheLibrariesHoldThem) {
   file("BZP.DAT", {"no,full,empty", "A1,150.000,50.000"});
   file("HD.DAT", {"no,mass,volume", "\"12\",40,60", "R2,40,60"});
   file("LH.DAT", {"no,mass", "1,20"});
-  firstSample({"t,a,b", "K,1,S", "1,2,2,0", "A1,60,156.3", "R2,160", "12,160", "B7,45,40",
-               "1,45,40"});
+  firstSample(
+      {"t,a,b", "K,1,S", "1,2,2,0", "A1,60,156.3", "R2,160", "12,160", "B7,45,40", "1,45,40"});
   EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
   EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号A1");
   EXPECT_EQ(text("txtbz(0)"), "2.7027");

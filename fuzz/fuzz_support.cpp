@@ -1,0 +1,79 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace kv::fuzz {
+
+namespace fs = std::filesystem;
+
+const fs::path& scratch() {
+  static const fs::path dir = [] {
+    // A memory file system where there is one: every run writes its input.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path d = base / ("korvane-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    for (const auto& e : fs::directory_iterator(KORVANE_PROGRAMDIR))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), d / e.path().filename(), fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(KORVANE_EXAMPLES_DIR))
+      fs::copy_file(e.path(), d / ("examples-" + e.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
+    return d;
+  }();
+  return dir;
+}
+
+std::string put(const std::string& name, std::string_view bytes) {
+  const fs::path p = scratch() / name;
+  std::ofstream(p, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p.string();
+}
+
+void restore(const std::string& name) {
+  fs::copy_file(fs::path(KORVANE_PROGRAMDIR) / name, scratch() / name,
+                fs::copy_options::overwrite_existing);
+}
+
+void drop(const std::string& name) {
+  std::error_code ignored;
+  fs::remove(scratch() / name, ignored);
+}
+
+std::string AnyDialogs::inputBox(const std::string&, const std::string&, const std::string&) {
+  ++prompts;
+  if (inputs.empty()) return {};
+  std::string answer = std::move(inputs.front());
+  inputs.pop_front();
+  return answer;
+}
+
+Answer AnyDialogs::messageBox(const std::string&, const std::string&, Buttons buttons, Icon) {
+  ++prompts;
+  switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+      return Answer::Yes;
+    case Buttons::RetryCancel:
+      return Answer::Cancel;  // retrying for ever would never end the run
+    default:
+      return Answer::OK;
+  }
+}
+
+bool clickIfReachable(Form& f, const std::string& key) {
+  if (!f.reachable(key)) return false;
+  f.click(key);
+  return true;
+}
+
+std::pair<std::string_view, std::string_view> cut(std::string_view data, char sep) {
+  const auto at = data.find(sep);
+  if (at == std::string_view::npos) return {data, {}};
+  return {data.substr(0, at), data.substr(at + 1)};
+}
+
+}  // namespace kv::fuzz

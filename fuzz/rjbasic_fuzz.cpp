@@ -1,0 +1,32 @@
+// rjbasic.dat with the settlement command on the sample result file's first
+// hole, with settlement inputs taken from the input's first line.
+#include "cpt/window.h"
+#include "form/recording_canvas.h"
+#include "fuzz_support.h"
+
+using namespace kv;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto [inputs, table] =
+      fuzz::cut(std::string_view(reinterpret_cast<const char*>(data), size), '\n');
+  fuzz::put("rjbasic.dat", table);
+  fuzz::AnyDialogs d;
+  RecordingCanvas screen, printer;
+  cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
+  w.load();
+  Form& f = w.form();
+  fuzz::clickIfReachable(f, "cmdinit_data");
+  d.openPath = (fuzz::scratch() / "examples-CPT-SAMPLE.RLT").string();
+  fuzz::clickIfReachable(f, "cmdopenfile");
+  if (!f.reachable("Label2")) return 0;
+  f.dblClick("Label2");
+  std::string_view rest = inputs;
+  for (int k = 0; k < 3; ++k) {
+    auto [field, after] = fuzz::cut(rest, ',');
+    if (!field.empty()) f.type("txtJCCJ(" + std::to_string(k) + ")", std::string(field));
+    rest = after;
+  }
+  fuzz::clickIfReachable(f, "cmdCJJS_next(0)");
+  fuzz::clickIfReachable(f, "cmdCJJS_next(1)");
+  return 0;
+}
