@@ -146,7 +146,8 @@ void BM_ExporterOnLargeResultFile(benchmark::State& state) {
                                   return true;
                                 });
   }
-  state.counters["sheets/s"] = benchmark::Counter(holes, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["sheets/s"] =
+      benchmark::Counter(holes, benchmark::Counter::kIsIterationInvariantRate);
   // Resident memory at the tenth sheet and gained from there to the last.
   state.counters["rss_MiB"] = atTenth / 1024.0;
   state.counters["rss_growth_MiB"] = (atEnd - atTenth) / 1024.0;
@@ -156,7 +157,11 @@ void BM_ExporterOnLargeResultFile(benchmark::State& state) {
 
 BENCHMARK(BM_SheetsThroughQPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SheetsThroughPrinterCanvas)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ExporterOnLargeResultFile)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExporterOnLargeResultFile)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -76,7 +76,8 @@ class HoleReader {
     try {
       window_.Next_Hole();
     } catch (const ReadError& e) {
-      throw ExportError(plain(e.file() + (e.line() > 0 ? "，第" + std::to_string(e.line()) + "行" : "") +
+      throw ExportError(plain(e.file() +
+                              (e.line() > 0 ? "，第" + std::to_string(e.line()) + "行" : "") +
                               "（" + before + "之后的孔）：" + e.cause()));
     } catch (const std::exception& e) {
       throw ExportError(file_ + "（" + before + "之后的孔）：" + e.what());
@@ -124,12 +125,14 @@ int Export_Sheets(const std::vector<std::string>& files, const std::string& prog
   forEachHole(files, programDir, [&](CptState& s) {
     ++k;
     if (progress && !progress(k, n, s.HoleNo.str()))
-      throw ExportError("已取消：停在第" + std::to_string(k) + "孔（" + s.HoleNo.str() + "），未输出文件");
+      throw ExportError("已取消：停在第" + std::to_string(k) + "孔（" + s.HoleNo.str() +
+                        "），未输出文件");
     s.SheetCount = sheets;
     try {
       Print_Sheet(s, printer, paperA3);
     } catch (const CanvasError& e) {
-      throw ExportError("第" + std::to_string(k) + "孔（" + s.HoleNo.str() + "）未能输出：" + e.what());
+      throw ExportError("第" + std::to_string(k) + "孔（" + s.HoleNo.str() + "）未能输出：" +
+                        e.what());
     }
     sheets = s.SheetCount;
   });

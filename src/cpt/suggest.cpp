@@ -29,9 +29,8 @@ constexpr double kMaxCorrelation = 0.95;
 // otherwise make every small step a layer.
 constexpr double kMinNoise = 0.02;
 
-// log Ps with the missing readings (0 or below, or no number) filled in: linearly between the nearest
-// readings on either side, at the ends the nearest one. Empty when nothing
-// was read.
+// log Ps with the missing readings (0 or below, or no number) filled in: linearly between the
+// nearest readings on either side, at the ends the nearest one. Empty when nothing was read.
 std::vector<double> logProfile(std::span<const double> ps) {
   const int n = static_cast<int>(ps.size());
   std::vector<double> x(n);

@@ -386,8 +386,8 @@ std::filesystem::path CptWindow::summaryPath() const {
   std::filesystem::path file(s_.SummaryFile);
   if (file.empty() || file.is_absolute()) return file;
   const std::filesystem::path data(s_.DataFile.str());
-  const std::filesystem::path base = data.empty() ? std::filesystem::path(programDir_)
-                                                  : data.parent_path();
+  const std::filesystem::path base =
+      data.empty() ? std::filesystem::path(programDir_) : data.parent_path();
   return (base / file).lexically_normal();
 }
 
@@ -537,8 +537,8 @@ void CptWindow::Export_Command() {
   if (!pdf) return;
   std::error_code failed;
   if (std::filesystem::exists(*pdf, failed) &&
-      dlg_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo, Icon::Question) !=
-          Answer::Yes)
+      dlg_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo,
+                      Icon::Question) != Answer::Yes)
     return;
   int sheets = 0;
   try {

@@ -69,16 +69,15 @@ void App::openCpt() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
-    return exportSheetsToPdf({rlt}, qs(pdf), paperA3, programDir_,
-                             [&progress](int k, int n, const std::string& hole) {
-                               progress.setMaximum(n);
-                               progress.setLabelText(
-                                   QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qs(hole)));
-                               // Repaints the dialog and takes a cancel.
-                               progress.setValue(k - 1);
-                               QCoreApplication::processEvents();
-                               return !progress.wasCanceled();
-                             });
+    return exportSheetsToPdf(
+        {rlt}, qs(pdf), paperA3, programDir_, [&progress](int k, int n, const std::string& hole) {
+          progress.setMaximum(n);
+          progress.setLabelText(QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qs(hole)));
+          // Repaints the dialog and takes a cancel.
+          progress.setValue(k - 1);
+          QCoreApplication::processEvents();
+          return !progress.wasCanceled();
+        });
   };
   // The chart area is what the frames at the right edge leave free.
   canvas->setZoomable(true);

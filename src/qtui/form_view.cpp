@@ -73,8 +73,8 @@ class FrameBox : public QGroupBox {
     if (title().isEmpty()) return;
     const QRect text(fm.averageCharWidth(), 0, fm.horizontalAdvance(title()) + 4, fm.height());
     p.fillRect(text, palette().brush(QPalette::Window));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(text, Qt::AlignCenter, title());
   }
 };
@@ -225,8 +225,7 @@ void FormView::focusFirstIn(const std::string& containerKey) {
     for (const Control* c : form_.children(key)) {
       QWidget* w = widgetFor(c->key());
       if (!w) continue;
-      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus))
-        return w;
+      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) return w;
       if (QWidget* inner = first(c->key())) return inner;
     }
     return nullptr;

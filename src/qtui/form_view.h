@@ -96,7 +96,7 @@ class FormView : public QMainWindow {
   std::map<std::string, QAction*> actions_;
   std::map<QObject*, std::string> keyOf_;
   std::function<void(const QString&)> report_;
-  int syncing_ = 0;  // > 0 while the view follows the model
+  int syncing_ = 0;   // > 0 while the view follows the model
   double scale_ = 1;  // controls' scale on a client area too small for them
   bool fitting_ = false;
   bool reportingSize_ = false;

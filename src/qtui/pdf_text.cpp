@@ -120,7 +120,8 @@ QByteArray fixCMap(const QByteArray& cmap) {
             entry += dst.toLatin1();
           } else {
             QByteArray list = "[";
-            for (uint k = 0; k + lo <= hi; ++k) list += '<' + hex4(printedCodePoint(first + k)) + "> ";
+            for (uint k = 0; k + lo <= hi; ++k)
+              list += '<' + hex4(printedCodePoint(first + k)) + "> ";
             entry += list + ']';
           }
         }
@@ -155,8 +156,8 @@ struct Change {
 // the offsets of the table.
 QByteArray fixTail(const QByteArray& tail, qint64 base) {
   // A stream's dictionary with its length and, maybe, the Flate filter.
-  static const QRegularExpression stream(QStringLiteral(
-      R"(<<((?:\s*/Length \d+|\s*/Filter\s*/FlateDecode)+)\s*>>(\s*stream\r?\n))"));
+  static const QRegularExpression stream(
+      QStringLiteral(R"(<<((?:\s*/Length \d+|\s*/Filter\s*/FlateDecode)+)\s*>>(\s*stream\r?\n))"));
   static const QRegularExpression lengthRe(QStringLiteral(R"(/Length (\d+))"));
   QByteArray out;
   std::vector<Change> changes;
@@ -180,9 +181,9 @@ QByteArray fixTail(const QByteArray& tail, qint64 base) {
                             (flate ? " /Filter /FlateDecode" : "") + " >>" +
                             m.captured(2).toLatin1();
     out += head + written;
-    changes.push_back({base + m.capturedStart(),
-                       static_cast<qint64>(head.size() + written.size()) -
-                           static_cast<qint64>(m.capturedLength() + length)});
+    changes.push_back(
+        {base + m.capturedStart(), static_cast<qint64>(head.size() + written.size()) -
+                                       static_cast<qint64>(m.capturedLength() + length)});
     pos = dataAt + length;
   }
   if (changes.empty()) return tail;

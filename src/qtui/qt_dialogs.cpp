@@ -174,7 +174,8 @@ void fitColumns(QFileDialog& dialog) {
   if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c) list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = 1; c < 4; ++c)
+      list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
 }
 

@@ -58,10 +58,13 @@ void ScreenCanvas::changed() {
   // The view is laid out again once the drawing command has run.
   if (zoomable_ && !relayoutPending_) {
     relayoutPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-      relayoutPending_ = false;
-      layoutView();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          relayoutPending_ = false;
+          layoutView();
+        },
+        Qt::QueuedConnection);
   }
   update();
 }
@@ -122,7 +125,8 @@ void ScreenCanvas::setZoomable(bool on) {
     key(QKeySequence(Qt::CTRL | Qt::Key_Plus), &ScreenCanvas::zoomIn);
     key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &ScreenCanvas::zoomIn);
     key(QKeySequence(Qt::CTRL | Qt::Key_Minus), &ScreenCanvas::zoomOut);
-    setToolTip(QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，右键可选“100%”或“适合窗口”"));
+    setToolTip(
+        QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，右键可选“100%”或“适合窗口”"));
   }
   layoutView();
 }
@@ -163,7 +167,8 @@ double ScreenCanvas::fitScale() const {
   const QSizeF e = extent();
   const double margin = 4;
   if (e.width() <= 0 || e.height() <= 0) return trueScale();
-  return std::max(0.05, std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()));
+  return std::max(0.05,
+                  std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()));
 }
 
 double ScreenCanvas::viewScale() const {
@@ -249,7 +254,9 @@ void ScreenCanvas::paintEvent(QPaintEvent*) {
   const double z = viewScale();
   const double sx = hbar_ && hbar_->isVisible() ? hbar_->value() : 0;
   const double sy = vbar_ && vbar_->isVisible() ? vbar_->value() : 0;
-  auto at = [&](double x, double y) { return QPointF(toPixelsX(x) * z - sx, toPixelsY(y) * z - sy); };
+  auto at = [&](double x, double y) {
+    return QPointF(toPixelsX(x) * z - sx, toPixelsY(y) * z - sy);
+  };
   if (zoomable_) p.setClipRect(QRect(0, 0, freeWidth(), height()));
   for (const Item& it : items_) {
     if (it.type == Item::Type::Text) {

@@ -197,7 +197,8 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   start();
   std::vector<std::string> items;
   for (const Control* c : form().children("mnuoption")) items.push_back(c->caption);
-  EXPECT_THAT(items, ElementsAre("待            续", "待            续", "-", "输出汇总表", "沉降计算"));
+  EXPECT_THAT(items,
+              ElementsAre("待            续", "待            续", "-", "输出汇总表", "沉降计算"));
   EXPECT_THAT(form().at("Frame1").toolTip, ::testing::HasSubstr("单击本框的空白处"));
   EXPECT_THAT(form().at("Label2").toolTip, ::testing::HasSubstr("双击“资料整理”"));
   EXPECT_TRUE(form().at("mnuoption_summary").enabled);
@@ -208,7 +209,8 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   EXPECT_TRUE(form().at("mnuoption_settlement").enabled);
   form().click("mnuoption_settlement");
   EXPECT_TRUE(form().at("SSPAN").visible);
-  EXPECT_FALSE(form().at("mnuoption_summary").enabled) << "Frame1 is disabled while the panel is up";
+  EXPECT_FALSE(form().at("mnuoption_summary").enabled)
+      << "Frame1 is disabled while the panel is up";
   form().click("cmdCJJS_next(1)");
   EXPECT_TRUE(form().at("mnuoption_summary").enabled);
 
@@ -224,9 +226,9 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
 // and the table's full path shows in the tooltip of 命令按钮区 once it is on.
 TEST_F(Window, ASummaryNameWithoutAFolderLiesBesideTheDataFile) {
   fs::create_directory(dir / "工地");
-  const std::string data = put("工地/L.DAT", {"A,B,C", "JT3,K1+200,D,E,1.0,1",
-                                              "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
-                                              "1,2,3,4,5,6,7,8,9,10"});
+  const std::string data = put(
+      "工地/L.DAT",
+      {"A,B,C", "JT3,K1+200,D,E,1.0,1", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", "1,2,3,4,5,6,7,8,9,10"});
   start();
   open(data);
   d.input("SUM.TXT").message(Answer::Yes);

@@ -10,8 +10,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QProgressDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,8 +69,8 @@ std::vector<HoleOnPage> holesIn(const std::string& pdf) {
       ++page;
       continue;
     }
-    out.push_back({page, it->str(2), static_cast<double>(
-                                         std::lround(std::stod(it->str(1)) * 25.4 / 72))});
+    out.push_back(
+        {page, it->str(2), static_cast<double>(std::lround(std::stod(it->str(1)) * 25.4 / 72))});
   }
   return out;
 }
@@ -137,10 +137,13 @@ struct PrintSession : WithApp, ::testing::Test {
   PrintSession() {
     // The sample result file, in a folder of its own (the default print file
     // goes beside it).
-    QFile::copy(QStringLiteral(KORVANE_EXAMPLES_DIR "/CPT-SAMPLE.RLT"), dir.filePath(QStringLiteral("CPT.RLT")));
+    QFile::copy(QStringLiteral(KORVANE_EXAMPLES_DIR "/CPT-SAMPLE.RLT"),
+                dir.filePath(QStringLiteral("CPT.RLT")));
     printer.setOutputFormat(QPrinter::PdfFormat);
   }
-  std::string file(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+  std::string file(const char* name) const {
+    return dir.filePath(QString::fromUtf8(name)).toStdString();
+  }
 
   QTemporaryDir dir;
   QPrinter printer{QPrinter::HighResolution};
@@ -319,12 +322,11 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
     const std::string pdf = file(a3 ? "A3.pdf" : "A4.pdf");
     dialogs.open(file("CPT.RLT")).save(pdf).message(Answer::OK, "已将4个孔的成果图输出到\r" + pdf);
     f.click("mnuprinter_export");
-    EXPECT_EQ(holesIn(pdf), a3 ? (std::vector<HoleOnPage>{{1, "JT1", 21},
-                                                         {1, "JT2", 231},
-                                                         {2, "JT3", 21},
-                                                         {2, "JT4", 231}})
-                               : (std::vector<HoleOnPage>{
-                                     {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT4", 21}}));
+    EXPECT_EQ(holesIn(pdf),
+              a3 ? (std::vector<HoleOnPage>{
+                       {1, "JT1", 21}, {1, "JT2", 231}, {2, "JT3", 21}, {2, "JT4", 231}})
+                 : (std::vector<HoleOnPage>{
+                       {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT4", 21}}));
   }
   // The file dialog started beside the open result file.
   EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 3].file.startDir, dir.path().toStdString());

@@ -50,9 +50,9 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
 
   // Two files, two sheets a page: the pairs run on across the files.
   const ToolRun a3 = sheets({QStringLiteral("--a3"), QStringLiteral("--program-folder"),
-                         QStringLiteral(KORVANE_PROGRAMDIR), QStringLiteral("-o"),
-                         QStringLiteral("a3.pdf"), kSample, kSample},
-                        dir.path());
+                             QStringLiteral(KORVANE_PROGRAMDIR), QStringLiteral("-o"),
+                             QStringLiteral("a3.pdf"), kSample, kSample},
+                            dir.path());
   EXPECT_EQ(a3.status, 0) << a3.err.toStdString();
   EXPECT_EQ(pages(dir.filePath(QStringLiteral("a3.pdf"))), 4);
   EXPECT_TRUE(a3.err.contains(QStringLiteral("孔 8/8 JT4")));
@@ -64,9 +64,9 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
   ASSERT_TRUE(three.open(QIODevice::WriteOnly));
   three.write(whole.readAll().split('\n').mid(0, 39).join('\n') + '\n');
   three.close();
-  const ToolRun odd = sheets(
-      {QStringLiteral("--a3"), QStringLiteral("-o"), QStringLiteral("odd.pdf"), QStringLiteral("three.RLT")},
-      dir.path());
+  const ToolRun odd = sheets({QStringLiteral("--a3"), QStringLiteral("-o"),
+                              QStringLiteral("odd.pdf"), QStringLiteral("three.RLT")},
+                             dir.path());
   EXPECT_EQ(odd.status, 0) << odd.err.toStdString();
   EXPECT_EQ(pages(dir.filePath(QStringLiteral("odd.pdf"))), 2);
 }
@@ -89,10 +89,13 @@ TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
       {{QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample, QStringLiteral("cut.RLT")},
        1,
        dir.filePath(QStringLiteral("cut.RLT")) + QStringLiteral("，第31行")},
-      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("missing.RLT")}, 1,
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("missing.RLT")},
+       1,
        QStringLiteral("missing.RLT")},
-      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral(KORVANE_PROGRAMDIR "/basic.dat")},
-       1, QStringLiteral("不是成果文件")},
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"),
+        QStringLiteral(KORVANE_PROGRAMDIR "/basic.dat")},
+       1,
+       QStringLiteral("不是成果文件")},
       {{kSample}, 2, QStringLiteral("缺少 -o")},
   };
   for (const Case& c : cases) {

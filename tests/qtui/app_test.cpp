@@ -122,12 +122,11 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
       if (role != QAccessible::Button && role != QAccessible::CheckBox &&
           role != QAccessible::EditableText)
         continue;
-      EXPECT_FALSE(name.trimmed().isEmpty()) << view->objectName().toStdString() << " "
-                                             << key.toStdString();
+      EXPECT_FALSE(name.trimmed().isEmpty())
+          << view->objectName().toStdString() << " " << key.toStdString();
       const auto [it, fresh] = owner.emplace(name, key);
-      EXPECT_TRUE(fresh) << view->objectName().toStdString() << ": " << key.toStdString()
-                         << " and " << it->second.toStdString() << " both read "
-                         << name.toStdString();
+      EXPECT_TRUE(fresh) << view->objectName().toStdString() << ": " << key.toStdString() << " and "
+                         << it->second.toStdString() << " both read " << name.toStdString();
     }
     if (view == app.soilView()) {
       EXPECT_EQ(rules, 1);
@@ -226,9 +225,10 @@ TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
     Qt::Key key;
     const char* ok;
   };
-  for (const Case& c : {Case{true, Qt::Key_Escape, "cmdquit"}, Case{true, Qt::Key_Return, "cmdquit"},
-                        Case{true, Qt::Key_Space, "cmdquit"}, Case{false, Qt::Key_Escape, "Command1"},
-                        Case{false, Qt::Key_Enter, "Command1"}}) {
+  for (const Case& c :
+       {Case{true, Qt::Key_Escape, "cmdquit"}, Case{true, Qt::Key_Return, "cmdquit"},
+        Case{true, Qt::Key_Space, "cmdquit"}, Case{false, Qt::Key_Escape, "Command1"},
+        Case{false, Qt::Key_Enter, "Command1"}}) {
     if (c.cpt)
       app.showCptAbout();
     else
@@ -256,7 +256,8 @@ TEST_F(AppTest, TheChartIsBoldAndTheNextCalculationMaximisesTheWindowAgain) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
   EXPECT_TRUE(view->canvas()->currentFont().bold());
   app.openSoil();
-  EXPECT_FALSE(app.soilView()->canvas()->currentFont().bold()) << "the soil window's font is not bold";
+  EXPECT_FALSE(app.soilView()->canvas()->currentFont().bold())
+      << "the soil window's font is not bold";
 
   view->showNormal();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMaximized(); }));

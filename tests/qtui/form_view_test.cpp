@@ -4,10 +4,10 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QClipboard>
-#include <QInputMethodEvent>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

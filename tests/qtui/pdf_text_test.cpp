@@ -40,17 +40,19 @@ struct Read {
 
 Read readBack(const QByteArray& pdf) {
   Read r;
-  const auto table = QRegularExpression(QStringLiteral("(\\d{10}) 00000 n"))
-                         .globalMatch(QString::fromLatin1(pdf));
+  const auto table =
+      QRegularExpression(QStringLiteral("(\\d{10}) 00000 n")).globalMatch(QString::fromLatin1(pdf));
   int n = 0;
   for (auto it = table; it.hasNext();) {
     const qsizetype o = it.next().captured(1).toLongLong();
     r.offsetsRight &= pdf.mid(o, 8) == QByteArray::number(++n) + " 0 obj\n";
   }
-  const auto start = QRegularExpression(QStringLiteral("startxref\\n(\\d+)")).match(QString::fromLatin1(pdf));
+  const auto start =
+      QRegularExpression(QStringLiteral("startxref\\n(\\d+)")).match(QString::fromLatin1(pdf));
   r.offsetsRight &= pdf.mid(start.captured(1).toLongLong(), 5) == "xref\n";
-  const auto m = QRegularExpression(QStringLiteral("/Length (\\d+)( /Filter /FlateDecode)? >>\\nstream\\n"))
-                     .match(QString::fromLatin1(pdf));
+  const auto m =
+      QRegularExpression(QStringLiteral("/Length (\\d+)( /Filter /FlateDecode)? >>\\nstream\\n"))
+          .match(QString::fromLatin1(pdf));
   const QByteArray data = pdf.mid(m.capturedEnd(), m.captured(1).toLongLong());
   if (m.captured(2).isEmpty()) {
     r.cmap = data;
@@ -73,8 +75,8 @@ TEST(PdfText, TextMapsReadAsPrintedCompressedOrNot) {
     SCOPED_TRACE(flate);
     const Read r = readBack(searchableText(pdfWith(cmap, flate)));
     EXPECT_TRUE(r.offsetsRight);
-    EXPECT_TRUE(r.cmap.contains("<0001> <529B>")) << r.cmap.toStdString();        // 力
-    EXPECT_TRUE(r.cmap.contains("[<0020> <9A6C> ]")) << r.cmap.toStdString();    // space, 马
+    EXPECT_TRUE(r.cmap.contains("<0001> <529B>")) << r.cmap.toStdString();     // 力
+    EXPECT_TRUE(r.cmap.contains("[<0020> <9A6C> ]")) << r.cmap.toStdString();  // space, 马
     EXPECT_TRUE(r.cmap.contains("<0004> <0005> [<53C8> <53E3> ]")) << r.cmap.toStdString();  // 又口
     EXPECT_TRUE(r.cmap.contains("<0006> <0007> <0041>")) << "a range left as it was";
   }

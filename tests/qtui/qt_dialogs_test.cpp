@@ -5,20 +5,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QRegularExpression>
-#include <QTreeView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <functional>
 
@@ -198,14 +198,20 @@ TEST_F(QtDialogsTest, FileDialogsShowTheirPurposeAndChineseColumnsInFullView) {
     QString title, accept;
   };
   const Case cases[] = {
-      {{"输入数据文件", "原始数据(*.DAT)|*.DAT", "DAT", dir.path().toStdString(), true}, false,
-       QStringLiteral("输入数据文件"), QStringLiteral("打开")},
+      {{"输入数据文件", "原始数据(*.DAT)|*.DAT", "DAT", dir.path().toStdString(), true},
+       false,
+       QStringLiteral("输入数据文件"),
+       QStringLiteral("打开")},
       {{.filter = "DATA FILE(*.CSV)|*.CSV|ALL FILES(*.*)|*.*",
         .startDir = dir.path().toStdString(),
         .writesInto = true},
-       false, QStringLiteral("保存文件"), QStringLiteral("保存")},
+       false,
+       QStringLiteral("保存文件"),
+       QStringLiteral("保存")},
       {{"输出数据文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT", dir.path().toStdString()},
-       true, QStringLiteral("输出数据文件"), QStringLiteral("保存")},
+       true,
+       QStringLiteral("输出数据文件"),
+       QStringLiteral("保存")},
   };
   for (const Case& c : cases) {
     const bool listsDat = c.request.filter.find("*.DAT") != std::string::npos;
@@ -224,11 +230,11 @@ TEST_F(QtDialogsTest, FileDialogsShowTheirPurposeAndChineseColumnsInFullView) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(list->rootIndex()) >= expected; }));
       for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
         QStringList row;
-        for (int col = 1; col < 4; ++col) row << m->index(r, col, list->rootIndex()).data().toString();
+        for (int col = 1; col < 4; ++col)
+          row << m->index(r, col, list->rootIndex()).data().toString();
         rows[m->index(r, 0, list->rootIndex()).data().toString()] = row;
       }
-      for (int col = 0; col < 4; ++col)
-        headers << m->headerData(col, Qt::Horizontal).toString();
+      for (int col = 0; col < 4; ++col) headers << m->headerData(col, Qt::Horizontal).toString();
       listWidth = list->viewport()->width();
       columnsWidth = list->header()->length();
       d->reject();
@@ -248,7 +254,8 @@ TEST_F(QtDialogsTest, FileDialogsShowTheirPurposeAndChineseColumnsInFullView) {
     }
     const QString date = rows.value(QStringLiteral("孔")).value(2);
     EXPECT_FALSE(date.isEmpty());
-    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << date.toStdString();
     EXPECT_LE(columnsWidth, listWidth) << "every column in view";
   }
 }

@@ -140,7 +140,8 @@ TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
   const double fit = canvas.viewScale();
   EXPECT_NEAR(canvas.toPixelsX(100) * fit, 196, 1.5) << "the box's width fills the free area";
   QImage img = image();
-  EXPECT_TRUE(dark(img, canvas.toPixelsX(100) * fit, 20) || dark(img, canvas.toPixelsX(100) * fit - 1, 20));
+  EXPECT_TRUE(dark(img, canvas.toPixelsX(100) * fit, 20) ||
+              dark(img, canvas.toPixelsX(100) * fit - 1, 20));
   EXPECT_EQ(darkIn(img, QRect(201, 0, 200, 300)), 0) << "nothing under the frames' area";
   EXPECT_FALSE(canvas.horizontalBar()->isVisible());
 

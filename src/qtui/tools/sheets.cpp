@@ -85,12 +85,12 @@ int main(int argc, char** argv) {
     absolute.push_back(kv::qtui::ss(QFileInfo(kv::qtui::qs(f)).absoluteFilePath()));
 
   try {
-    const int sheets = kv::qtui::exportSheetsToPdf(
-        absolute, QFileInfo(kv::qtui::qs(out)).absoluteFilePath(), a3, folder,
-        [](int k, int n, const std::string& hole) {
-          std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
-          return true;
-        });
+    const int sheets =
+        kv::qtui::exportSheetsToPdf(absolute, QFileInfo(kv::qtui::qs(out)).absoluteFilePath(), a3,
+                                    folder, [](int k, int n, const std::string& hole) {
+                                      std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
+                                      return true;
+                                    });
     std::fprintf(stderr, "已输出 %d 个孔的成果图：%s\n", sheets, out.c_str());
     return 0;
   } catch (const std::exception& e) {
