@@ -523,16 +523,20 @@ void CptWindow::Preview_Command() {
 
 void CptWindow::Export_Command() {
   if (!exportSheets) return;
-  // The dialogs start beside the open result file.
+  // The dialogs offer the open result file, then its name with .pdf beside it.
   const std::filesystem::path open = s_.DataFile.str();
   FileDialogSpec source =
       fileDialog("全部孔输出到PDF：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
   source.mustExist = true;
-  if (resultMode() && dataFileOpen()) source.startDir = open.parent_path().string();
+  if (resultMode() && dataFileOpen()) {
+    source.startDir = open.parent_path().string();
+    source.startFile = open.string();
+  }
   const auto rlt = dlg_.openFile(source);
   if (!rlt) return;
   FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
   target.startDir = std::filesystem::path(*rlt).parent_path().string();
+  target.startFile = std::filesystem::path(*rlt).replace_extension(".pdf").string();
   const auto pdf = dlg_.saveFile(target);
   if (!pdf) return;
   std::error_code failed;

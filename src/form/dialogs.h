@@ -24,6 +24,8 @@ struct FileDialogSpec {
   bool createPrompt = false;
   // An open dialog that picks a file to be written into: it says 保存.
   bool writesInto = false;
+  // A file the dialog offers chosen at first (empty: none).
+  std::string startFile;
 };
 
 struct Date {

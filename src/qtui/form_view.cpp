@@ -527,10 +527,10 @@ void FormView::sync(const Control& c) {
   if (QAction* a = actionFor(key)) syncAction(a, c);
   // Text boxes named by this label follow its caption.
   if (c.kind == ControlKind::Label) {
-    for (const auto& [k, w] : widgets_) {
+    for (const auto& [k, box] : widgets_) {
       const Control& other = form_.at(k);
       if (other.kind == ControlKind::TextBox && other.buddy == key)
-        w->setAccessibleName(accessibleNameFor(other));
+        box->setAccessibleName(accessibleNameFor(other));
     }
   }
   --syncing_;

@@ -214,6 +214,7 @@ std::optional<std::string> QtDialogs::fileDialog(const FileDialogSpec& request, 
   dialog.setDefaultSuffix(defaultSuffix(request.defaultExt));
   if (!request.startDir.empty() && QFileInfo(qs(request.startDir)).isDir())
     dialog.setDirectory(qs(request.startDir));
+  if (!request.startFile.empty()) dialog.selectFile(qs(request.startFile));
   fitColumns(dialog);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -328,8 +328,11 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
                  : (std::vector<HoleOnPage>{
                        {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT4", 21}}));
   }
-  // The file dialog started beside the open result file.
-  EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 3].file.startDir, dir.path().toStdString());
+  // The file dialogs offered the open result file, then its name with .pdf.
+  const FileDialogSpec& source = dialogs.shown[dialogs.shown.size() - 3].file;
+  EXPECT_EQ(source.startDir, dir.path().toStdString());
+  EXPECT_EQ(source.startFile, file("CPT.RLT"));
+  EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].file.startFile, file("CPT.pdf"));
   const CptState& after = app.cpt()->state();
   EXPECT_EQ(after.HoleNo.str(), "JT2");
   EXPECT_EQ(after.SheetCount, before.SheetCount);

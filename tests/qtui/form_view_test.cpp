@@ -332,7 +332,8 @@ TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
          QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
          ASSERT_NE(a, nullptr);
          ASSERT_NE(a->editableTextInterface(), nullptr);
-         a->editableTextInterface()->replaceText(0, box->text().size(), QStringLiteral("NOPE"));
+         a->editableTextInterface()->replaceText(0, static_cast<int>(box->text().size()),
+                                                 QStringLiteral("NOPE"));
        },
        "NOPE"},
       {"paste",

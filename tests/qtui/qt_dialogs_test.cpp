@@ -159,6 +159,11 @@ TEST_F(QtDialogsTest, OpenDialogStartsInTheFolderWithTheSystemsFilters) {
 
   whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_FALSE(dialogs.openFile(request).has_value()) << "cancel is detectable";
+
+  // A file offered at first is the one taken when the user just accepts.
+  request.startFile = dir.filePath(QStringLiteral("hole.dat")).toStdString();
+  whenShown<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
+  EXPECT_EQ(dialogs.openFile(request), request.startFile);
 }
 
 TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultExtensionAndAcceptsAnExistingFile) {
