@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
+#include "cpt_run.h"
 
 using namespace kv;
 
@@ -29,15 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<Saved> saved;
   {
-    fuzz::AnyDialogs d;
-    RecordingCanvas screen, printer;
-    cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
-    w.load();
-    Form& f = w.form();
-    fuzz::clickIfReachable(f, "cmdinit_data");
-    d.openPath = dat;
+    fuzz::CptRun run;
+    fuzz::AnyDialogs& d = run.d;
+    cpt::CptWindow& w = run.w;
+    Form& f = run.f;
     d.savePath = rlt;
-    fuzz::clickIfReachable(f, "cmdopenfile");
+    run.open(dat);
     for (int step = 0; step < kMaxSteps && w.dataFileOpen(); ++step) {
       const bool resultMode = w.state().ResultMode.str() == "Y";
       d.inputs = {"1", ""};
@@ -53,14 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (saved.empty() || saved.size() >= kMaxSteps) return 0;
 
   // The result file gives back the holes in order, each with its layer count.
-  fuzz::AnyDialogs d;
-  RecordingCanvas screen, printer;
-  cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  fuzz::clickIfReachable(f, "cmdinit_data");
-  d.openPath = rlt;
-  fuzz::clickIfReachable(f, "cmdopenfile");
+  fuzz::CptRun back;
+  back.open(rlt);
+  cpt::CptWindow& w = back.w;
+  Form& f = back.f;
   for (std::size_t k = 0; k < saved.size(); ++k) {
     if (Trim(w.state().HoleNo.str()) != Trim(saved[k].no)) std::abort();
     if (w.state().LayerCount.num() != saved[k].layers) std::abort();

@@ -1,8 +1,6 @@
 // A CPT result file in result-file mode: every hole calculated as it is read,
 // "显示下一个孔" to the end, a go-to search, the settlement panel.
-#include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
+#include "cpt_run.h"
 
 using namespace kv;
 
@@ -10,16 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rlt =
       fuzz::put("F.RLT", std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::drop("SUM.TXT");
-  fuzz::AnyDialogs d;
-  RecordingCanvas screen, printer;
-  cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  d.inputs = {"SUM.TXT"};
+  fuzz::CptRun run;
+  Form& f = run.f;
+  run.d.inputs = {"SUM.TXT"};
   fuzz::clickIfReachable(f, "Frame1");  // the summary table on
-  fuzz::clickIfReachable(f, "cmdinit_data");
-  d.openPath = rlt;
-  fuzz::clickIfReachable(f, "cmdopenfile");
+  run.open(rlt);
   if (f.reachable("Label2")) {
     f.dblClick("Label2");
     f.type("txtJCCJ(0)", "30");

@@ -2,29 +2,23 @@
 // on a sample hole: what is accepted is a layering the state can hold.
 #include <cstdlib>
 
-#include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
+#include "cpt_run.h"
 
 using namespace kv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::AnyDialogs d;
+  fuzz::CptRun run;
+  fuzz::AnyDialogs& d = run.d;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   for (int k = 0; k < 16 && !rest.empty(); ++k) {
     auto [answer, after] = fuzz::cut(rest, '\n');
     d.inputs.emplace_back(answer);
     rest = after;
   }
-  RecordingCanvas screen, printer;
-  cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  fuzz::clickIfReachable(f, "cmdinit_data");
-  d.openPath = (fuzz::scratch() / "examples-CPT-SAMPLE.DAT").string();
-  fuzz::clickIfReachable(f, "cmdopenfile");
+  Form& f = run.f;
+  run.open((fuzz::scratch() / "examples-CPT-SAMPLE.DAT").string());
   fuzz::clickIfReachable(f, "cmdBegin_calculate");
-  const cpt::CptState& s = w.state();
+  const cpt::CptState& s = run.w.state();
   const double n = s.LayerCount.num();
   if (n < 0 || n > cpt::kMaxLayers) std::abort();
   for (int k = 1; k <= n; ++k) {

@@ -1,8 +1,6 @@
 // rjbasic.dat with the settlement command on the sample result file's first
 // hole, with settlement inputs taken from the input's first line.
-#include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
+#include "cpt_run.h"
 
 using namespace kv;
 
@@ -10,14 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto [inputs, table] =
       fuzz::cut(std::string_view(reinterpret_cast<const char*>(data), size), '\n');
   fuzz::put("rjbasic.dat", table);
-  fuzz::AnyDialogs d;
-  RecordingCanvas screen, printer;
-  cpt::CptWindow w(d, screen, printer, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  fuzz::clickIfReachable(f, "cmdinit_data");
-  d.openPath = (fuzz::scratch() / "examples-CPT-SAMPLE.RLT").string();
-  fuzz::clickIfReachable(f, "cmdopenfile");
+  fuzz::CptRun run;
+  Form& f = run.f;
+  run.open((fuzz::scratch() / "examples-CPT-SAMPLE.RLT").string());
   if (!f.reachable("Label2")) return 0;
   f.dblClick("Label2");
   std::string_view rest = inputs;

@@ -1,8 +1,6 @@
 // The three calibration libraries (the first byte picks which one the input
 // replaces), loaded with "确定" and used on the sample data file.
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
-#include "soillab/window.h"
+#include "soil_run.h"
 
 using namespace kv;
 
@@ -12,15 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* n : names) fuzz::restore(n);
   fuzz::put(names[data[0] % 3],
             std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  fuzz::AnyDialogs d;
-  RecordingCanvas background{CanvasUnit::Twips, 9.75};
-  soil::SoilWindow w(d, background, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  fuzz::clickIfReachable(f, "cmdmain_init");
-  fuzz::clickIfReachable(f, "cmdinit_ok");
-  d.openPath = (fuzz::scratch() / "examples-SOIL-SAMPLE.DAT").string();
-  fuzz::clickIfReachable(f, "cmdmain_openfile");
+  fuzz::SoilRun run;
+  Form& f = run.f;
+  run.open((fuzz::scratch() / "examples-SOIL-SAMPLE.DAT").string());
   for (int k = 0; k < 8 && fuzz::clickIfReachable(f, "cmdmain_calculate"); ++k)
     fuzz::clickIfReachable(f, "cmdnosave");
   return 0;

@@ -1,8 +1,6 @@
 // A soil sample data file through the window: every sample calculated, its
 // rows cleared and ticked again, and stored into a summary file and report.
-#include "form/recording_canvas.h"
-#include "fuzz_support.h"
-#include "soillab/window.h"
+#include "soil_run.h"
 
 using namespace kv;
 
@@ -11,15 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::put("S.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::drop("S.CSV");
   fuzz::drop("S.OUT");
-  fuzz::AnyDialogs d;
-  RecordingCanvas background{CanvasUnit::Twips, 9.75};
-  soil::SoilWindow w(d, background, fuzz::scratch().string());
-  w.load();
-  Form& f = w.form();
-  fuzz::clickIfReachable(f, "cmdmain_init");
-  fuzz::clickIfReachable(f, "cmdinit_ok");
-  d.openPath = dat;
-  fuzz::clickIfReachable(f, "cmdmain_openfile");
+  fuzz::SoilRun run;
+  fuzz::AnyDialogs& d = run.d;
+  Form& f = run.f;
+  run.open(dat);
   d.openPath = d.savePath = (fuzz::scratch() / "S.CSV").string();  // the summary file
   for (int k = 0; k < 16 && fuzz::clickIfReachable(f, "cmdmain_calculate"); ++k) {
     for (const char* box : {"chkbz(0)", "chkhd(1)", "chkhsl(2)", "chksyx(0)", "chksyx(3)"}) {

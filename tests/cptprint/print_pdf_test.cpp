@@ -22,6 +22,7 @@
 #include "form/recording_canvas.h"
 #include "qtui/printer_canvas.h"
 #include "sample_hole.h"
+#include "support/command_output.h"
 
 namespace kv::cpt {
 namespace {
@@ -33,14 +34,7 @@ constexpr double kPtPerMm = 72 / 25.4;
 constexpr double kTolMm = 0.1;
 
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return kv::test::commandOutput(command);
 }
 
 struct Word {

@@ -30,19 +30,13 @@
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "sample_hole.h"
+#include "support/command_output.h"
 
 namespace kv::cpt {
 namespace {
 
 std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return kv::test::commandOutput(command);
 }
 
 struct HoleOnPage {

@@ -3,6 +3,7 @@
 // closed; the about box's help button asks the desktop for the help page;
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
 #include "qtui/app.h"
+#include "support/command_output.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -320,12 +321,7 @@ TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
     EXPECT_TRUE(exited);
     // Finished by the exit itself, while the printer is still the program's.
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
-    FILE* p = popen(("pdfinfo '" + pdf + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string info;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) info += buf;
-    pclose(p);
+    const std::string info = kv::test::commandOutput("pdfinfo '" + pdf + "'");
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
     EXPECT_NE(info.find("1191 x 842 pts"), std::string::npos) << info;
   }

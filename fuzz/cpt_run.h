@@ -1,0 +1,25 @@
+// A CPT window on the scratch program folder, as the harnesses drive it.
+#pragma once
+
+#include "cpt/window.h"
+#include "form/recording_canvas.h"
+#include "fuzz_support.h"
+
+namespace kv::fuzz {
+
+struct CptRun {
+  AnyDialogs d;
+  RecordingCanvas screen, printer;
+  cpt::CptWindow w{d, screen, printer, scratch().string()};
+  Form& f = w.form();
+
+  CptRun() { w.load(); }
+  // "初始化程序", then "打开数据文件" choosing path.
+  void open(const std::string& path) {
+    clickIfReachable(f, "cmdinit_data");
+    d.openPath = path;
+    clickIfReachable(f, "cmdopenfile");
+  }
+};
+
+}  // namespace kv::fuzz

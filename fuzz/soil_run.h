@@ -1,0 +1,27 @@
+// A soil-test window on the scratch program folder, as the harnesses drive it.
+#pragma once
+
+#include "form/recording_canvas.h"
+#include "fuzz_support.h"
+#include "soillab/window.h"
+
+namespace kv::fuzz {
+
+struct SoilRun {
+  AnyDialogs d;
+  RecordingCanvas background{CanvasUnit::Twips, 9.75};
+  soil::SoilWindow w{d, background, scratch().string()};
+  Form& f = w.form();
+
+  SoilRun() { w.load(); }
+  // "准备数据库" and "确定" with the libraries the folder holds, then
+  // "打开数据文件" choosing path.
+  void open(const std::string& path) {
+    clickIfReachable(f, "cmdmain_init");
+    clickIfReachable(f, "cmdinit_ok");
+    d.openPath = path;
+    clickIfReachable(f, "cmdmain_openfile");
+  }
+};
+
+}  // namespace kv::fuzz
