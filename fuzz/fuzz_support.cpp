@@ -1,6 +1,9 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 
@@ -27,10 +30,17 @@ const fs::path& scratch() {
 }
 
 std::string put(const std::string& name, std::string_view bytes) {
-  const fs::path p = scratch() / name;
-  std::ofstream(p, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return p.string();
+  // Plain system calls: a stream per run costs more than the reading it feeds.
+  const std::string p = (scratch() / name).string();
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w <= 0) std::abort();
+    done += static_cast<std::size_t>(w);
+  }
+  ::close(fd);
+  return p;
 }
 
 void restore(const std::string& name) {

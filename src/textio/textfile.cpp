@@ -361,9 +361,13 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   const struct stat& st = f.st;
   data_.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
+  // Bytes the file grew by since fstat come through a small buffer, so a
+  // file read whole costs no zero-filled space beyond its own length.
+  char more[4096];
   for (;;) {
-    if (got == data_.size()) data_.resize(data_.size() + 65536);  // grew meanwhile
-    ssize_t r = ::read(fd, data_.data() + got, data_.size() - got);
+    const bool full = got == data_.size();
+    const ssize_t r =
+        full ? ::read(fd, more, sizeof more) : ::read(fd, data_.data() + got, data_.size() - got);
     if (r < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -371,6 +375,7 @@ TextReader::TextReader(const std::string& path) : path_(path) {
       throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
     }
     if (r == 0) break;
+    if (full) data_.insert(data_.end(), more, more + r);
     got += static_cast<std::size_t>(r);
   }
   data_.resize(got);
