@@ -54,7 +54,6 @@ void drop(const std::string& name) {
 }
 
 std::string AnyDialogs::inputBox(const std::string&, const std::string&, const std::string&) {
-  ++prompts;
   if (inputs.empty()) return {};
   std::string answer = std::move(inputs.front());
   inputs.pop_front();
@@ -62,7 +61,6 @@ std::string AnyDialogs::inputBox(const std::string&, const std::string&, const s
 }
 
 Answer AnyDialogs::messageBox(const std::string&, const std::string&, Buttons buttons, Icon) {
-  ++prompts;
   switch (buttons) {
     case Buttons::YesNo:
     case Buttons::YesNoCancel:

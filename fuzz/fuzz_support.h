@@ -26,20 +26,17 @@ void drop(const std::string& name);
 
 // Answers input boxes from a queue (then with an empty answer, as a cancel),
 // every message box with its first button, file dialogs with the paths set.
-class AnyDialogs : public Dialogs {
+class AnyDialogs : public NoUserDialogs {
  public:
   std::deque<std::string> inputs;
   std::optional<std::string> openPath, savePath;
-  int prompts = 0;
 
   std::string inputBox(const std::string&, const std::string&, const std::string&) override;
   Answer messageBox(const std::string&, const std::string&, Buttons, Icon) override;
   std::optional<std::string> openFile(const FileDialogSpec&) override { return openPath; }
   std::optional<std::string> saveFile(const FileDialogSpec&) override { return savePath; }
   bool printDialog(const std::string&) override { return true; }
-  void letEventsRun() override {}
-  Date today() override { return {2026, 12, 31}; }
-  bool openDocument(const std::string&) override { return false; }
+  Date today() override { return {2026, 12, 31}; }  // a report's date, the same every run
 };
 
 // Clicks a control when the user could reach it; true when it was clicked.

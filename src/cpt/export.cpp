@@ -24,22 +24,14 @@ class NoCanvas : public Canvas {
 
 // Gives the file to the open command; any message the window shows is bad
 // input and stops the export.
-class NoPrompts : public Dialogs {
+class NoPrompts : public NoUserDialogs {
  public:
   explicit NoPrompts(std::string file) : file_(std::move(file)) {}
-  std::string inputBox(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
   Answer messageBox(const std::string& text, const std::string&, Buttons, Icon) override {
     if (message.empty()) message = text;
     return Answer::OK;
   }
   std::optional<std::string> openFile(const FileDialogSpec&) override { return file_; }
-  std::optional<std::string> saveFile(const FileDialogSpec&) override { return std::nullopt; }
-  bool printDialog(const std::string&) override { return false; }
-  void letEventsRun() override {}
-  Date today() override { return {}; }
-  bool openDocument(const std::string&) override { return false; }
 
   std::string message;
 

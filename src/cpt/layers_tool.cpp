@@ -27,7 +27,7 @@ using namespace kv::cpt;
 
 const char* const kUsage = "用法：korvane-layers 数据文件.DAT [-o 结果文件.RLT]";
 
-class Answers : public Dialogs {
+class Answers : public NoUserDialogs {
  public:
   std::string dataFile, resultFile;
   std::string hole, layering;  // the hole being calculated and its answer
@@ -61,10 +61,6 @@ class Answers : public Dialogs {
     if (resultFile.empty()) return std::nullopt;
     return resultFile;
   }
-  bool printDialog(const std::string&) override { return false; }
-  void letEventsRun() override {}
-  Date today() override { return {}; }
-  bool openDocument(const std::string&) override { return false; }
 };
 
 // A message of the window as one line, with the file and line it concerns.

@@ -61,4 +61,24 @@ class Dialogs {
   virtual bool openDocument(const std::string& path) = 0;
 };
 
+// Dialogs with no one behind them, for the tools and harnesses that drive a
+// window without a user: input boxes are cancelled, message boxes take their
+// first button, file dialogs are cancelled, no printer is chosen, no document
+// opens. A derived class answers what it needs.
+class NoUserDialogs : public Dialogs {
+ public:
+  std::string inputBox(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  Answer messageBox(const std::string&, const std::string&, Buttons, Icon) override {
+    return Answer::OK;
+  }
+  std::optional<std::string> openFile(const FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::string> saveFile(const FileDialogSpec&) override { return std::nullopt; }
+  bool printDialog(const std::string&) override { return false; }
+  void letEventsRun() override {}
+  Date today() override { return {}; }
+  bool openDocument(const std::string&) override { return false; }
+};
+
 }  // namespace kv
