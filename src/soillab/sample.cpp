@@ -23,13 +23,15 @@ void SoilWindow::cmdmain_openfile() {
   sampleOrdinal_ = 0;
   // A file that failed leaves the round open for the next choice: the open
   // command is offered again.
-  const char* const kChooseAgain = "\n请重新打开数据文件，或按“ 进入下一轮”。";
+  auto failed = [this](const std::string& why) {
+    tell(why + "\n请重新打开数据文件，或按“ 进入下一轮”。");
+    End_Of_Data();
+    form_.setEnabled("cmdmain_openfile", true);
+  };
   try {
     data_ = std::make_unique<TextReader>(*chosen);
   } catch (const ReadError& e) {
-    tell("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。" + kChooseAgain);
-    End_Of_Data();
-    form_.setEnabled("cmdmain_openfile", true);
+    failed("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。");
     return;
   }
   try {
@@ -37,10 +39,8 @@ void SoilWindow::cmdmain_openfile() {
     st_.HeadItem2 = data_->readValue();
     st_.HeadItem3 = data_->readValue();
   } catch (const ReadError& e) {
-    tell("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) + " 行）：" +
-         causeText(e) + "。\n数据文件已关闭。" + kChooseAgain);
-    End_Of_Data();
-    form_.setEnabled("cmdmain_openfile", true);
+    failed("数据文件 " + *chosen + " 的标题行不完整（第 " + std::to_string(e.line()) + " 行）：" +
+           causeText(e) + "。\n数据文件已关闭。");
   }
 }
 

@@ -125,15 +125,12 @@ void SoilWindow::declareControls() {
   add(K::Label, "lblh1", -1, "Framchecksyx", "h1", {120, 360, 600, 252});
   add(K::Label, "lblh2", -1, "Framchecksyx", "h2", {120, 720, 600, 252});
   for (int g = 0; g < 3; ++g) {
-    const std::string group = " 第" + std::to_string(g + 1) + "组";
-    Control& h1 =
-        add(K::Label, "lblsyxh1", g, "Framchecksyx", "", {1080.0 + 960 * g, 360, 732, 252});
-    h1.align = Align::Center;
-    h1.accessibleName = "h1" + group;
-    Control& h2 =
-        add(K::Label, "lblsyxh2", g, "Framchecksyx", "", {1080.0 + 960 * g, 720, 732, 252});
-    h2.align = Align::Center;
-    h2.accessibleName = "h2" + group;
+    for (const auto& [reading, top] : {std::pair{"h1", 360.0}, std::pair{"h2", 720.0}}) {
+      Control& l = add(K::Label, std::string("lblsyx") + reading, g, "Framchecksyx", "",
+                       {1080.0 + 960 * g, top, 732, 252});
+      l.align = Align::Center;
+      l.accessibleName = std::string(reading) + " 第" + std::to_string(g + 1) + "组";
+    }
   }
   add(K::Label, "lblhd_r", -1, "Framcheckresult", "R=", {120, 2520, 3852, 252}).align =
       Align::Center;
