@@ -362,13 +362,8 @@ TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
   EXPECT_TRUE(filesBeside(dir).isEmpty()) << filesBeside(dir).join(QLatin1Char(' ')).toStdString();
 
   // A result file cut short inside its third hole: nothing is written.
-  QFile whole(dir.filePath(QStringLiteral("CPT.RLT")));
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = whole.readAll().split('\n');
-  QFile cut(dir.filePath(QStringLiteral("CUT.RLT")));
-  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-  cut.write(lines.mid(0, 30).join('\n') + '\n');
-  cut.close();
+  ASSERT_TRUE(testing::writeFirstLines(dir.filePath(QStringLiteral("CPT.RLT")),
+                                       dir.filePath(QStringLiteral("CUT.RLT")), 30));
   dialogs.open(file("CUT.RLT")).save(pdf).message(Answer::OK);
   f.click("mnuprinter_export");
   const std::string failed = dialogs.messages().back();

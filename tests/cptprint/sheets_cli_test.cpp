@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "sample_hole.h"
+
 namespace {
 
 struct ToolRun {
@@ -58,12 +60,8 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
   EXPECT_TRUE(a3.err.contains(QStringLiteral("孔 8/8 JT4")));
 
   // Three holes on A3: the last sheet alone on the left half of a page.
-  QFile whole(kSample);
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  QFile three(dir.filePath(QStringLiteral("three.RLT")));
-  ASSERT_TRUE(three.open(QIODevice::WriteOnly));
-  three.write(whole.readAll().split('\n').mid(0, 39).join('\n') + '\n');
-  three.close();
+  ASSERT_TRUE(
+      kv::cpt::testing::writeFirstLines(kSample, dir.filePath(QStringLiteral("three.RLT")), 39));
   const ToolRun odd = sheets({QStringLiteral("--a3"), QStringLiteral("-o"),
                               QStringLiteral("odd.pdf"), QStringLiteral("three.RLT")},
                              dir.path());
@@ -73,12 +71,8 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
 
 TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
   QTemporaryDir dir;
-  QFile whole(kSample);
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  QFile cut(dir.filePath(QStringLiteral("cut.RLT")));
-  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-  cut.write(whole.readAll().split('\n').mid(0, 30).join('\n') + '\n');
-  cut.close();
+  ASSERT_TRUE(
+      kv::cpt::testing::writeFirstLines(kSample, dir.filePath(QStringLiteral("cut.RLT")), 30));
 
   struct Case {
     QStringList args;
