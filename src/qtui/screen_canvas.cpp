@@ -71,6 +71,8 @@ void ScreenCanvas::changed() {
 
 void ScreenCanvas::cls() {
   items_.clear();
+  extent_ = QSizeF(0, 0);
+  extentItems_ = 0;
   currentX = 0;
   currentY = 0;
   layoutView();
@@ -148,8 +150,15 @@ double ScreenCanvas::trueScale() const {
 }
 
 QSizeF ScreenCanvas::extent() const {
-  double w = 0, h = 0;
-  for (const Item& it : items_) {
+  const QPoint dpi(logicalDpiX(), logicalDpiY());
+  if (dpi != extentDpi_) {
+    extent_ = QSizeF(0, 0);
+    extentItems_ = 0;
+    extentDpi_ = dpi;
+  }
+  double w = extent_.width(), h = extent_.height();
+  for (auto i = extentItems_; i < items_.size(); ++i) {
+    const Item& it = items_[i];
     double right = std::max(it.x1, it.x2), bottom = std::max(it.y1, it.y2);
     double rx = toPixelsX(right), by = toPixelsY(bottom);
     if (it.type == Item::Type::Text) {
@@ -160,7 +169,9 @@ QSizeF ScreenCanvas::extent() const {
     w = std::max(w, rx);
     h = std::max(h, by);
   }
-  return {w, h};
+  extent_ = QSizeF(w, h);
+  extentItems_ = items_.size();
+  return extent_;
 }
 
 double ScreenCanvas::fitScale() const {

@@ -77,7 +77,13 @@ class ScreenCanvas : public QWidget, public Canvas {
     QFont font;
   };
   // The drawing's extent right and down from the origin, logical pixels.
+  // Painting asks for it every time; items are only appended or all cleared,
+  // so it is kept and grown by the items added since (measured anew when the
+  // list was cleared or the screen's resolution changed).
   QSizeF extent() const;
+  mutable QSizeF extent_{0, 0};
+  mutable std::size_t extentItems_ = 0;
+  mutable QPoint extentDpi_;
   double fitScale() const;
   int freeWidth() const;
   void layoutView();
