@@ -3,13 +3,39 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-
 #include <fstream>
+#include <iterator>
 
 namespace kv::fuzz {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The libFuzzer timeout's alarm interrupts long system calls (a file copy
+// through sendfile gives up with EINTR), so files are read and written here
+// with plain calls that start again when interrupted.
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  int fd;
+  while ((fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) < 0)
+    if (errno != EINTR) std::abort();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) std::abort();
+    done += static_cast<std::size_t>(w);
+  }
+  ::close(fd);
+}
+
+}  // namespace
 
 const fs::path& scratch() {
   static const fs::path dir = [] {
@@ -19,11 +45,9 @@ const fs::path& scratch() {
     fs::path d = base / ("korvane-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(d);
     for (const auto& e : fs::directory_iterator(KORVANE_PROGRAMDIR))
-      if (e.is_regular_file())
-        fs::copy_file(e.path(), d / e.path().filename(), fs::copy_options::overwrite_existing);
+      if (e.is_regular_file()) writeFile((d / e.path().filename()).string(), slurp(e.path()));
     for (const auto& e : fs::directory_iterator(KORVANE_EXAMPLES_DIR))
-      fs::copy_file(e.path(), d / ("examples-" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
+      writeFile((d / ("examples-" + e.path().filename().string())).string(), slurp(e.path()));
     return d;
   }();
   return dir;
@@ -32,20 +56,12 @@ const fs::path& scratch() {
 std::string put(const std::string& name, std::string_view bytes) {
   // Plain system calls: a stream per run costs more than the reading it feeds.
   const std::string p = (scratch() / name).string();
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) std::abort();
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) std::abort();
-    done += static_cast<std::size_t>(w);
-  }
-  ::close(fd);
+  writeFile(p, bytes);
   return p;
 }
 
 void restore(const std::string& name) {
-  fs::copy_file(fs::path(KORVANE_PROGRAMDIR) / name, scratch() / name,
-                fs::copy_options::overwrite_existing);
+  put(name, slurp(fs::path(KORVANE_PROGRAMDIR) / name));
 }
 
 void drop(const std::string& name) {
