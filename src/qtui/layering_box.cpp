@@ -4,10 +4,10 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "qtui/qt_text.h"
@@ -32,10 +32,7 @@ LayeringBox::LayeringBox(QWidget* parent, const QString& prompt, const QString& 
 
 std::optional<QString> LayeringBox::run(ScreenCanvas& canvas, CanvasPicks& picks) {
   canvas_ = &canvas;
-  auto* suggest = new QShortcut(QKeySequence(qs(kSuggestionKey)), this);
-  connect(suggest, &QShortcut::activated, this, [this, &picks] {
-    if (const std::string t = picks.suggestion(); !t.empty()) edit_->setText(qs(t));
-  });
+  picks_ = &picks;
   canvas.clicked = [this, &picks](double x, double y) {
     edit_->setText(qs(picks.click(x, y, ss(edit_->text()))));
     // The click made the window active; typing goes on in the box.
@@ -52,7 +49,7 @@ std::optional<QString> LayeringBox::run(ScreenCanvas& canvas, CanvasPicks& picks
   loop.exec();
   qApp->removeEventFilter(this);
   if (canvas_) canvas_->clicked = nullptr;
-  delete suggest;
+  picks_ = nullptr;
   if (result() != QDialog::Accepted) return std::nullopt;
   return edit_->text();
 }
@@ -74,9 +71,17 @@ bool LayeringBox::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w) return false;  // the widget it goes to is asked next
   QWidget* top = w->window();
-  if (top == this) return false;
+  if (top == this) {
+    // The suggestion key, wherever the focus is in the box.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() != QEvent::KeyPress || !picks_ ||
+        QKeySequence(key->keyCombination()) != QKeySequence(qs(kSuggestionKey)))
+      return false;
+    if (const std::string t = picks_->suggestion(); !t.empty()) edit_->setText(qs(t));
+    return true;
+  }
   // The preview takes clicks, and so does its zoom menu.
-  if (canvas_ && (w == canvas_ || canvas_->isAncestorOf(w))) return event->type() != QEvent::Close;
+  if (canvas_ && (w == canvas_ || canvas_->isAncestorOf(w))) return false;
   if (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip) return false;
   // Every other window waits for the answer; closing one is refused.
   if (event->type() == QEvent::Close) event->ignore();

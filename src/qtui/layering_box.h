@@ -37,6 +37,7 @@ class LayeringBox : public QDialog {
   QLabel* label_;
   QLineEdit* edit_;
   QPointer<ScreenCanvas> canvas_;
+  CanvasPicks* picks_ = nullptr;
 };
 
 }  // namespace kv::qtui

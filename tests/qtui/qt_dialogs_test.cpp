@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -20,9 +21,13 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <functional>
 
+#include "cpt/layer_picks.h"
 #include "qt_app.h"
+#include "qtui/layering_box.h"
+#include "qtui/screen_canvas.h"
 
 namespace kv::qtui {
 namespace {
@@ -317,6 +322,76 @@ TEST_F(QtDialogsTest, DocumentsOpenThroughTheDesktopOnlyWhenTheyExist) {
 
   const Date d = dialogs.today();
   EXPECT_EQ(QDate(d.year, d.month, d.day), QDate::currentDate());
+}
+
+// The layering input box over a window with the preview: real clicks on the
+// preview pick boundaries, the rest of the window waits, F2 and typing work.
+TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
+  using namespace Qt::StringLiterals;
+  cpt::CptState s;
+  s.HoleDepth = Value(6.0);
+  for (int k = 1; k <= 60; ++k) s.PsSeries[k] = Value(k > 30 ? 400 : 100);
+  QWidget window;
+  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  canvas->setMinimumSize(400, 500);
+  auto* button = new QPushButton(QStringLiteral("开始计算、绘图"));
+  int pressed = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(canvas);
+  layout->addWidget(button);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  whenShown<QInputDialog>([](QInputDialog* d) {
+    d->setTextValue(QStringLiteral("1"));
+    d->accept();
+  });
+  const double k = cpt::Draw_Preview(s, *canvas, dialogs);
+  cpt::PreviewPicks picks(s, *canvas, k);
+  picks.drawMarks();
+
+  const cpt::PreviewScale p{k};
+  QString title, prompt;
+  QStringList texts;
+  bool buttonBlocked = false;
+  std::function<void()> work = [&] {
+    LayeringBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<LayeringBox*>(w); b && b->isVisible()) box = b;
+    if (!box) {
+      QTimer::singleShot(10, work);
+      return;
+    }
+    title = box->windowTitle();
+    prompt = box->label()->text();
+    auto clickAt = [&](double depth) {
+      QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(30, p.y(depth)).toPoint());
+      texts << box->edit()->text();
+    };
+    clickAt(2.0);
+    clickAt(4.5);
+    clickAt(2.0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    buttonBlocked = pressed == 0;
+    QTest::keyClick(box->edit(), Qt::Key_F2);
+    texts << box->edit()->text();
+    box->edit()->selectAll();
+    QTest::keyClicks(box->edit(), QStringLiteral("3,1,4.5,6"));
+    QTest::keyClick(box->edit(), Qt::Key_Return);
+  };
+  QTimer::singleShot(0, work);
+  const std::string answer =
+      dialogs.layeringInputBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
+                               "分层情况输入框---按Ps值", "", *canvas, picks);
+  EXPECT_EQ(title, QStringLiteral("分层情况输入框---按Ps值"));
+  EXPECT_EQ(prompt, QStringLiteral("请输入总层数 JJ\n及各层深度 Ｈ(1...JJ)\n\n默认分一层"));
+  EXPECT_EQ(texts, QStringList({u"2,2,6"_s, u"3,2,4.5,6"_s, u"2,4.5,6"_s, u"2,3,6"_s}));
+  EXPECT_TRUE(buttonBlocked) << "the rest of the window waits for the box";
+  EXPECT_EQ(answer, "3,1,4.5,6");
+  EXPECT_FALSE(canvas->clicked) << "clicks go nowhere once the box is closed";
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
