@@ -42,18 +42,7 @@ std::string PreviewPicks::text() const {
 
 std::string PreviewPicks::click(double x, double y, const std::string& text) {
   // A text typed since the last click is where the picks go on from.
-  if (text != shown_) {
-    picked_.clear();
-    FieldSplitter fields(text);
-    if (!fields.empty()) fields.next();  // the count
-    while (!fields.empty()) {
-      const long long t = std::llround(10 * Val(Trim(fields.next())));
-      if (t >= 1 && t <= holeTenths_) picked_.push_back(static_cast<int>(t));
-    }
-    std::sort(picked_.begin(), picked_.end());
-    picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
-    shown_ = text;
-  }
+  if (text != shown_) seed(text);
   const double right = std::max(scale_.left(), scale_.right());
   if (x < std::min(scale_.left(), scale_.right()) - 5 || x > right) return text;
 
@@ -70,6 +59,27 @@ std::string PreviewPicks::click(double x, double y, const std::string& text) {
                    static_cast<int>(t));
   }
   shown_ = this->text();
+  redraw();
+  return shown_;
+}
+
+void PreviewPicks::seed(const std::string& text) {
+  picked_.clear();
+  FieldSplitter fields(text);
+  if (!fields.empty()) fields.next();  // the count
+  while (!fields.empty()) {
+    const long long t = std::llround(10 * Val(Trim(fields.next())));
+    if (t >= 1 && t <= holeTenths_) picked_.push_back(static_cast<int>(t));
+  }
+  std::sort(picked_.begin(), picked_.end());
+  picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+  shown_ = text;
+}
+
+std::string PreviewPicks::suggestion() {
+  if (suggested_.text.empty()) return {};
+  // The suggested boundaries become the picks the preview shows.
+  seed(suggested_.text);
   redraw();
   return shown_;
 }

@@ -24,7 +24,8 @@ class PreviewPicks : public CanvasPicks {
   // boundaries to start from. Gives the layering text, "JJ,H1,...,HJJ", the
   // last depth the hole depth unless a boundary lies there (empty: none set).
   std::string click(double x, double y, const std::string& text) override;
-  std::string suggestion() override { return suggested_.text; }
+  // The suggested layering, whose boundaries become the picks.
+  std::string suggestion() override;
 
   // The suggestion and the picked boundaries over the preview already drawn.
   void drawMarks();
@@ -33,6 +34,8 @@ class PreviewPicks : public CanvasPicks {
 
  private:
   std::string text() const;
+  // The boundaries of a layering text (those within the hole) as the picks.
+  void seed(const std::string& text);
   void redraw();
 
   const CptState& s_;

@@ -120,9 +120,10 @@ TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
 
 TEST_F(Picks, SuggestionKeyAndTypedTextWin) {
   const PreviewScale p{1};
-  pick({PickStep::at(30, p.y(1.0)), PickStep::suggested()});
-  EXPECT_EQ(layeringBox().texts.back(), "2,3,6");
-  EXPECT_THAT(depths(), ElementsAreArray({3.0, 6.0}));
+  // The suggestion replaces the picks, and clicks go on from it.
+  pick({PickStep::at(30, p.y(1.0)), PickStep::suggested(), PickStep::at(30, p.y(1.5))});
+  EXPECT_EQ(layeringBox().texts, (std::vector<std::string>{"2,1,6", "2,3,6", "3,1.5,3,6"}));
+  EXPECT_THAT(depths(), ElementsAreArray({1.5, 3.0, 6.0}));
 
   pick({PickStep::at(30, p.y(1.0)), PickStep::typed("2,2.5,6")});
   EXPECT_THAT(depths(), ElementsAreArray({2.5, 6.0}));
