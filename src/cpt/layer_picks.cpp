@@ -42,9 +42,14 @@ std::string PreviewPicks::text() const {
 
 std::string PreviewPicks::click(double x, double y, const std::string& text) {
   // A text typed since the last click is where the picks go on from.
-  if (text != shown_) seed(text);
+  const bool typed = text != shown_;
+  if (typed) seed(text);
+  auto nothing = [&] {
+    if (typed) redraw();
+    return text;
+  };
   const double right = std::max(scale_.left(), scale_.right());
-  if (x < std::min(scale_.left(), scale_.right()) - 5 || x > right) return text;
+  if (x < std::min(scale_.left(), scale_.right()) - 5 || x > right) return nothing();
 
   // On a boundary: within a millimetre of its line, or on its tenth.
   const double reach = std::max(1.0, std::abs(scale_.y(0.05) - scale_.y(0)));
@@ -54,7 +59,7 @@ std::string PreviewPicks::click(double x, double y, const std::string& text) {
     picked_.erase(on);
   } else {
     const long long t = std::llround(10 * scale_.depth(y));
-    if (t < 1 || t > holeTenths_) return text;
+    if (t < 1 || t > holeTenths_) return nothing();
     picked_.insert(std::lower_bound(picked_.begin(), picked_.end(), static_cast<int>(t)),
                    static_cast<int>(t));
   }

@@ -47,9 +47,9 @@ class PreviewPicks : public CanvasPicks {
   std::string shown_;        // the text the last click gave
 };
 
-// The cells of one layer's statistics: layer, depths, readings, mean, standard
-// deviation, coefficient of variation, minimum and maximum.
-// The statistics of every layer of the state's layering, one row each.
+// The statistics of every layer of the state's layering, one row each: layer,
+// depths, readings, mean, standard deviation, coefficient of variation,
+// minimum and maximum.
 TextTable Layer_Statistics_Table(const CptState& s);
 // The tooltip of one row of that table: a line for each cell with its heading.
 std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row);
