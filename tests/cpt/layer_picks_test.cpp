@@ -118,6 +118,22 @@ TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
   EXPECT_EQ(screen.findText("Velmora").fontSize, 6);
 }
 
+// A typed text is drawn as the picks at the next click, even one that picks nothing.
+TEST_F(Picks, TypedBoundariesAreDrawnAtTheNextClick) {
+  const PreviewScale p{1};
+  pick({PickStep::typed("2,2.5,6"), PickStep::at(p.right() + 20, p.y(1.0))});
+  EXPECT_EQ(layeringBox().texts.back(), "2,2.5,6");
+  std::size_t lastPreview = 0;  // the preview's last clearing before the chart's
+  for (std::size_t i = 0; i < screen.ops.size(); ++i)
+    if (screen.ops[i].type == CanvasOp::Type::Cls && i + 1 < screen.ops.size() &&
+        screen.ops[i + 1].text != "Velmora")
+      lastPreview = i;
+  const std::vector<CanvasOp> preview(screen.ops.begin() + static_cast<long>(lastPreview),
+                                      screen.ops.end());
+  ASSERT_EQ(boundaryLines(preview, 1, 2.5).size(), 1u);
+  EXPECT_FALSE(boundaryLines(preview, 1, 2.5)[0].dashed);
+}
+
 TEST_F(Picks, SuggestionKeyAndTypedTextWin) {
   const PreviewScale p{1};
   // The suggestion replaces the picks, and clicks go on from it.

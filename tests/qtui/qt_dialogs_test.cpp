@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -392,6 +393,23 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
   EXPECT_FALSE(canvas->clicked) << "clicks go nowhere once the box is closed";
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(QtDialogsTest, TableShowsItsHeaderAndCellsUntilClosed) {
+  QString title;
+  QStringList shown;
+  whenShown<QDialog>([&](QDialog* d) {
+    title = d->windowTitle();
+    auto* grid = d->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    for (int c = 0; c < grid->columnCount(); ++c) shown << grid->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) shown << grid->item(r, c)->text();
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+  });
+  dialogs.showTable("分层统计：钻孔JT1", {{"层号", "平均值(MPa)"}, {{"1", "1.10"}, {"2", "4.00"}}});
+  EXPECT_EQ(title, QStringLiteral("分层统计：钻孔JT1"));
+  EXPECT_EQ(shown.join(u'|'), QStringLiteral("层号|平均值(MPa)|1|1.10|2|4.00"));
 }
 
 }  // namespace
