@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -338,6 +339,11 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
   auto* button = new QPushButton(QStringLiteral("开始计算、绘图"));
   int pressed = 0;
   QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  auto* about = new QAction(&window);
+  about->setShortcut(Qt::Key_F1);
+  window.addAction(about);
+  int helped = 0;
+  QObject::connect(about, &QAction::triggered, [&] { ++helped; });
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(canvas);
   layout->addWidget(button);
@@ -374,7 +380,9 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
     clickAt(4.5);
     clickAt(2.0);
     QTest::mouseClick(button, Qt::LeftButton);
-    buttonBlocked = pressed == 0;
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F1);
+    buttonBlocked = pressed == 0 && helped == 0;
     QTest::keyClick(box->edit(), Qt::Key_F2);
     texts << box->edit()->text();
     box->edit()->selectAll();
@@ -392,7 +400,9 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
   EXPECT_EQ(answer, "3,1,4.5,6");
   EXPECT_FALSE(canvas->clicked) << "clicks go nowhere once the box is closed";
   QTest::mouseClick(button, Qt::LeftButton);
+  QTest::keyClick(&window, Qt::Key_F1);
   EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(helped, 1);
 }
 
 TEST_F(QtDialogsTest, TableShowsItsHeaderAndCellsUntilClosed) {
