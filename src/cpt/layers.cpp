@@ -108,8 +108,8 @@ void CptWindow::Divide_Layers() {
     if (!dataAtEnd()) form_.setEnabled("cmdnext", true);
     std::string buffer;
     if (!resultMode()) {
-      buffer = Trim(dlg_.inputBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
-                                  "分层情况输入框---按Ps值", ""));
+      buffer = Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
+                                "分层情况输入框---按Ps值"));
     } else {
       buffer = readDataLine();
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cpt/basic.h"
+#include "cpt/layer_picks.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
 
@@ -79,6 +80,7 @@ void CptWindow::build() {
   item("mnuoption_sep1", "mnuoption", "-");
   item("mnuoption_summary", "mnuoption", "输出汇总表").toolTip = kSummaryMenuTip;
   item("mnuoption_settlement", "mnuoption", "沉降计算", false).toolTip = kSettlementMenuTip;
+  item("mnuoption_statistics", "mnuoption", "分层统计");
   menu("mnuprinter", "打印机出图");
   item("mnuprinter_setup", "mnuprinter", "打印机设置");
   item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
@@ -298,6 +300,7 @@ void CptWindow::wire() {
   click("mnushow_or_hide", [this] { Show_Or_Hide(); });
   click("mnuoption_summary", [this] { Puthead_Tofile(); });
   click("mnuoption_settlement", [this] { Open_Settlement(); });
+  click("mnuoption_statistics", [this] { Show_Layer_Statistics(); });
   // The menu items are enabled whenever their hidden ways are.
   f.observe([this](const Control& c) {
     if (c.key() == "Frame1") form_.setEnabled("mnuoption_summary", c.enabled);
@@ -484,9 +487,16 @@ void CptWindow::Initialise() {
 
 void CptWindow::Begin_Calculate() {
   screen_.cls();
-  if (!resultMode()) Draw_Preview(s_, screen_, dlg_);
+  picks_.reset();
+  if (!resultMode()) {
+    const double k = Draw_Preview(s_, screen_, dlg_);
+    picks_ = std::make_unique<PreviewPicks>(s_, screen_, k);
+    picks_->drawMarks();
+  }
   Divide_Layers();
+  picks_.reset();
   Draw_Chart(s_, screen_);
+  showLayerTips();
   form_.setEnabled("mnuprinter_sent", true);
   form_.setEnabled("mnuprinter_preview", true);
   form_.setEnabled("cmdsent_to_printer", true);

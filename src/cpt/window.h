@@ -16,6 +16,8 @@
 
 namespace kv::cpt {
 
+class PreviewPicks;
+
 class CptWindow {
  public:
   CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir);
@@ -60,6 +62,8 @@ class CptWindow {
   // The full path of the summary table, while it is on, in the tooltip of Frame1.
   void showSummaryPath();
   void Save_Result();
+  // The statistics of the current hole's layers, as a table ("分层统计").
+  void Show_Layer_Statistics();
   void Print_Command();    // "打印"
   void Preview_Command();  // "打印预览"
   void Export_Command();   // "全部孔输出到PDF…"
@@ -89,6 +93,10 @@ class CptWindow {
   std::string readDataLine();
   bool resultMode() const;
   std::string holeLine() const;
+  // The layering input box: beside the preview it takes picks on the curve.
+  std::string layeringBox(const std::string& prompt, const std::string& title);
+  // The statistics of each layer in a tooltip over its band of the chart.
+  void showLayerTips();
   // The PDF file the print dialog offers: the data file's name with .pdf.
   std::string defaultPrintFile() const;
 
@@ -102,6 +110,8 @@ class CptWindow {
   Form form_;
   CptState s_;
   std::unique_ptr<TextReader> data_;
+  // The picks on the preview while the calculation asks for the layering.
+  std::unique_ptr<PreviewPicks> picks_;
   int bufferLine_ = 0;  // line of the data file that LineBuffer came from
   // Whether the current hole's layering line has been taken from the file,
   // so a further calculation of the hole uses it again instead of reading on,

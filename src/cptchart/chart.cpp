@@ -143,7 +143,13 @@ void Draw_Chart(CptState& s, Canvas& c) {
   }
 }
 
-void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
+Band Chart_Layer_Band(const CptState& s, int layer) {
+  constexpr double k = 1.5;
+  auto y = [&](int l) { return 25 / k + 15 * s.LayerDepth.at(l).num() / k; };
+  return {10 / k, layer == 1 ? 20 / k : y(layer - 1), 180 / k, y(layer)};
+}
+
+double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   c.setFontSize(6);
   c.setUnit(CanvasUnit::Millimetres);
   const std::string answer = d.inputBox("请输入显示比例\r\r默认设置为 1.0 ", "显示比例输入框", "1");
@@ -151,11 +157,17 @@ void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   // Every position is divided by k: an answer that reads as 0 takes the
   // default the prompt names.
   if (k == 0 || !std::isfinite(k)) k = 1.0;
+  Draw_Preview_Plot(s, c, k);
+  return k;
+}
+
+void Draw_Preview_Plot(const CptState& s, Canvas& c, double k) {
+  const PreviewScale p{k};
   Draw_Ps_Plot(s, c,
                {.k = k,
-                .ox = 5 / k,
-                .oy = 5 / k,
-                .xr = 70 / k,
+                .ox = p.left(),
+                .oy = p.y(0),
+                .xr = p.right(),
                 .tickLength = 2 / k,
                 .minorTicks = true,
                 .annotate = false});

@@ -20,7 +20,27 @@ struct PlotParams {
 void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p);
 // The results chart; limits each LayerPs to 60 in the state.
 void Draw_Chart(CptState& s, Canvas& c);
-// Asks the display scale and draws the curve alone at that scale.
-void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d);
+// Asks the display scale and draws the curve alone at that scale; gives the
+// scale used.
+double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d);
+// The curve alone at display scale k, as the preview draws it.
+void Draw_Preview_Plot(const CptState& s, Canvas& c, double k);
+
+// Where the preview at display scale k puts a depth, in window millimetres.
+struct PreviewScale {
+  double k = 1;
+  double y(double depth) const { return 5 / k + 15 * depth / k; }
+  double depth(double y) const { return (y - 5 / k) * k / 15; }
+  double left() const { return 5 / k; }    // the depth axis
+  double right() const { return 70 / k; }  // the end of the Ps axis
+};
+
+// The band of layer `layer` (1..LayerCount) across the results table, in
+// window millimetres: from the layer's top (the heading rule for the first)
+// to its bottom.
+struct Band {
+  double x1, y1, x2, y2;
+};
+Band Chart_Layer_Band(const CptState& s, int layer);
 
 }  // namespace kv::cpt

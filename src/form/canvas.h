@@ -44,6 +44,11 @@ class Canvas {
   virtual void setDrawWidth(int pixels) { drawWidth_ = pixels; }
   int drawWidth() const { return drawWidth_; }
 
+  // Lines and boxes drawn dashed instead of solid (marks that are no part of
+  // the drawing proper, such as suggestions).
+  void setDashed(bool d) { dashed_ = d; }
+  bool dashed() const { return dashed_; }
+
   // Transparent text is the only mode the system uses; kept for the record.
   virtual void setFontTransparent(bool t) { transparent_ = t; }
   bool fontTransparent() const { return transparent_; }
@@ -80,6 +85,11 @@ class Canvas {
   virtual void beginPreview() {}
   virtual void endPreview() {}
 
+  // A text shown while the pointer rests on the rectangle (x1, y1)-(x2, y2);
+  // cleared with the drawing. Only a screen shows it.
+  virtual void toolTip(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/,
+                       const std::string& /*utf8*/) {}
+
  protected:
   // Draws text with its top-left corner at (x, y); no position change.
   virtual void drawText(double x, double y, const std::string& utf8) = 0;
@@ -88,6 +98,7 @@ class Canvas {
   double fontSize_ = 8.25;
   bool fontBold_ = false;
   int drawWidth_ = 1;
+  bool dashed_ = false;
   bool transparent_ = true;
   CanvasUnit unit_ = CanvasUnit::Millimetres;
 };

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -32,12 +33,46 @@ struct Date {
   int year = 0, month = 0, day = 0;
 };
 
+class Canvas;
+
+// What an input box does with clicks on a drawing beside it while it is open.
+class CanvasPicks {
+ public:
+  virtual ~CanvasPicks() = default;
+  // A click at (x, y), in the drawing's units, while the box holds `text`:
+  // the text the box holds after it (the same text when the click picks
+  // nothing).
+  virtual std::string click(double x, double y, const std::string& text) = 0;
+  // The text the suggestion key puts into the box; empty: there is none.
+  virtual std::string suggestion() = 0;
+};
+
+// The key that puts the suggestion into an input box that takes picks.
+inline const char* const kSuggestionKey = "F2";
+
+// A small table of texts: a header row and rows of the same width.
+struct TextTable {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Input box; a cancel gives an empty answer.
   virtual std::string inputBox(const std::string& prompt, const std::string& title,
                                const std::string& defaultText) = 0;
+  // The layering input box: an input box as above that stays open beside
+  // `canvas` and takes clicks on it, passing each to `picks` and showing the
+  // text that gives; the key kSuggestionKey puts in picks.suggestion(). What
+  // is typed still counts. Nothing else of the window takes input meanwhile.
+  virtual std::string layeringInputBox(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultText, Canvas& /*canvas*/,
+                                       CanvasPicks& /*picks*/) {
+    return inputBox(prompt, title, defaultText);
+  }
+  // Shows a table of texts with a close button until the user closes it.
+  virtual void showTable(const std::string& title, const TextTable& table) = 0;
   // Message box; an empty title shows the application's title "Korvane".
   virtual Answer messageBox(const std::string& text, const std::string& title = {},
                             Buttons buttons = Buttons::OK, Icon icon = Icon::None) = 0;
@@ -76,6 +111,7 @@ class NoUserDialogs : public Dialogs {
   std::optional<std::string> openFile(const FileDialogSpec&) override { return std::nullopt; }
   std::optional<std::string> saveFile(const FileDialogSpec&) override { return std::nullopt; }
   bool printDialog(const std::string&) override { return false; }
+  void showTable(const std::string&, const TextTable&) override {}
   void letEventsRun() override {}
   Date today() override { return {}; }
   bool openDocument(const std::string&) override { return false; }

@@ -19,6 +19,7 @@ CanvasOp RecordingCanvas::base(CanvasOp::Type t) const {
   op.fontSize = fontSize_;
   op.fontBold = fontBold_;
   op.drawWidth = drawWidth_;
+  op.dashed = dashed_;
   return op;
 }
 
@@ -36,6 +37,13 @@ void RecordingCanvas::line(double x1, double y1, double x2, double y2) {
 void RecordingCanvas::box(double x1, double y1, double x2, double y2) {
   CanvasOp op = base(CanvasOp::Type::Box);
   op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  ops.push_back(op);
+}
+
+void RecordingCanvas::toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) {
+  CanvasOp op = base(CanvasOp::Type::ToolTip);
+  op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  op.text = utf8;
   ops.push_back(op);
 }
 

@@ -12,14 +12,15 @@
 namespace kv {
 
 struct CanvasOp {
-  enum class Type { Cls, Line, Box, Text, Paper, EndPage, EndDoc };
+  enum class Type { Cls, Line, Box, Text, Paper, EndPage, EndDoc, ToolTip };
   Type type;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Text: (x1, y1) is its top-left corner
-  std::string text;                       // Text
+  std::string text;                       // Text, ToolTip (its rectangle in x1..y2)
   std::string fontName;                   // font in force (Text, Line, Box)
   double fontSize = 0;
   bool fontBold = false;
   int drawWidth = 0;        // pen in force (Line, Box)
+  bool dashed = false;      // Line, Box
   Paper paper = Paper::A4;  // Paper
   Orientation orientation = Orientation::Portrait;
 };
@@ -37,6 +38,7 @@ class RecordingCanvas : public Canvas {
   void setPaper(Paper p, Orientation o) override;
   void endPage() override;
   void endDoc() override;
+  void toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) override;
 
   std::vector<CanvasOp> ops;
   // Only the operations of one type, in order.

@@ -17,6 +17,8 @@ const char* kindName(ShownPrompt::Kind k) {
       return "print dialog";
     case ShownPrompt::Kind::Preview:
       return "print preview";
+    case ShownPrompt::Kind::Table:
+      return "table";
   }
   return "prompt";
 }
@@ -24,6 +26,19 @@ const char* kindName(ShownPrompt::Kind k) {
 
 ScriptedDialogs& ScriptedDialogs::input(std::string answer) {
   script_.push_back({ShownPrompt::Kind::Input, std::move(answer)});
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::layering(std::vector<PickStep> steps, bool accept) {
+  Step s{ShownPrompt::Kind::Input};
+  s.picks = std::move(steps);
+  s.chosen = accept;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::table() {
+  script_.push_back({ShownPrompt::Kind::Table});
   return *this;
 }
 
@@ -79,6 +94,42 @@ std::string ScriptedDialogs::inputBox(const std::string& prompt, const std::stri
                                       const std::string& defaultText) {
   shown.push_back({ShownPrompt::Kind::Input, prompt, title, defaultText});
   return next(ShownPrompt::Kind::Input, prompt).answer;
+}
+
+std::string ScriptedDialogs::layeringInputBox(const std::string& prompt, const std::string& title,
+                                              const std::string& defaultText, Canvas&,
+                                              CanvasPicks& picks) {
+  shown.push_back({ShownPrompt::Kind::Input, prompt, title, defaultText});
+  Step s = next(ShownPrompt::Kind::Input, prompt);
+  if (s.picks.empty()) return s.answer;
+  std::string text = defaultText;
+  for (const PickStep& p : s.picks) {
+    switch (p.kind) {
+      case PickStep::Kind::Click:
+        text = picks.click(p.x, p.y, text);
+        break;
+      case PickStep::Kind::Type:
+        text = p.text;
+        break;
+      case PickStep::Kind::Suggest:
+        if (const std::string t = picks.suggestion(); !t.empty()) text = t;
+        break;
+    }
+    shown.back().texts.push_back(text);
+  }
+  return s.chosen ? text : std::string();
+}
+
+void ScriptedDialogs::showTable(const std::string& title, const TextTable& table) {
+  std::string text;
+  auto row = [&text](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "\t" : "") + cells[i];
+    text += "\n";
+  };
+  row(table.header);
+  for (const auto& r : table.rows) row(r);
+  shown.push_back({ShownPrompt::Kind::Table, text, title});
+  next(ShownPrompt::Kind::Table, title);
 }
 
 Answer ScriptedDialogs::messageBox(const std::string& text, const std::string& title,

@@ -19,12 +19,24 @@ class UnexpectedPrompt : public std::logic_error {
 };
 
 struct ShownPrompt {
-  enum class Kind { Input, Message, Open, Save, Print, Preview } kind;
+  enum class Kind { Input, Message, Open, Save, Print, Preview, Table } kind;
   std::string text;   // prompt or message text
   std::string title;  // title (file dialogs: their title)
   std::string defaultText;
   Buttons buttons = Buttons::OK;
   FileDialogSpec file;
+  // A layering input box: the text it held after each scripted step.
+  std::vector<std::string> texts;
+};
+
+// One thing the user does in a layering input box.
+struct PickStep {
+  enum class Kind { Click, Type, Suggest } kind;
+  double x = 0, y = 0;  // Click, in the canvas's units
+  std::string text;     // Type: the box's whole text afterwards
+  static PickStep at(double x, double y) { return {Kind::Click, x, y, {}}; }
+  static PickStep typed(std::string t) { return {Kind::Type, 0, 0, std::move(t)}; }
+  static PickStep suggested() { return {Kind::Suggest, 0, 0, {}}; }
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -32,6 +44,12 @@ class ScriptedDialogs : public Dialogs {
   // Script the next answers. A message expectation may name the text it must
   // show (empty: any text).
   ScriptedDialogs& input(std::string answer);
+  // A layering input box worked through `steps`, then OK (its text is the
+  // answer) or, with accept false, cancelled. A plain input() step answers a
+  // layering input box without any.
+  ScriptedDialogs& layering(std::vector<PickStep> steps, bool accept = true);
+  // A table shown (the user closes it).
+  ScriptedDialogs& table();
   ScriptedDialogs& message(Answer answer = Answer::OK, std::string expectedText = {});
   ScriptedDialogs& open(std::optional<std::string> path);
   ScriptedDialogs& save(std::optional<std::string> path);
@@ -41,6 +59,10 @@ class ScriptedDialogs : public Dialogs {
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
+  std::string layeringInputBox(const std::string& prompt, const std::string& title,
+                               const std::string& defaultText, Canvas& canvas,
+                               CanvasPicks& picks) override;
+  void showTable(const std::string& title, const TextTable& table) override;
   Answer messageBox(const std::string& text, const std::string& title = {},
                     Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
   std::optional<std::string> openFile(const FileDialogSpec& request) override;
@@ -69,6 +91,7 @@ class ScriptedDialogs : public Dialogs {
     Answer reply = Answer::OK;
     bool chosen = false;
     std::string expectedText;
+    std::vector<PickStep> picks;
   };
   Step next(ShownPrompt::Kind kind, const std::string& what);
   std::deque<Step> script_;

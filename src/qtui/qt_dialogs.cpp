@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,14 +19,18 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <utility>
 #include <vector>
 
 #include "qtui/file_filters.h"
+#include "qtui/layering_box.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
+#include "qtui/screen_canvas.h"
 
 namespace kv::qtui {
 
@@ -58,6 +63,44 @@ std::string QtDialogs::inputBox(const std::string& prompt, const std::string& ti
   dialog.setTextValue(qs(defaultText));
   if (dialog.exec() != QDialog::Accepted) return {};
   return ss(dialog.textValue());
+}
+
+std::string QtDialogs::layeringInputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText, Canvas& canvas,
+                                        CanvasPicks& picks) {
+  auto* screen = dynamic_cast<ScreenCanvas*>(&canvas);
+  if (!screen) return inputBox(prompt, title, defaultText);
+  LayeringBox box(parentWidget(), lineBreaks(prompt), dialogTitle(title), qs(defaultText));
+  const std::optional<QString> answer = box.run(*screen, picks);
+  return answer ? ss(*answer) : std::string();
+}
+
+void QtDialogs::showTable(const std::string& title, const TextTable& table) {
+  QDialog dialog(parentWidget());
+  dialog.setWindowTitle(dialogTitle(title));
+  auto* grid = new QTableWidget(static_cast<int>(table.rows.size()),
+                                static_cast<int>(table.header.size()), &dialog);
+  QStringList header;
+  for (const std::string& h : table.header) header << qs(h);
+  grid->setHorizontalHeaderLabels(header);
+  grid->verticalHeader()->hide();
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    const auto& cells = table.rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < grid->columnCount() && c < static_cast<int>(cells.size()); ++c) {
+      auto* item = new QTableWidgetItem(qs(cells[static_cast<std::size_t>(c)]));
+      item->setTextAlignment(c < 2 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+      grid->setItem(r, c, item);
+    }
+  }
+  grid->resizeColumnsToContents();
+  grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(grid);
+  layout->addWidget(close);
+  dialog.exec();
 }
 
 Answer QtDialogs::messageBox(const std::string& text, const std::string& title, Buttons buttons,

@@ -24,6 +24,10 @@ class QtDialogs : public Dialogs {
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
+  std::string layeringInputBox(const std::string& prompt, const std::string& title,
+                               const std::string& defaultText, Canvas& canvas,
+                               CanvasPicks& picks) override;
+  void showTable(const std::string& title, const TextTable& table) override;
   Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
                     Icon icon) override;
   std::optional<std::string> openFile(const FileDialogSpec& request) override;

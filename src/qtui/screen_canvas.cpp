@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +74,7 @@ void ScreenCanvas::changed() {
 
 void ScreenCanvas::cls() {
   items_.clear();
+  tips_.clear();
   extent_ = QSizeF(0, 0);
   extentItems_ = 0;
   currentX = 0;
@@ -79,17 +83,17 @@ void ScreenCanvas::cls() {
 }
 
 void ScreenCanvas::line(double x1, double y1, double x2, double y2) {
-  items_.push_back({Item::Type::Line, x1, y1, x2, y2, drawWidth(), {}, {}});
+  items_.push_back({Item::Type::Line, x1, y1, x2, y2, drawWidth(), dashed(), {}, {}});
   changed();
 }
 
 void ScreenCanvas::box(double x1, double y1, double x2, double y2) {
-  items_.push_back({Item::Type::Box, x1, y1, x2, y2, drawWidth(), {}, {}});
+  items_.push_back({Item::Type::Box, x1, y1, x2, y2, drawWidth(), dashed(), {}, {}});
   changed();
 }
 
 void ScreenCanvas::drawText(double x, double y, const std::string& utf8) {
-  items_.push_back({Item::Type::Text, x, y, x, y, drawWidth(), qs(utf8), currentFont()});
+  items_.push_back({Item::Type::Text, x, y, x, y, drawWidth(), false, qs(utf8), currentFont()});
   changed();
 }
 
@@ -258,16 +262,54 @@ void ScreenCanvas::contextMenuEvent(QContextMenuEvent* event) {
   menu.exec(event->globalPos());
 }
 
-void ScreenCanvas::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::TextAntialiasing);
+QPointF ScreenCanvas::toWidget(double x, double y) const {
   // The view transform: scale, then the scrolled offset.
   const double z = viewScale();
   const double sx = hbar_ && hbar_->isVisible() ? hbar_->value() : 0;
   const double sy = vbar_ && vbar_->isVisible() ? vbar_->value() : 0;
-  auto at = [&](double x, double y) {
-    return QPointF(toPixelsX(x) * z - sx, toPixelsY(y) * z - sy);
-  };
+  return QPointF(toPixelsX(x) * z - sx, toPixelsY(y) * z - sy);
+}
+
+QPointF ScreenCanvas::toCanvas(QPointF px) const {
+  const double z = viewScale();
+  const double sx = hbar_ && hbar_->isVisible() ? hbar_->value() : 0;
+  const double sy = vbar_ && vbar_->isVisible() ? vbar_->value() : 0;
+  return QPointF(fromPixelsX((px.x() + sx) / z), fromPixelsY((px.y() + sy) / z));
+}
+
+void ScreenCanvas::toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) {
+  tips_.push_back(
+      {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), qs(utf8)});
+}
+
+void ScreenCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !clicked) return QWidget::mousePressEvent(event);
+  const QPointF at = toCanvas(event->position());
+  clicked(at.x(), at.y());
+  event->accept();
+}
+
+bool ScreenCanvas::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QPointF at = toCanvas(help->pos());
+  for (const Tip& t : tips_) {
+    if (at.x() >= t.x1 && at.x() <= t.x2 && at.y() >= t.y1 && at.y() < t.y2) {
+      const QPointF a = toWidget(t.x1, t.y1), b = toWidget(t.x2, t.y2);
+      QToolTip::showText(help->globalPos(), t.text, this, QRectF(a, b).toAlignedRect());
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
+}
+
+void ScreenCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const double z = viewScale();
+  auto at = [&](double x, double y) { return toWidget(x, y); };
   if (zoomable_) p.setClipRect(QRect(0, 0, freeWidth(), height()));
   for (const Item& it : items_) {
     if (it.type == Item::Type::Text) {
@@ -281,6 +323,7 @@ void ScreenCanvas::paintEvent(QPaintEvent*) {
     }
     QPen pen(Qt::black);
     pen.setWidth(it.pen < 1 ? 1 : it.pen);
+    if (it.dashed) pen.setStyle(Qt::DashLine);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const QPointF a = at(it.x1, it.y1);

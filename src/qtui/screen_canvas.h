@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QScrollBar;
@@ -24,6 +25,15 @@ class ScreenCanvas : public QWidget, public Canvas {
   double textWidth(const std::string& utf8) override;
   double textHeight() override;
   double averageCharWidth() override;
+  void toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) override;
+
+  // Called with a left click's point in canvas units (the view zoom and
+  // scrolling taken out); none: clicks do nothing.
+  std::function<void(double x, double y)> clicked;
+  // A point of the widget in canvas units.
+  QPointF toCanvas(QPointF widgetPixels) const;
+  // The widget pixel that shows the canvas point (x, y).
+  QPointF toWidget(double x, double y) const;
 
   // Number of drawing operations kept since the last cls().
   std::size_t itemCount() const { return items_.size(); }
@@ -67,12 +77,15 @@ class ScreenCanvas : public QWidget, public Canvas {
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   struct Item {
     enum class Type { Line, Box, Text } type;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // canvas units
     int pen = 1;                            // window pixels
+    bool dashed = false;
     QString text;
     QFont font;
   };
@@ -91,6 +104,11 @@ class ScreenCanvas : public QWidget, public Canvas {
   bool relayoutPending_ = false;
 
   std::vector<Item> items_;
+  struct Tip {
+    double x1, y1, x2, y2;  // canvas units
+    QString text;
+  };
+  std::vector<Tip> tips_;
   bool zoomable_ = false;
   bool fit_ = true;
   double zoom_ = 1;  // view scale when not fitting

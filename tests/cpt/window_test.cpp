@@ -197,8 +197,8 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   start();
   std::vector<std::string> items;
   for (const Control* c : form().children("mnuoption")) items.push_back(c->caption);
-  EXPECT_THAT(items,
-              ElementsAre("待            续", "待            续", "-", "输出汇总表", "沉降计算"));
+  EXPECT_THAT(items, ElementsAre("待            续", "待            续", "-", "输出汇总表",
+                                 "沉降计算", "分层统计"));
   EXPECT_THAT(form().at("Frame1").toolTip, ::testing::HasSubstr("单击本框的空白处"));
   EXPECT_THAT(form().at("Label2").toolTip, ::testing::HasSubstr("双击“资料整理”"));
   EXPECT_TRUE(form().at("mnuoption_summary").enabled);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -10,19 +11,25 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <functional>
 
+#include "cpt/layer_picks.h"
 #include "qt_app.h"
+#include "qtui/layering_box.h"
+#include "qtui/screen_canvas.h"
 
 namespace kv::qtui {
 namespace {
@@ -317,6 +324,102 @@ TEST_F(QtDialogsTest, DocumentsOpenThroughTheDesktopOnlyWhenTheyExist) {
 
   const Date d = dialogs.today();
   EXPECT_EQ(QDate(d.year, d.month, d.day), QDate::currentDate());
+}
+
+// The layering input box over a window with the preview: real clicks on the
+// preview pick boundaries, the rest of the window waits, F2 and typing work.
+TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
+  using namespace Qt::StringLiterals;
+  cpt::CptState s;
+  s.HoleDepth = Value(6.0);
+  for (int k = 1; k <= 60; ++k) s.PsSeries[k] = Value(k > 30 ? 400 : 100);
+  QWidget window;
+  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  canvas->setMinimumSize(400, 500);
+  auto* button = new QPushButton(QStringLiteral("开始计算、绘图"));
+  int pressed = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  auto* about = new QAction(&window);
+  about->setShortcut(Qt::Key_F1);
+  window.addAction(about);
+  int helped = 0;
+  QObject::connect(about, &QAction::triggered, [&] { ++helped; });
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(canvas);
+  layout->addWidget(button);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  whenShown<QInputDialog>([](QInputDialog* d) {
+    d->setTextValue(QStringLiteral("1"));
+    d->accept();
+  });
+  const double k = cpt::Draw_Preview(s, *canvas, dialogs);
+  cpt::PreviewPicks picks(s, *canvas, k);
+  picks.drawMarks();
+
+  const cpt::PreviewScale p{k};
+  QString title, prompt;
+  QStringList texts;
+  bool buttonBlocked = false;
+  std::function<void()> work = [&] {
+    LayeringBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<LayeringBox*>(w); b && b->isVisible()) box = b;
+    if (!box) {
+      QTimer::singleShot(10, work);
+      return;
+    }
+    title = box->windowTitle();
+    prompt = box->label()->text();
+    auto clickAt = [&](double depth) {
+      QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(30, p.y(depth)).toPoint());
+      texts << box->edit()->text();
+    };
+    clickAt(2.0);
+    clickAt(4.5);
+    clickAt(2.0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F1);
+    buttonBlocked = pressed == 0 && helped == 0;
+    QTest::keyClick(box->edit(), Qt::Key_F2);
+    texts << box->edit()->text();
+    box->edit()->selectAll();
+    QTest::keyClicks(box->edit(), QStringLiteral("3,1,4.5,6"));
+    QTest::keyClick(box->edit(), Qt::Key_Return);
+  };
+  QTimer::singleShot(0, work);
+  const std::string answer =
+      dialogs.layeringInputBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
+                               "分层情况输入框---按Ps值", "", *canvas, picks);
+  EXPECT_EQ(title, QStringLiteral("分层情况输入框---按Ps值"));
+  EXPECT_EQ(prompt, QStringLiteral("请输入总层数 JJ\n及各层深度 Ｈ(1...JJ)\n\n默认分一层"));
+  EXPECT_EQ(texts, QStringList({u"2,2,6"_s, u"3,2,4.5,6"_s, u"2,4.5,6"_s, u"2,3,6"_s}));
+  EXPECT_TRUE(buttonBlocked) << "the rest of the window waits for the box";
+  EXPECT_EQ(answer, "3,1,4.5,6");
+  EXPECT_FALSE(canvas->clicked) << "clicks go nowhere once the box is closed";
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::keyClick(&window, Qt::Key_F1);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(helped, 1);
+}
+
+TEST_F(QtDialogsTest, TableShowsItsHeaderAndCellsUntilClosed) {
+  QString title;
+  QStringList shown;
+  whenShown<QDialog>([&](QDialog* d) {
+    title = d->windowTitle();
+    auto* grid = d->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    for (int c = 0; c < grid->columnCount(); ++c) shown << grid->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) shown << grid->item(r, c)->text();
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+  });
+  dialogs.showTable("分层统计：钻孔JT1", {{"层号", "平均值(MPa)"}, {{"1", "1.10"}, {"2", "4.00"}}});
+  EXPECT_EQ(title, QStringLiteral("分层统计：钻孔JT1"));
+  EXPECT_EQ(shown.join(u'|'), QStringLiteral("层号|平均值(MPa)|1|1.10|2|4.00"));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "qt_app.h"
@@ -173,6 +175,33 @@ TEST_F(ScreenCanvasTest, NegativeCoordinatesAreKeptAndDrawnOffTheWidget) {
   EXPECT_EQ(canvas.itemCount(), 1u);
   const QImage img = image();
   EXPECT_TRUE(dark(img, 2, canvas.toPixelsY(5)));
+}
+
+// A tooltip shows over its rectangle of the drawing, also zoomed and
+// scrolled, and goes with the drawing.
+TEST_F(ScreenCanvasTest, ToolTipsShowOverTheirRectangleUntilCleared) {
+  ScreenCanvas c;
+  c.resize(600, 600);
+  c.setZoomable(true);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  c.line(0, 0, 200, 200);  // larger than the widget: scroll bars
+  c.toolTip(10, 20, 50, 40, "第1层");
+  c.toolTip(10, 40, 50, 60, "第2层");
+  c.setZoom(150);
+  c.verticalBar()->setValue(30);
+  auto tipAt = [&](double x, double y) {
+    const QPoint at = c.toWidget(x, y).toPoint();
+    QHelpEvent e(QEvent::ToolTip, at, c.mapToGlobal(at));
+    QApplication::sendEvent(&c, &e);
+    // Outside every rectangle the event is left to the widget's parent.
+    return e.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tipAt(30, 30), QStringLiteral("第1层"));
+  EXPECT_EQ(tipAt(30, 45), QStringLiteral("第2层"));
+  EXPECT_EQ(tipAt(30, 70), QString());
+  c.cls();
+  EXPECT_EQ(tipAt(30, 30), QString());
 }
 
 }  // namespace

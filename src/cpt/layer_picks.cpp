@@ -1,0 +1,176 @@
+#include "cpt/layer_picks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cpt/split.h"
+#include "cpt/window.h"
+
+namespace kv::cpt {
+
+namespace {
+
+std::string depthText(double metres) {
+  return Format(metres, "0.0");
+}
+
+// The layering text of boundaries in tenths, ascending, down to `depth`.
+std::string layeringText(const std::vector<int>& tenths, int holeTenths, double depth) {
+  if (tenths.empty()) return {};
+  std::vector<std::string> depths;
+  for (int t : tenths) depths.push_back(plainText(t / 10.0));
+  if (tenths.back() < holeTenths) depths.push_back(plainText(depth));
+  std::string text = std::to_string(depths.size());
+  for (const std::string& d : depths) text += "," + d;
+  return text;
+}
+
+}  // namespace
+
+PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
+    : s_(s),
+      c_(c),
+      scale_{k},
+      suggested_(Suggest_Layering(s)),
+      holeTenths_(
+          s.HoleDepth.num() > 0 ? static_cast<int>(std::floor(10 * s.HoleDepth.num() + 1e-9)) : 0) {
+}
+
+std::string PreviewPicks::text() const {
+  return layeringText(picked_, holeTenths_, s_.HoleDepth.num());
+}
+
+std::string PreviewPicks::click(double x, double y, const std::string& text) {
+  // A text typed since the last click is where the picks go on from.
+  const bool typed = text != shown_;
+  if (typed) seed(text);
+  auto nothing = [&] {
+    if (typed) redraw();
+    return text;
+  };
+  const double right = std::max(scale_.left(), scale_.right());
+  if (x < std::min(scale_.left(), scale_.right()) - 5 || x > right) return nothing();
+
+  // On a boundary: within a millimetre of its line, or on its tenth.
+  const double reach = std::max(1.0, std::abs(scale_.y(0.05) - scale_.y(0)));
+  const auto on = std::find_if(picked_.begin(), picked_.end(),
+                               [&](int t) { return std::abs(scale_.y(t / 10.0) - y) <= reach; });
+  if (on != picked_.end()) {
+    picked_.erase(on);
+  } else {
+    const long long t = std::llround(10 * scale_.depth(y));
+    if (t < 1 || t > holeTenths_) return nothing();
+    picked_.insert(std::lower_bound(picked_.begin(), picked_.end(), static_cast<int>(t)),
+                   static_cast<int>(t));
+  }
+  shown_ = this->text();
+  redraw();
+  return shown_;
+}
+
+void PreviewPicks::seed(const std::string& text) {
+  picked_.clear();
+  FieldSplitter fields(text);
+  if (!fields.empty()) fields.next();  // the count
+  while (!fields.empty()) {
+    const long long t = std::llround(10 * Val(Trim(fields.next())));
+    if (t >= 1 && t <= holeTenths_) picked_.push_back(static_cast<int>(t));
+  }
+  std::sort(picked_.begin(), picked_.end());
+  picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+  shown_ = text;
+}
+
+std::string PreviewPicks::suggestion() {
+  if (suggested_.text.empty()) return {};
+  // The suggested boundaries become the picks the preview shows.
+  seed(suggested_.text);
+  redraw();
+  return shown_;
+}
+
+void PreviewPicks::clear() {
+  if (picked_.empty() && shown_.empty()) return;
+  picked_.clear();
+  shown_.clear();
+  redraw();
+}
+
+void PreviewPicks::redraw() {
+  c_.cls();
+  c_.setFontSize(6);
+  Draw_Preview_Plot(s_, c_, scale_.k);
+  drawMarks();
+}
+
+void PreviewPicks::drawMarks() {
+  const double k = scale_.k, left = scale_.left(), right = scale_.right();
+  auto boundary = [&](double depth) {
+    const double y = scale_.y(depth);
+    c_.line(left, y, right, y);
+    c_.printAt(right + 1 / k, y - 1 / k, Value(depthText(depth)));
+  };
+  // The hole's own bottom line already ends the suggestion.
+  c_.setDashed(true);
+  for (std::size_t i = 0; i + 1 < suggested_.bottoms.size(); ++i) boundary(suggested_.bottoms[i]);
+  c_.setDashed(false);
+  for (int t : picked_) boundary(t / 10.0);
+
+  const double x = right + 10 / k, y = scale_.y(0);
+  c_.printAt(x, y, Value("建议分层：" + suggested_.text));
+  c_.printAt(x, y + 3, Value(std::string("按") + kSuggestionKey + "键把建议分层填入输入框"));
+  c_.printAt(x, y + 6, Value("单击曲线图：加一条分层线；单击分层线：去掉它"));
+}
+
+TextTable Layer_Statistics_Table(const CptState& s) {
+  TextTable t;
+  t.header = {"层号",        "深度(m)",  "读数个数",    "平均值(MPa)",
+              "标准差(MPa)", "变异系数", "最小值(MPa)", "最大值(MPa)"};
+  const std::vector<LayerStatistics> stats = Layer_Statistics(s);
+  for (std::size_t i = 0; i < stats.size(); ++i) {
+    const LayerStatistics& st = stats[i];
+    const bool any = st.count > 0;
+    auto mpa = [any](double v) { return any ? Format(v, "0.00") : std::string("—"); };
+    t.rows.push_back(
+        {std::to_string(i + 1),
+         depthText(s.LayerDepth[i].num()) + "～" + depthText(s.LayerDepth[i + 1].num()),
+         std::to_string(st.count), mpa(st.mean), mpa(st.sd),
+         st.cv ? Format(*st.cv, "0.000") : std::string("—"), mpa(st.min), mpa(st.max)});
+  }
+  return t;
+}
+
+std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row) {
+  std::string tip;
+  const auto& cells = table.rows.at(row);
+  for (std::size_t i = 0; i < cells.size() && i < table.header.size(); ++i)
+    tip += (i ? "\n" : "") + table.header[i] + "：" + cells[i];
+  return tip;
+}
+
+std::string CptWindow::layeringBox(const std::string& prompt, const std::string& title) {
+  if (!picks_) return dlg_.inputBox(prompt, title, "");
+  // Asked again, the box opens empty: the picks of the refused answer go.
+  picks_->clear();
+  return dlg_.layeringInputBox(prompt, title, "", screen_, *picks_);
+}
+
+void CptWindow::showLayerTips() {
+  const TextTable table = Layer_Statistics_Table(s_);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const Band b = Chart_Layer_Band(s_, static_cast<int>(i) + 1);
+    screen_.toolTip(b.x1, b.y1, b.x2, b.y2, Layer_Statistics_Tip(table, i));
+  }
+}
+
+void CptWindow::Show_Layer_Statistics() {
+  const TextTable table = Layer_Statistics_Table(s_);
+  if (table.rows.empty()) {
+    dlg_.messageBox("本孔还没有分层：请先“开始计算、绘图”，分层后再看分层统计。", "分层统计",
+                    Buttons::OK, Icon::Information);
+    return;
+  }
+  dlg_.showTable("分层统计：钻孔" + s_.HoleNo.str(), table);
+}
+
+}  // namespace kv::cpt
