@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cpt/basic.h"
+#include "cpt/hole_reader.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
 
@@ -445,25 +446,10 @@ void CptWindow::Init_Window() {
 }
 
 void CptWindow::Clear_Hole() {
-  const Value none{std::string()};
-  s_.HoleDate = s_.HoleElevation = s_.HoleNo = s_.HoleLocation = s_.LineBuffer = none;
-  s_.HoleDepth = Value(0);
-  s_.ProbeFactor = Value(1);
-  s_.MeterCount = Value(0);
-  s_.LayerCount = Value(0);
-  s_.LayerDepth[0] = Value(0);
-  for (int k = 1; k <= kMaxCorrections; ++k) s_.ReadingCorrection[k] = Value(0);
-  for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = s_.LayerPs[k] = Value(0);
-  for (int k = 1; k <= kMaxTenths; ++k) s_.PsSeries[k] = Value(0);
-  for (auto& row : s_.Reading) row.fill(Value(0));
+  clearHole(s_);
   layering_ = FileLayering::Unread;
 
-  form_.setText("txtno", s_.HoleNo.str());
-  form_.setText("txtwz", s_.HoleLocation.str());
-  form_.setText("txttm", s_.HoleDate.str());
-  form_.setText("txtbg", s_.HoleElevation.str());
-  form_.setText("txth_deep", signedForm(s_.HoleDepth));
-  form_.setText("txtkk", signedForm(s_.ProbeFactor));
+  showHead();
   form_.setText("txtzlzl", s_.CompiledBy.str());
   form_.setText("txtzlfh", s_.CheckedBy.str());
 }
@@ -482,11 +468,16 @@ void CptWindow::Initialise() {
   form_.setText("txtgotono", "");
 }
 
-void CptWindow::Begin_Calculate() {
-  screen_.cls();
-  if (!resultMode()) Draw_Preview(s_, screen_, dlg_);
-  Divide_Layers();
-  Draw_Chart(s_, screen_);
+void CptWindow::Begin_Calculate(Drawing drawing) {
+  if (drawing == Drawing::Unseen) {
+    Divide_Layers();
+    Limit_Chart_Ps(s_);
+  } else {
+    screen_.cls();
+    if (!resultMode()) Draw_Preview(s_, screen_, dlg_);
+    Divide_Layers();
+    Draw_Chart(s_, screen_);
+  }
   form_.setEnabled("mnuprinter_sent", true);
   form_.setEnabled("mnuprinter_preview", true);
   form_.setEnabled("cmdsent_to_printer", true);

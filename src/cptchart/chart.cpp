@@ -143,6 +143,11 @@ void Draw_Chart(CptState& s, Canvas& c) {
   }
 }
 
+void Limit_Chart_Ps(CptState& s) {
+  const int layers = drawing::layerCount(s);
+  for (int l = 1; l <= layers; ++l) drawing::limitLayerPs(s, l);
+}
+
 void Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   c.setFontSize(6);
   c.setUnit(CanvasUnit::Millimetres);

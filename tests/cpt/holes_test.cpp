@@ -303,9 +303,9 @@ TEST_F(GoTo, MissingNumberReadsToTheEnd) {
   EXPECT_FALSE(form().at("cmdgotono").enabled);
 }
 
-// In result-file mode every hole read on the way is calculated and charted,
-// the found one too; the window is cleared at the end.
-TEST_F(Holes, GoToInAResultFileChartsEveryHoleItPasses) {
+// In result-file mode every hole read on the way is calculated, the found one
+// too; the window is cleared at the end, so no chart is drawn on the way.
+TEST_F(Holes, GoToInAResultFileCalculatesEveryHoleItPasses) {
   std::vector<std::string> lines{"\"A\",\"B\",\"C\""};
   for (const char* no : {"JT1", "JT2", "JT3", "JT4"}) {
     lines.push_back(std::string(no) + ",L,D,E, 1 , 1 ");
@@ -323,7 +323,7 @@ TEST_F(Holes, GoToInAResultFileChartsEveryHoleItPasses) {
   std::vector<std::string> charted;
   for (const auto& op : screen.texts())
     if (op.text.rfind("工程名称：", 0) == 0) charted.push_back(op.text);
-  EXPECT_THAT(charted, ::testing::ElementsAre("工程名称：JT2", "工程名称：JT3"));
+  EXPECT_THAT(charted, ::testing::IsEmpty());
   ASSERT_FALSE(screen.ops.empty());
   EXPECT_EQ(screen.ops.back().type, CanvasOp::Type::Cls);
   EXPECT_TRUE(d.messages().empty());
