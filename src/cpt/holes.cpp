@@ -88,11 +88,9 @@ void CptWindow::Next_Hole(Drawing drawing) {
     return;
   }
   for (const char* b : buttons) form_.setEnabled(b, true);
+  // The boxes go straight from this hole to the next (Read_Head).
   clearHole(s_);
   layering_ = FileLayering::Unread;
-  // The header's boxes are set by Read_Head; only the number boxes go back to
-  // the empty hole first, as their change handlers read the boxes back.
-  showNumbers();
   Read_Head();
   Read_Ci();
   Read_Dij();
@@ -107,24 +105,40 @@ void CptWindow::Read_Head() {
   try {
     warning = readHead(openData(), s_);
   } catch (...) {
-    showHead();
+    showHead(AfterClear::Yes);
     throw;
   }
-  showHead();
+  showHead(AfterClear::Yes);
   if (warning) dlg_.messageBox(*warning);
 }
 
-void CptWindow::showHead() {
+void CptWindow::showHead(AfterClear afterClear) {
   form_.setText("txtno", s_.HoleNo.str());
   form_.setText("txtwz", s_.HoleLocation.str());
   form_.setText("txttm", s_.HoleDate.str());
   form_.setText("txtbg", s_.HoleElevation.str());
-  showNumbers();
+  // The empty hole's numbers, as clearHole leaves them.
+  const bool cleared = afterClear == AfterClear::Yes;
+  showNumber("txth_deep", &CptState::HoleDepth, cleared ? std::optional(Value(0)) : std::nullopt);
+  showNumber("txtkk", &CptState::ProbeFactor, cleared ? std::optional(Value(1)) : std::nullopt);
 }
 
-void CptWindow::showNumbers() {
-  form_.setText("txth_deep", signedForm(s_.HoleDepth));
-  form_.setText("txtkk", signedForm(s_.ProbeFactor));
+// A number box's change handler reads the box back into the state. A hole read
+// after clearHole leaves the state as though the box had shown the empty
+// hole's number (cleared) in between, without showing it: the text boxes'
+// handlers give back what they were given, but a number read back from its
+// text can differ from the one read from the file.
+void CptWindow::showNumber(const char* key, Value CptState::*field,
+                           const std::optional<Value>& cleared) {
+  const Value read = s_.*field;
+  const std::string text = signedForm(read);
+  const bool changes = form_.at(key).text != text;
+  form_.setText(key, text);
+  if (!cleared) return;
+  if (text == signedForm(*cleared))
+    s_.*field = read;  // no change from the empty hole's text
+  else if (!changes)
+    s_.*field = Value(Val(text));  // the change from the empty hole's text
 }
 
 void CptWindow::Read_Ci() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cpt/state.h"
@@ -95,9 +96,11 @@ class CptWindow {
   bool isDataFile(const std::string& path) const;
   // The open data file; ReadError when it has been closed.
   HoleReader& openData();
-  // The hole header's fields in the description boxes.
-  void showHead();
-  void showNumbers();  // depth and probe factor
+  // The hole header's fields in the description boxes; AfterClear::Yes for a
+  // hole just read into a cleared state.
+  enum class AfterClear { No, Yes };
+  void showHead(AfterClear afterClear = AfterClear::No);
+  void showNumber(const char* key, Value CptState::*field, const std::optional<Value>& cleared);
   bool resultMode() const;
   std::string holeLine() const;
   // The PDF file the print dialog offers: the data file's name with .pdf.

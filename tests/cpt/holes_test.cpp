@@ -61,6 +61,26 @@ TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
   EXPECT_TRUE(d.messages().empty());
 }
 
+// The depth and probe factor boxes are read back into the state: a number
+// with more digits than the box shows is the box's number for every hole,
+// also where two holes in a row show the same text, and a factor whose text
+// is the empty hole's stays as read.
+TEST_F(Holes, NumbersAreTheBoxesForEveryHole) {
+  const std::string fine = "0.50000000000000011", tiny = "1.0000000000000002";
+  const auto path = put("N.DAT", {"A,B,C", "JT1,L,D,E," + fine + ",2", "0", "1,2,3,4,5",
+                                  "JT2,L,D,E," + fine + "," + tiny, "0", "1,2,3,4,5"});
+  start();
+  open(path);
+  EXPECT_EQ(form().at("txth_deep").text, signedForm(Value(0.5)));
+  EXPECT_EQ(st().HoleDepth.num(), 0.5);
+  EXPECT_EQ(st().ProbeFactor.num(), 2);
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().HoleDepth.num(), 0.5);
+  EXPECT_EQ(form().at("txtkk").text, signedForm(Value(1)));
+  EXPECT_EQ(st().ProbeFactor.num(), Val(tiny));  // shows as the empty hole's 1
+}
+
 TEST_F(Holes, CancelledOpenChangesNothing) {
   start();
   form().click("cmdinit_data");
