@@ -2,12 +2,21 @@
 // read of the same file's lines.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "cpt/window.h"
 #include "form/scripted_dialogs.h"
 #include "textio/textfile.h"
+
+#ifdef KORVANE_BENCH_QT
+#include <QApplication>
+#include <cstdlib>
+
+#include "qtui/fonts.h"
+#include "qtui/screen_canvas.h"
+#endif
 
 namespace {
 
@@ -57,45 +66,76 @@ class NoScreen : public kv::Canvas {
   void drawText(double, double, const std::string&) override {}
 };
 
+// The baseline: every line of the file read once.
+void readAllLines(const std::string& path) {
+  kv::TextReader r(path);
+  std::size_t bytes = 0;
+  while (!r.eof()) bytes += r.readLine().size();
+  benchmark::DoNotOptimize(bytes);
+}
+
 void BM_SequentialRead(benchmark::State& state) {
   const std::string& path = resultFile();
-  for (auto _ : state) {
-    kv::TextReader r(path);
-    std::size_t bytes = 0;
-    while (!r.eof()) bytes += r.readLine().size();
-    benchmark::DoNotOptimize(bytes);
-  }
+  for (auto _ : state) readAllLines(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(kv::fileLength(path)));
 }
 
+// The go-to from the first hole to the last, on the given screen; "ratio" is
+// its time over that of the baseline read just before it.
+template <class Screen>
 void BM_GoToLastHole(benchmark::State& state) {
   const std::string& path = resultFile();
   const std::string program = KORVANE_PROGRAMDIR;
+  const std::string last = "JT" + std::to_string(kHoles);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration read{}, goTo{};
   for (auto _ : state) {
     state.PauseTiming();
+    const auto readStart = Clock::now();
+    readAllLines(path);
+    read += Clock::now() - readStart;
     kv::ScriptedDialogs d;
-    NoScreen screen, printer;
+    Screen screen;
+    NoScreen printer;
     kv::cpt::CptWindow w(d, screen, printer, program);
     w.load();
     w.form().click("cmdinit_data");
     d.open(path);
     w.form().click("cmdopenfile");
-    w.form().type("txtgotono", "JT" + std::to_string(kHoles));
+    w.form().type("txtgotono", last);
     state.ResumeTiming();
+    const auto goToStart = Clock::now();
     w.form().click("cmdgotono");
+    goTo += Clock::now() - goToStart;
     state.PauseTiming();
-    if (w.state().HoleNo.str() != "JT" + std::to_string(kHoles) || !d.messages().empty())
+    if (w.state().HoleNo.str() != last || !d.messages().empty())
       state.SkipWithError("the go-to did not reach the last hole");
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(kv::fileLength(path)));
+  state.counters["ratio"] =
+      std::chrono::duration<double>(goTo).count() / std::chrono::duration<double>(read).count();
 }
 
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GoToLastHole)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoToLastHole<NoScreen>)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef KORVANE_BENCH_QT
+// The window's own screen, as the program draws on it.
+BENCHMARK(BM_GoToLastHole<kv::qtui::ScreenCanvas>)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef KORVANE_BENCH_QT
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  kv::qtui::installFontSubstitutions();
+#endif
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
