@@ -469,11 +469,13 @@ void CptWindow::Initialise() {
 }
 
 void CptWindow::Begin_Calculate(Drawing drawing) {
+  // Cleared also when nothing is drawn: a message of the layering shows over
+  // an empty window, not over another hole's chart.
+  screen_.cls();
   if (drawing == Drawing::Unseen) {
     Divide_Layers();
     Limit_Chart_Ps(s_);
   } else {
-    screen_.cls();
     if (!resultMode()) Draw_Preview(s_, screen_, dlg_);
     Divide_Layers();
     Draw_Chart(s_, screen_);

@@ -349,5 +349,17 @@ TEST_F(Holes, GoToInAResultFileCalculatesEveryHoleItPasses) {
   EXPECT_TRUE(d.messages().empty());
 }
 
+// A hole passed or found by the go-to keeps the layer means as its chart
+// shows them: at most 60.
+TEST_F(Holes, GoToLimitsTheLayerMeansAsTheChartDoes) {
+  start();
+  open(put("M.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", kTen, " 1 , 1 ",
+                     "JT2,L,D,E, .5 , 1 ", " 0 ,", "700,700,700,700,700", " 1 , .5 "}));
+  form().type("txtgotono", "JT2");
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().LayerPs[1].num(), 60);  // Int(3500 / 50 + 0.5) = 70 on the chart's scale
+}
+
 }  // namespace
 }  // namespace kv::cpt::testing
