@@ -14,10 +14,10 @@ namespace kv::cpt {
 
 class HoleReader {
  public:
-  // Opens the file and reads its heading (DataTitle, CompiledBy, CheckedBy) into s.
-  // Throws ReadError when it cannot be opened; a heading that fails leaves the
-  // reader open on what could be read.
+  // Opens the file; throws ReadError when it cannot be opened.
   explicit HoleReader(const std::string& path);
+  // Reads the file's heading into DataTitle, CompiledBy and CheckedBy; a
+  // ReadError leaves the fields read before it.
   void readHeading(CptState& s);
 
   const std::string& path() const { return in_.path(); }
