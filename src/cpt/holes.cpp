@@ -1,5 +1,6 @@
-// Opening the data or result file and reading its holes, forward only.
-#include "cpt/split.h"
+// Opening the data or result file and reading its holes, forward only: the
+// commands and what they show; the reading itself is the hole reader's.
+#include "cpt/hole_reader.h"
 #include "cpt/window.h"
 #include "cptchart/sheet.h"
 
@@ -20,19 +21,23 @@ std::string lastChars(const std::string& s, int n) {
 }  // namespace
 
 void CptWindow::closeDataFile() {
+  if (data_) closedLine_ = data_->line();
   data_.reset();
+}
+
+int CptWindow::dataLine() const {
+  return data_ ? data_->line() : closedLine_;
 }
 
 // Empty lines after the last hole end the file: read as a header they would
 // clear the last hole and report a hole that is not there.
 bool CptWindow::dataAtEnd() const {
-  return !data_ || data_->onlyLineEndsLeft();
+  return !data_ || data_->atEnd();
 }
 
-std::string CptWindow::readDataLine() {
+HoleReader& CptWindow::openData() {
   if (!data_) throw ReadError(s_.DataFile.str(), 0, "数据文件已关闭，请重新打开");
-  bufferLine_ = data_->line();
-  return data_->readLine();
+  return *data_;
 }
 
 void CptWindow::Open_Data_File() {
@@ -54,14 +59,8 @@ void CptWindow::Open_Data_File() {
   // reading line for the next hole's header.
   auto step = [this](const std::function<void()>& body) { guarded(body, true); };
   closeDataFile();
-  step([&] { data_ = std::make_unique<TextReader>(*path); });
-  if (data_) {
-    step([&] {
-      s_.DataTitle = data_->readValue();
-      s_.CompiledBy = data_->readValue();
-      s_.CheckedBy = data_->readValue();
-    });
-  }
+  step([&] { data_ = std::make_unique<HoleReader>(*path); });
+  if (data_) step([&] { data_->readHeading(s_); });
   if (UCase(Trim(lastChars(*path, 3))) == "RLT") {
     s_.ResultMode = Value("Y");
     form_.setEnabled("chkprinter_continue", true);
@@ -82,98 +81,72 @@ void CptWindow::Open_Data_File() {
   s_.SheetCount = 0;
 }
 
-void CptWindow::Next_Hole() {
+void CptWindow::Next_Hole(Drawing drawing) {
   const char* buttons[] = {"cmdnext", "cmdnext_rlt", "cmdsent_to_printer"};
   if (dataAtEnd()) {
     for (const char* b : buttons) form_.setEnabled(b, false);
     return;
   }
   for (const char* b : buttons) form_.setEnabled(b, true);
-  Clear_Hole();
+  // The boxes go straight from this hole to the next (Read_Head).
+  clearHole(s_);
+  layering_ = FileLayering::Unread;
   Read_Head();
   Read_Ci();
   Read_Dij();
-  if (resultMode()) Begin_Calculate();
+  if (resultMode()) Begin_Calculate(drawing);
 }
 
 void CptWindow::Read_Head() {
   form_.setText("txtzlzl", s_.CompiledBy.str());
   form_.setText("txtzlfh", s_.CheckedBy.str());
-  s_.LineBuffer = Value(readDataLine());
-  const std::string line = s_.LineBuffer.str();
-  FieldSplitter fields(line);
-  // Fields 1 to 4 are texts, each mirrored in its box.
-  const struct {
-    Value CptState::*field;
-    const char* box;
-  } texts[] = {{&CptState::HoleNo, "txtno"},
-               {&CptState::HoleLocation, "txtwz"},
-               {&CptState::HoleDate, "txttm"},
-               {&CptState::HoleElevation, "txtbg"}};
-  int count = 0;
-  while (!fields.empty()) {
-    const std::string_view field = fields.next();
-    ++count;
-    if (count <= 4) {
-      s_.*texts[count - 1].field = Value(Trim(field));
-      form_.setText(texts[count - 1].box, (s_.*texts[count - 1].field).str());
-    } else if (count == 5) {
-      // Deeper holes do not fit the readings (PsSeries ends at 14.0 m).
-      const double depth = Val(field);
-      if (depth > kMaxTenths / 10.0)
-        throw ReadError(data_->path(), bufferLine_,
-                        "钻孔深度" + clipForMessage(Trim(field)) + "米超过14.0米，本孔未读入");
-      s_.HoleDepth = Value(depth);
-      form_.setText("txth_deep", signedForm(s_.HoleDepth));
-    } else if (count == 6) {
-      s_.ProbeFactor = Value(Val(Trim(field)));
-      form_.setText("txtkk", signedForm(s_.ProbeFactor));
-    } else if (count == 7) {
-      s_.ResultMode = Value(UCase(Trim(field)));
-    }
+  std::optional<std::string> warning;
+  // The boxes show what was read, also of a header that failed on its depth.
+  try {
+    warning = readHead(openData(), s_);
+  } catch (...) {
+    showHead(AfterClear::Yes);
+    throw;
   }
-  if (count < 6) dlg_.messageBox("孔位描述不准确，退出  ．．．in unit------head");
+  showHead(AfterClear::Yes);
+  if (warning) dlg_.messageBox(*warning);
+}
+
+void CptWindow::showHead(AfterClear afterClear) {
+  form_.setText("txtno", s_.HoleNo.str());
+  form_.setText("txtwz", s_.HoleLocation.str());
+  form_.setText("txttm", s_.HoleDate.str());
+  form_.setText("txtbg", s_.HoleElevation.str());
+  // The empty hole's numbers, as clearHole leaves them.
+  const bool cleared = afterClear == AfterClear::Yes;
+  showNumber("txth_deep", &CptState::HoleDepth, cleared ? std::optional(Value(0)) : std::nullopt);
+  showNumber("txtkk", &CptState::ProbeFactor, cleared ? std::optional(Value(1)) : std::nullopt);
+}
+
+// A number box's change handler reads the box back into the state. A hole read
+// after clearHole leaves the state as though the box had shown the empty
+// hole's number (cleared) in between, without showing it: the text boxes'
+// handlers give back what they were given, but a number read back from its
+// text can differ from the one read from the file.
+void CptWindow::showNumber(const char* key, Value CptState::*field,
+                           const std::optional<Value>& cleared) {
+  const Value read = s_.*field;
+  const std::string text = signedForm(read);
+  const bool changes = form_.at(key).text != text;
+  form_.setText(key, text);
+  if (!cleared) return;
+  if (text == signedForm(*cleared))
+    s_.*field = read;  // no change from the empty hole's text
+  else if (!changes)
+    s_.*field = Value(Val(text));  // the change from the empty hole's text
 }
 
 void CptWindow::Read_Ci() {
-  s_.MeterCount = Value(Int(s_.HoleDepth.num() + 1));
-  const std::string line = readDataLine();
-  FieldSplitter fields(line);
-  int k = 0;
-  while (!fields.empty()) {
-    const std::string_view field = fields.next();
-    if (++k > kMaxCorrections)
-      throw ReadError(data_->path(), bufferLine_, "修正值超过20个，本孔读数未读入");
-    s_.ReadingCorrection[k] = Value(Val(Trim(field)));
-  }
-  if (k < s_.MeterCount.num()) dlg_.messageBox("数据不够....in unit---ci");
+  if (const auto warning = readCorrections(openData(), s_)) dlg_.messageBox(*warning);
 }
 
 void CptWindow::Read_Dij() {
-  if (s_.ProbeFactor.num() == 0) s_.ProbeFactor = Value(1);
-  const double depth = s_.HoleDepth.num();
-  const double factor = s_.ProbeFactor.num();
-  const double meters = s_.MeterCount.num();
-  for (int i = 0; i <= meters; ++i) {
-    if (i >= depth) break;
-    if (i > kMaxMetres) throw ReadError(data_->path(), bufferLine_, "钻孔深度超过14.0米");
-    const std::string line = readDataLine();
-    s_.LineBuffer = Value(line);
-    FieldSplitter fields(line);
-    const float step = static_cast<float>(s_.ReadingCorrection[i + 1].num() / 10);
-    // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
-    // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
-    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
-      ++j;
-      if (j > kMaxReadings)
-        throw ReadError(data_->path(), bufferLine_, "第" + std::to_string(i) + "米的读数超过10个");
-      const double reading = factor * Val(Trim(fields.next()));
-      s_.Reading[i][j] = Value(reading);
-      const float js = static_cast<float>(j) * step;
-      s_.PsSeries[10 * i + j] = Value(Int(reading - static_cast<double>(js) + 0.5));
-    }
-    s_.LineBuffer = Value(std::string(fields.rest()));
-  }
+  readReadings(openData(), s_);
 }
 
 void CptWindow::Goto_Hole() {
@@ -181,11 +154,13 @@ void CptWindow::Goto_Hole() {
   s_.GotoHoleNo = Value(form_.at("txtgotono").text);
   const std::string sought = s_.GotoHoleNo.str();
   form_.setCaption("cmdgotono", "转到此孔" + sought);
-  // Only a hole read on the way can match; the search never restarts.
+  // Only a hole read on the way can match; the search never restarts. Each
+  // hole passed is calculated (and its summary line written), but its chart
+  // would be cleared unseen, so none is drawn.
   bool found = false;
   do {
     const bool reads = !dataAtEnd();
-    Next_Hole();
+    Next_Hole(Drawing::Unseen);
     found = reads && UCase(s_.HoleNo.str()) == UCase(sought);
   } while (!dataAtEnd() && !found);
   if (!found) form_.setCaption("cmdgotono", "转到此孔" + sought + "未找到");

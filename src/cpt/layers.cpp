@@ -1,9 +1,11 @@
-// Layering and layer means, the summary table and the result file.
-#include <cmath>
+// Layering and layer means, the summary table and the result file: the
+// commands, their dialogs and files; the parse, checks, means and records are
+// the core's (layering.h, records.h).
 #include <filesystem>
 
-#include "cpt/layer_tenths.h"
-#include "cpt/split.h"
+#include "cpt/hole_reader.h"
+#include "cpt/layering.h"
+#include "cpt/records.h"
 #include "cpt/window.h"
 
 namespace kv::cpt {
@@ -11,11 +13,6 @@ namespace kv::cpt {
 namespace {
 
 const char* const kAgain = "\r\r重来......";
-
-// A layer count the state can hold: a whole number from 0 to 40.
-bool validCount(double n) {
-  return n >= 0 && n <= kMaxLayers && n == std::floor(n);
-}
 
 }  // namespace
 
@@ -25,80 +22,6 @@ bool CptWindow::isDataFile(const std::string& path) const {
   std::error_code failed;
   return data_ && std::filesystem::equivalent(path, s_.DataFile.str(), failed);
 }
-
-namespace {
-
-// The outcome of one layering text: accepted, or the fault that refuses it.
-// A wrong order in the one field after H(JJ) is told but refuses nothing.
-struct LayeringCheck {
-  bool accepted = false;
-  bool extraOutOfOrder = false;
-  std::string fault;
-  const char* title = "分层深度输入错误";
-};
-
-const char* const kOrderFault = "H(K)<H(K-1),错误.....";
-
-// Parses a layering text into LayerCount and LayerDepth and checks it.
-LayeringCheck checkLayering(CptState& s, std::string_view text) {
-  LayeringCheck c;
-  FieldSplitter fields(text);
-  s.LayerCount = Value(Val(Trim(fields.next())));
-  const double count = s.LayerCount.num();
-  if (!validCount(count)) {
-    // More than 40 layers do not fit the state.
-    s.LayerCount = Value(0);
-    c.fault = "层数应为0～40的整数.....";
-    c.title = "分层数据输入错误";
-    return c;
-  }
-  int k = 0;
-  s.LayerDepth[0] = Value(0);
-  double previous = 0;
-  while (k <= count && !fields.empty()) {
-    ++k;
-    const double d = Val(Trim(fields.next()));
-    // The one field after the last depth is only checked for order when
-    // the state has no room for it.
-    if (k <= kMaxLayers) s.LayerDepth[k] = Value(d);
-    if (d < previous) {
-      if (k > count)
-        c.extraOutOfOrder = true;
-      else
-        c.fault = kOrderFault;
-      --k;
-      break;
-    }
-    previous = d;
-  }
-  if (k < count) {
-    if (c.fault.empty()) {
-      c.fault = "数据不够....";
-      c.title = "分层数据输入错误";
-    }
-    return c;
-  }
-  // Depths past 14.0 m run beyond PsSeries; a layer of no thickness (also
-  // two depths too close to tell apart in tenths) has no mean.
-  const int n = static_cast<int>(count);
-  for (int i = 1; i <= n; ++i) {
-    const char* fault = nullptr;
-    if (s.LayerDepth[i].num() > kMaxTenths / 10.0)
-      fault = "分层深度超过14.0米.....";
-    else if (layerTenths(s, i).count() <= 0)
-      fault = "H(K)=H(K-1),层厚为零.....";
-    if (fault) {
-      s.LayerCount = Value(0);
-      c.fault = fault;
-      c.title = "分层深度输入错误";
-      return c;
-    }
-  }
-  c.accepted = true;
-  return c;
-}
-
-}  // namespace
 
 void CptWindow::Divide_Layers() {
   // A hole of the file calculated again keeps the layering its line gave;
@@ -111,24 +34,23 @@ void CptWindow::Divide_Layers() {
       buffer = Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
                                 "分层情况输入框---按Ps值"));
     } else {
-      buffer = readDataLine();
+      buffer = openData().readLine();
     }
     s_.LineBuffer = Value(buffer);
     // Nothing typed (or an empty line) is one layer down to the hole depth.
     const bool defaulted = buffer.empty() && !resultMode();
-    const LayeringCheck c =
-        checkLayering(s_, buffer.empty() ? "1," + signedForm(s_.HoleDepth) : buffer);
-    if (c.extraOutOfOrder) dlg_.messageBox(kOrderFault + std::string(kAgain), "分层深度输入错误");
+    const LayeringCheck c = checkLayering(s_, buffer);
+    if (c.extraOutOfOrder)
+      dlg_.messageBox(kLayerOrderFault + std::string(kAgain), "分层深度输入错误");
     if (c.accepted) {
       asking = false;
       if (resultMode()) layering_ = FileLayering::Accepted;
     } else if (resultMode()) {
       // Asking again would take the next line, the next hole's header, for
       // this hole's layering: the hole is left without layers instead.
-      s_.LayerCount = Value(0);
-      for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = Value(0);
+      clearLayering(s_);
       layering_ = FileLayering::Rejected;
-      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" + std::to_string(bufferLine_) +
+      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" + std::to_string(dataLine()) +
                           "行：钻孔" + s_.HoleNo.str() +
                           "的分层数据不成立，本孔不分层，下一孔照常读取。",
                       c.title);
@@ -150,35 +72,13 @@ void CptWindow::Divide_Layers() {
   // A hole whose layering line was refused has no layers and no summary line,
   // however often it is calculated.
   if (layering_ == FileLayering::Rejected) return;
-
-  const int n = wholeLayerCount(s_.LayerCount);
-  for (int i = 1; i <= n; ++i) {
-    const Tenths t = layerTenths(s_, i);
-    double sum = 0;
-    t.forEach([&](int k) { sum += s_.PsSeries[k].num(); });
-    s_.LayerPs[i] = Value(Int(sum / (10 * t.count()) + 0.5));
-  }
+  layerMeans(s_);
   Write_Summary();
 }
 
 void CptWindow::Write_Summary() {
-  float lo = static_cast<float>(s_.LayerPs[1].num()), hi = lo;
-  const int n = wholeLayerCount(s_.LayerCount);
-  for (int i = 1; i <= n; ++i) {
-    const float v = static_cast<float>(s_.LayerPs[i].num());
-    if (v >= hi) hi = v;
-    if (v <= lo) lo = v;
-  }
   if (s_.SummaryFlag.str() != "Y") return;
-
-  RecordWriter w;
-  w.print({{s_.HoleNo, ';'},
-           {Value(","), ';'},
-           {s_.HoleLocation, ';'},
-           {Value(","), ';'},
-           {Value(signedForm(s_.HoleDepth)), ';'},
-           {Value(","), ';'},
-           {Value(signedForm(Value::single(lo)) + "--" + signedForm(Value::single(hi))), 0}});
+  const std::string line = summaryRecord(s_);
   if (s_.SummaryFile.empty()) {
     dlg_.messageBox("汇总表文件名为空，本孔未写入汇总表。", "", Buttons::OK, Icon::Warning);
     return;
@@ -192,7 +92,7 @@ void CptWindow::Write_Summary() {
     return;
   }
   try {
-    appendToFile(file.string(), w.bytes());
+    appendToFile(file.string(), line);
   } catch (const WriteError& e) {
     // The layering stands; the calculation goes on to the chart.
     reportWrite(e, "本孔的汇总表行");
@@ -217,76 +117,12 @@ void CptWindow::Save_Result() {
                     Buttons::OK, Icon::Warning);
     return;
   }
-
-  const double depth = s_.HoleDepth.num();
-  const double factor = s_.ProbeFactor.num();
-  // Edited boxes (and holes read with a negative depth) can hold what the
-  // readings cannot give back; no such depth is ever turned into a count.
-  if (depth > kMaxTenths / 10.0) {
-    dlg_.messageBox("钻孔深度超过14.0米，结果未保存。", "", Buttons::OK, Icon::Warning);
+  if (const auto refusal = resultRefusal(s_)) {
+    dlg_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
     return;
   }
-  if (!(depth >= 0)) {
-    dlg_.messageBox("钻孔深度为负数，结果未保存。", "", Buttons::OK, Icon::Warning);
-    return;
-  }
-  if (factor == 0) {
-    dlg_.messageBox("探头系数为0，读数无法还原，结果未保存。", "", Buttons::OK, Icon::Warning);
-    return;
-  }
-
-  RecordWriter w;
-  if (fileLength(*path) == 0) w.write({s_.DataTitle, s_.CompiledBy, s_.CheckedBy});
-  const Value comma(",");
-  w.print({{s_.HoleNo, ';'},
-           {comma, ';'},
-           {s_.HoleLocation, ';'},
-           {comma, ';'},
-           {s_.HoleDate, ';'},
-           {comma, ';'},
-           {s_.HoleElevation, ';'},
-           {comma, ';'},
-           {s_.HoleDepth, ';'},
-           {comma, ';'},
-           {s_.ProbeFactor, 0}});
-
-  std::vector<PrintItem> items;
-  const int meters = static_cast<int>(Int(depth + 1));
-  for (int i = 1; i <= meters; ++i) {
-    items.push_back({s_.ReadingCorrection[i], ';'});
-    items.push_back({comma, ';'});
-  }
-  if (!items.empty()) items.back().sep = 0;
-  w.print(items);
-
-  const int whole = static_cast<int>(Int(depth));
-  for (int i = 0; i <= whole; ++i) {
-    const int n = i < whole ? 10 : static_cast<int>(Int(10 * depth - 10 * Int(depth)));
-    items.clear();
-    for (int j = 1; j <= n; ++j) {
-      items.push_back({Value(s_.Reading[i][j].num() / factor), j < n ? ';' : char(0)});
-      if (j < n) items.push_back({comma, ';'});
-    }
-    // A depth a little past a whole metre (1.05) leaves no value to write on
-    // the last metre, but the reader still reads that metre's line: without
-    // an empty one it would take the layering line for it, and the next hole
-    // for the layering.
-    if (!items.empty() || i < depth) w.print(items);
-  }
-
-  items.clear();
-  items.push_back({s_.LayerCount, ';'});
-  items.push_back({comma, ';'});
-  const int layers = wholeLayerCount(s_.LayerCount);
-  for (int k = 1; k <= layers; ++k) {
-    items.push_back({s_.LayerDepth[k], ';'});
-    if (k < layers) items.push_back({comma, ';'});
-  }
-  items.back().sep = 0;
-  w.print(items);
-
   try {
-    appendToFile(*path, w.bytes());
+    appendToFile(*path, resultRecord(s_, fileLength(*path) == 0));
   } catch (const WriteError& e) {
     reportWrite(e, "本孔的结果");
   }

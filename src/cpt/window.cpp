@@ -4,6 +4,7 @@
 
 #include "cpt/basic.h"
 #include "cpt/layer_picks.h"
+#include "cpt/hole_reader.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
 
@@ -448,25 +449,10 @@ void CptWindow::Init_Window() {
 }
 
 void CptWindow::Clear_Hole() {
-  const Value none{std::string()};
-  s_.HoleDate = s_.HoleElevation = s_.HoleNo = s_.HoleLocation = s_.LineBuffer = none;
-  s_.HoleDepth = Value(0);
-  s_.ProbeFactor = Value(1);
-  s_.MeterCount = Value(0);
-  s_.LayerCount = Value(0);
-  s_.LayerDepth[0] = Value(0);
-  for (int k = 1; k <= kMaxCorrections; ++k) s_.ReadingCorrection[k] = Value(0);
-  for (int k = 1; k <= kMaxLayers; ++k) s_.LayerDepth[k] = s_.LayerPs[k] = Value(0);
-  for (int k = 1; k <= kMaxTenths; ++k) s_.PsSeries[k] = Value(0);
-  for (auto& row : s_.Reading) row.fill(Value(0));
+  clearHole(s_);
   layering_ = FileLayering::Unread;
 
-  form_.setText("txtno", s_.HoleNo.str());
-  form_.setText("txtwz", s_.HoleLocation.str());
-  form_.setText("txttm", s_.HoleDate.str());
-  form_.setText("txtbg", s_.HoleElevation.str());
-  form_.setText("txth_deep", signedForm(s_.HoleDepth));
-  form_.setText("txtkk", signedForm(s_.ProbeFactor));
+  showHead();
   form_.setText("txtzlzl", s_.CompiledBy.str());
   form_.setText("txtzlfh", s_.CheckedBy.str());
 }
@@ -485,18 +471,25 @@ void CptWindow::Initialise() {
   form_.setText("txtgotono", "");
 }
 
-void CptWindow::Begin_Calculate() {
+void CptWindow::Begin_Calculate(Drawing drawing) {
+  // Cleared also when nothing is drawn: a message of the layering shows over
+  // an empty window, not over another hole's chart.
   screen_.cls();
   picks_.reset();
-  if (!resultMode()) {
-    const double k = Draw_Preview(s_, screen_, dlg_);
-    picks_ = std::make_unique<PreviewPicks>(s_, screen_, k);
-    picks_->drawMarks();
+  if (drawing == Drawing::Unseen) {
+    Divide_Layers();
+    Limit_Chart_Ps(s_);
+  } else {
+    if (!resultMode()) {
+      const double k = Draw_Preview(s_, screen_, dlg_);
+      picks_ = std::make_unique<PreviewPicks>(s_, screen_, k);
+      picks_->drawMarks();
+    }
+    Divide_Layers();
+    picks_.reset();
+    Draw_Chart(s_, screen_);
+    showLayerTips();
   }
-  Divide_Layers();
-  picks_.reset();
-  Draw_Chart(s_, screen_);
-  showLayerTips();
   form_.setEnabled("mnuprinter_sent", true);
   form_.setEnabled("mnuprinter_preview", true);
   form_.setEnabled("cmdsent_to_printer", true);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cpt/state.h"
@@ -13,6 +14,10 @@
 #include "form/dialogs.h"
 #include "form/form.h"
 #include "textio/textfile.h"
+
+namespace kv::cpt {
+class HoleReader;
+}
 
 namespace kv::cpt {
 
@@ -29,7 +34,7 @@ class CptWindow {
   // True while a data or result file is open.
   bool dataFileOpen() const { return data_ != nullptr; }
   // The line of the data file read last (0 before the first).
-  int dataLine() const { return bufferLine_; }
+  int dataLine() const;
 
   // The window's load handler.
   void load();
@@ -48,12 +53,15 @@ class CptWindow {
   void Clear_Hole();
   void Initialise();      // "初始化程序"
   void Open_Data_File();  // "打开数据文件"
-  void Next_Hole();
+  // Whether a calculation draws its chart: not for the holes the go-to
+  // search passes, whose charts would be cleared before anyone saw them.
+  enum class Drawing { Shown, Unseen };
+  void Next_Hole(Drawing drawing = Drawing::Shown);
   void Read_Head();
   void Read_Ci();
   void Read_Dij();
-  void Goto_Hole();        // "转到此孔"
-  void Begin_Calculate();  // "开始计算、绘图"
+  void Goto_Hole();                                        // "转到此孔"
+  void Begin_Calculate(Drawing drawing = Drawing::Shown);  // "开始计算、绘图"
   void Divide_Layers();
   void Write_Summary();  // the summary step after the layer means
   void Puthead_Tofile();
@@ -90,7 +98,13 @@ class CptWindow {
   bool dataAtEnd() const;
   // True when `path` names the open data or result file.
   bool isDataFile(const std::string& path) const;
-  std::string readDataLine();
+  // The open data file; ReadError when it has been closed.
+  HoleReader& openData();
+  // The hole header's fields in the description boxes; AfterClear::Yes for a
+  // hole just read into a cleared state.
+  enum class AfterClear { No, Yes };
+  void showHead(AfterClear afterClear = AfterClear::No);
+  void showNumber(const char* key, Value CptState::*field, const std::optional<Value>& cleared);
   bool resultMode() const;
   std::string holeLine() const;
   // The layering input box: beside the preview it takes picks on the curve.
@@ -109,10 +123,10 @@ class CptWindow {
   std::string programDir_;
   Form form_;
   CptState s_;
-  std::unique_ptr<TextReader> data_;
+  std::unique_ptr<HoleReader> data_;
+  int closedLine_ = 0;  // the last line read of the file closed last
   // The picks on the preview while the calculation asks for the layering.
   std::unique_ptr<PreviewPicks> picks_;
-  int bufferLine_ = 0;  // line of the data file that LineBuffer came from
   // Whether the current hole's layering line has been taken from the file,
   // so a further calculation of the hole uses it again instead of reading on,
   // and whether it was refused (the hole then stays without layers).

@@ -143,6 +143,11 @@ void Draw_Chart(CptState& s, Canvas& c) {
   }
 }
 
+void Limit_Chart_Ps(CptState& s) {
+  const int layers = drawing::layerCount(s);
+  for (int l = 1; l <= layers; ++l) drawing::limitLayerPs(s, l);
+}
+
 Band Chart_Layer_Band(const CptState& s, int layer) {
   constexpr double k = 1.5;
   auto y = [&](int l) { return 25 / k + 15 * s.LayerDepth.at(l).num() / k; };

@@ -20,6 +20,9 @@ struct PlotParams {
 void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p);
 // The results chart; limits each LayerPs to 60 in the state.
 void Draw_Chart(CptState& s, Canvas& c);
+// What the results chart leaves in the state, for a hole calculated without
+// drawing it: each LayerPs limited to 60.
+void Limit_Chart_Ps(CptState& s);
 // Asks the display scale and draws the curve alone at that scale; gives the
 // scale used.
 double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d);

@@ -28,10 +28,14 @@ int layerCount(const CptState& s) {
   return static_cast<int>(RoundEven(n));
 }
 
-std::array<std::string, 4> layerTexts(CptState& s, int layer) {
+void limitLayerPs(CptState& s, int layer) {
   Value& ps = s.LayerPs.at(layer);
   if (ps.num() > 60) ps = Value(60);
-  const double p = ps.num();
+}
+
+std::array<std::string, 4> layerTexts(CptState& s, int layer) {
+  limitLayerPs(s, layer);
+  const double p = s.LayerPs.at(layer).num();
   std::array<std::string, 4> t;
   t[0] = Format(p / 10, "0.0");
   if (p >= 0) {

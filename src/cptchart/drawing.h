@@ -45,6 +45,9 @@ struct LayerColumns {
   std::array<double, 4> width{};
 };
 
+// Limits LayerPs(L) to 60 in the state, as the chart shows it.
+void limitLayerPs(CptState& s, int layer);
+
 // Limits LayerPs(L) to 60 in the state and returns the four texts of the
 // layer's row: mean Ps, bearing capacity, modulus and bottom depth. A row
 // that has no table entry (a negative mean, a table field that is not a

@@ -61,6 +61,26 @@ TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
   EXPECT_TRUE(d.messages().empty());
 }
 
+// The depth and probe factor boxes are read back into the state: a number
+// with more digits than the box shows is the box's number for every hole,
+// also where two holes in a row show the same text, and a factor whose text
+// is the empty hole's stays as read.
+TEST_F(Holes, NumbersAreTheBoxesForEveryHole) {
+  const std::string fine = "0.50000000000000011", tiny = "1.0000000000000002";
+  const auto path = put("N.DAT", {"A,B,C", "JT1,L,D,E," + fine + ",2", "0", "1,2,3,4,5",
+                                  "JT2,L,D,E," + fine + "," + tiny, "0", "1,2,3,4,5"});
+  start();
+  open(path);
+  EXPECT_EQ(form().at("txth_deep").text, signedForm(Value(0.5)));
+  EXPECT_EQ(st().HoleDepth.num(), 0.5);
+  EXPECT_EQ(st().ProbeFactor.num(), 2);
+  form().click("cmdnext_rlt");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().HoleDepth.num(), 0.5);
+  EXPECT_EQ(form().at("txtkk").text, signedForm(Value(1)));
+  EXPECT_EQ(st().ProbeFactor.num(), Val(tiny));  // shows as the empty hole's 1
+}
+
 TEST_F(Holes, CancelledOpenChangesNothing) {
   start();
   form().click("cmdinit_data");
@@ -303,9 +323,9 @@ TEST_F(GoTo, MissingNumberReadsToTheEnd) {
   EXPECT_FALSE(form().at("cmdgotono").enabled);
 }
 
-// In result-file mode every hole read on the way is calculated and charted,
-// the found one too; the window is cleared at the end.
-TEST_F(Holes, GoToInAResultFileChartsEveryHoleItPasses) {
+// In result-file mode every hole read on the way is calculated, the found one
+// too; the window is cleared at the end, so no chart is drawn on the way.
+TEST_F(Holes, GoToInAResultFileCalculatesEveryHoleItPasses) {
   std::vector<std::string> lines{"\"A\",\"B\",\"C\""};
   for (const char* no : {"JT1", "JT2", "JT3", "JT4"}) {
     lines.push_back(std::string(no) + ",L,D,E, 1 , 1 ");
@@ -323,10 +343,22 @@ TEST_F(Holes, GoToInAResultFileChartsEveryHoleItPasses) {
   std::vector<std::string> charted;
   for (const auto& op : screen.texts())
     if (op.text.rfind("工程名称：", 0) == 0) charted.push_back(op.text);
-  EXPECT_THAT(charted, ::testing::ElementsAre("工程名称：JT2", "工程名称：JT3"));
+  EXPECT_THAT(charted, ::testing::IsEmpty());
   ASSERT_FALSE(screen.ops.empty());
   EXPECT_EQ(screen.ops.back().type, CanvasOp::Type::Cls);
   EXPECT_TRUE(d.messages().empty());
+}
+
+// A hole passed or found by the go-to keeps the layer means as its chart
+// shows them: at most 60.
+TEST_F(Holes, GoToLimitsTheLayerMeansAsTheChartDoes) {
+  start();
+  open(put("M.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", kTen, " 1 , 1 ",
+                     "JT2,L,D,E, .5 , 1 ", " 0 ,", "700,700,700,700,700", " 1 , .5 "}));
+  form().type("txtgotono", "JT2");
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT2"));
+  EXPECT_EQ(st().LayerPs[1].num(), 60);  // Int(3500 / 50 + 0.5) = 70 on the chart's scale
 }
 
 }  // namespace

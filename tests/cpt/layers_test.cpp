@@ -342,5 +342,34 @@ TEST_F(Summary, ResultFileWritesALineForEveryHoleItCalculates) {
             gbkLines({"JT1,L1, 1, 1-- 1", "JT2,L2, 1, 2-- 3", "JT3,L3, 1, 0-- 0"}));
 }
 
+// A go-to through a long result file still writes the summary line of every
+// hole it passes, in the file's order.
+TEST_F(Summary, GoToThroughAHundredThousandHolesKeepsEverySummaryLine) {
+  constexpr int kHoles = 100000;
+  std::string file = "\"A\",\"B\",\"C\"\r\n", expected;
+  for (int h = 1; h <= kHoles; ++h) {
+    const std::string no = "JT" + std::to_string(h);
+    const int ps = 10 + h % 7;  // the layer mean
+    file += no + ",L,D,E, .5 , 1 \r\n 0 \r\n" + std::to_string(ps) + "," + std::to_string(ps) +
+            "," + std::to_string(ps) + "," + std::to_string(ps) + "," + std::to_string(ps) +
+            "\r\n 1 , .5 \r\n";
+    const std::string mean = std::to_string((ps + 5) / 10);  // Int(ps / 10 + 0.5)
+    expected += no + ",L, .5, " + mean + "-- " + mean + "\r\n";
+  }
+  const fs::path rlt = dir / "LONG.RLT";
+  std::ofstream(rlt, std::ios::binary) << file;
+  start();
+  form().click("cmdinit_data");
+  switchOn("LONG.TXT");
+  d.open(rlt.string());
+  form().click("cmdopenfile");
+  form().type("txtgotono", "JT" + std::to_string(kHoles));
+  form().click("cmdgotono");
+  EXPECT_EQ(st().HoleNo, Value("JT" + std::to_string(kHoles)));
+  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT" + std::to_string(kHoles));
+  EXPECT_THAT(d.messages(), ::testing::ElementsAre("输出到汇总表吗?"));
+  EXPECT_TRUE(slurp(dir / "LONG.TXT") == expected);  // 100,000 lines: no dump of both
+}
+
 }  // namespace
 }  // namespace kv::cpt::testing

@@ -1,0 +1,141 @@
+// Going to the last hole of a large result file, next to a plain sequential
+// read of the same file's lines.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "cpt/window.h"
+#include "form/scripted_dialogs.h"
+#include "textio/textfile.h"
+
+#ifdef KORVANE_BENCH_QT
+#include <QApplication>
+#include <cstdlib>
+
+#include "qtui/fonts.h"
+#include "qtui/screen_canvas.h"
+#endif
+
+namespace {
+
+constexpr int kHoles = 100000;
+
+// A result file of kHoles holes of 14 m, each with three layers, as the save
+// command writes them.
+const std::string& resultFile() {
+  static const std::string path = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "korvane_bench_goto";
+    std::filesystem::create_directories(dir);
+    const std::string p = (dir / "GOTO.RLT").string();
+    std::filesystem::remove(p);
+    kv::RecordWriter w;
+    w.write({kv::Value("Bench"), kv::Value("A"), kv::Value("B")});
+    std::string bytes = w.bytes();
+    std::string readings;
+    for (int j = 0; j < 10; ++j)
+      readings += std::string(j ? "," : "") + " " + std::to_string(40 + 7 * j) + ".5 ";
+    std::string corrections = " 0 ";
+    for (int i = 1; i < 15; ++i) corrections += ", " + std::to_string(i % 4) + " ";
+    for (int h = 1; h <= kHoles; ++h) {
+      bytes += "JT" + std::to_string(h) + ",L" + std::to_string(h) +
+               ",2026-12-31, 12.5 , 14 , 1.05 \r\n";
+      bytes += corrections + "\r\n";
+      for (int m = 0; m < 14; ++m) bytes += readings + "\r\n";
+      bytes += " 3 , 2.5 , 7.2 , 14 \r\n";
+      if (h % 1000 == 0 || h == kHoles) {
+        kv::appendToFile(p, bytes);
+        bytes.clear();
+      }
+    }
+    return p;
+  }();
+  return path;
+}
+
+// A screen that keeps nothing: the bench measures the window's own work.
+class NoScreen : public kv::Canvas {
+ public:
+  void cls() override {}
+  void line(double, double, double, double) override {}
+  void box(double, double, double, double) override {}
+  double textWidth(const std::string& s) override { return static_cast<double>(s.size()); }
+  double textHeight() override { return 4; }
+  double averageCharWidth() override { return 2; }
+  void drawText(double, double, const std::string&) override {}
+};
+
+// The baseline: every line of the file read once.
+void readAllLines(const std::string& path) {
+  kv::TextReader r(path);
+  std::size_t bytes = 0;
+  while (!r.eof()) bytes += r.readLine().size();
+  benchmark::DoNotOptimize(bytes);
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  const std::string& path = resultFile();
+  for (auto _ : state) readAllLines(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kv::fileLength(path)));
+}
+
+// The go-to from the first hole to the last, on the given screen; "ratio" is
+// its time over that of the baseline read just before it.
+template <class Screen>
+void BM_GoToLastHole(benchmark::State& state) {
+  const std::string& path = resultFile();
+  const std::string program = KORVANE_PROGRAMDIR;
+  const std::string last = "JT" + std::to_string(kHoles);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration read{}, goTo{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto readStart = Clock::now();
+    readAllLines(path);
+    read += Clock::now() - readStart;
+    kv::ScriptedDialogs d;
+    Screen screen;
+    NoScreen printer;
+    kv::cpt::CptWindow w(d, screen, printer, program);
+    w.load();
+    w.form().click("cmdinit_data");
+    d.open(path);
+    w.form().click("cmdopenfile");
+    w.form().type("txtgotono", last);
+    state.ResumeTiming();
+    const auto goToStart = Clock::now();
+    w.form().click("cmdgotono");
+    goTo += Clock::now() - goToStart;
+    state.PauseTiming();
+    if (w.state().HoleNo.str() != last || !d.messages().empty())
+      state.SkipWithError("the go-to did not reach the last hole");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kv::fileLength(path)));
+  state.counters["ratio"] =
+      std::chrono::duration<double>(goTo).count() / std::chrono::duration<double>(read).count();
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoToLastHole<NoScreen>)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef KORVANE_BENCH_QT
+// The window's own screen, as the program draws on it.
+BENCHMARK(BM_GoToLastHole<kv::qtui::ScreenCanvas>)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef KORVANE_BENCH_QT
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  kv::qtui::installFontSubstitutions();
+#endif
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

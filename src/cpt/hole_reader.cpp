@@ -1,0 +1,125 @@
+#include "cpt/hole_reader.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "cpt/split.h"
+
+namespace kv::cpt {
+
+HoleReader::HoleReader(const std::string& path) : in_(path) {}
+
+void HoleReader::readHeading(CptState& s) {
+  s.DataTitle = in_.readValue();
+  s.CompiledBy = in_.readValue();
+  s.CheckedBy = in_.readValue();
+}
+
+std::string HoleReader::readLine() {
+  line_ = in_.line();
+  return in_.readLine();
+}
+
+namespace {
+
+// Most fields are zero already: setting only the others spares a pass over
+// every reading of every hole.
+void zero(Value& v) {
+  if (v.kind() != Value::Kind::Double || std::bit_cast<std::uint64_t>(v.num()) != 0 ||
+      !v.text().empty())
+    v = Value(0);
+}
+
+}  // namespace
+
+void clearHole(CptState& s) {
+  const Value none{std::string()};
+  s.HoleDate = s.HoleElevation = s.HoleNo = s.HoleLocation = s.LineBuffer = none;
+  s.HoleDepth = Value(0);
+  s.ProbeFactor = Value(1);
+  s.MeterCount = Value(0);
+  s.LayerCount = Value(0);
+  s.LayerDepth[0] = Value(0);
+  for (int k = 1; k <= kMaxCorrections; ++k) zero(s.ReadingCorrection[k]);
+  for (int k = 1; k <= kMaxLayers; ++k) {
+    zero(s.LayerDepth[k]);
+    zero(s.LayerPs[k]);
+  }
+  for (int k = 1; k <= kMaxTenths; ++k) zero(s.PsSeries[k]);
+  for (auto& row : s.Reading)
+    for (Value& v : row) zero(v);
+}
+
+std::optional<std::string> readHead(HoleReader& in, CptState& s) {
+  s.LineBuffer = Value(in.readLine());
+  const std::string line = s.LineBuffer.str();
+  FieldSplitter fields(line);
+  // Fields 1 to 4 are texts.
+  Value CptState::*const texts[] = {&CptState::HoleNo, &CptState::HoleLocation, &CptState::HoleDate,
+                                    &CptState::HoleElevation};
+  int count = 0;
+  while (!fields.empty()) {
+    const std::string_view field = fields.next();
+    ++count;
+    if (count <= 4) {
+      s.*texts[count - 1] = Value(Trim(field));
+    } else if (count == 5) {
+      // Deeper holes do not fit the readings (PsSeries ends at 14.0 m).
+      const double depth = Val(field);
+      if (depth > kMaxTenths / 10.0)
+        throw ReadError(in.path(), in.line(),
+                        "钻孔深度" + clipForMessage(Trim(field)) + "米超过14.0米，本孔未读入");
+      s.HoleDepth = Value(depth);
+    } else if (count == 6) {
+      s.ProbeFactor = Value(Val(Trim(field)));
+    } else if (count == 7) {
+      s.ResultMode = Value(UCase(Trim(field)));
+    }
+  }
+  if (count < 6) return "孔位描述不准确，退出  ．．．in unit------head";
+  return std::nullopt;
+}
+
+std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
+  s.MeterCount = Value(Int(s.HoleDepth.num() + 1));
+  const std::string line = in.readLine();
+  FieldSplitter fields(line);
+  int k = 0;
+  while (!fields.empty()) {
+    const std::string_view field = fields.next();
+    if (++k > kMaxCorrections)
+      throw ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入");
+    s.ReadingCorrection[k] = Value(Val(Trim(field)));
+  }
+  if (k < s.MeterCount.num()) return "数据不够....in unit---ci";
+  return std::nullopt;
+}
+
+void readReadings(HoleReader& in, CptState& s) {
+  if (s.ProbeFactor.num() == 0) s.ProbeFactor = Value(1);
+  const double depth = s.HoleDepth.num();
+  const double factor = s.ProbeFactor.num();
+  const double meters = s.MeterCount.num();
+  for (int i = 0; i <= meters; ++i) {
+    if (i >= depth) break;
+    if (i > kMaxMetres) throw ReadError(in.path(), in.line(), "钻孔深度超过14.0米");
+    const std::string line = in.readLine();
+    s.LineBuffer = Value(line);
+    FieldSplitter fields(line);
+    const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
+    // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
+    // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
+    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
+      ++j;
+      if (j > kMaxReadings)
+        throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
+      const double reading = factor * Val(Trim(fields.next()));
+      s.Reading[i][j] = Value(reading);
+      const float js = static_cast<float>(j) * step;
+      s.PsSeries[10 * i + j] = Value(Int(reading - static_cast<double>(js) + 0.5));
+    }
+    s.LineBuffer = Value(std::string(fields.rest()));
+  }
+}
+
+}  // namespace kv::cpt

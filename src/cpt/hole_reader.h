@@ -1,0 +1,48 @@
+// Reading the holes of a data or result file: one hole at a time, forward
+// only. Each step fills the state record from the file's next lines and gives
+// back the warning the user is to see; faults in the file are ReadErrors that
+// name its line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cpt/state.h"
+#include "textio/textfile.h"
+
+namespace kv::cpt {
+
+class HoleReader {
+ public:
+  // Opens the file; throws ReadError when it cannot be opened.
+  explicit HoleReader(const std::string& path);
+  // Reads the file's heading into DataTitle, CompiledBy and CheckedBy; a
+  // ReadError leaves the fields read before it.
+  void readHeading(CptState& s);
+
+  const std::string& path() const { return in_.path(); }
+  // The line the last hole line came from (0 before the first).
+  int line() const { return line_; }
+  // True when nothing but empty lines is left: they end the file.
+  bool atEnd() const { return in_.onlyLineEndsLeft(); }
+  // The next line of the file.
+  std::string readLine();
+
+ private:
+  TextReader in_;
+  int line_ = 0;
+};
+
+// Empties the fields of one hole, keeping the file's, the sheet's and the
+// summary table's.
+void clearHole(CptState& s);
+
+// The header line: number, location, date, elevation, depth, probe factor and
+// the mode. A depth beyond 14.0 m throws; fewer than six fields give a warning.
+std::optional<std::string> readHead(HoleReader& in, CptState& s);
+// The correction line; fewer values than metres give a warning.
+std::optional<std::string> readCorrections(HoleReader& in, CptState& s);
+// One line of readings per metre, with the corrected Ps series.
+void readReadings(HoleReader& in, CptState& s);
+
+}  // namespace kv::cpt

@@ -1,0 +1,35 @@
+// The layering of a hole: the text that gives the layer count and the depths
+// of the layer bottoms ("JJ,H(1),...,H(JJ)"), its checks, and the layer means.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cpt/state.h"
+
+namespace kv::cpt {
+
+// The outcome of one layering text: accepted, or the fault that refuses it
+// with the title of its message. A wrong order in the one field after H(JJ)
+// is told but refuses nothing.
+struct LayeringCheck {
+  bool accepted = false;
+  bool extraOutOfOrder = false;
+  std::string fault;
+  std::string title = "分层深度输入错误";
+};
+
+// The fault of a depth above the one before it.
+inline const char* const kLayerOrderFault = "H(K)<H(K-1),错误.....";
+
+// Parses a layering text into LayerCount and LayerDepth and checks it. An
+// empty text is one layer down to the hole depth.
+LayeringCheck checkLayering(CptState& s, std::string_view text);
+
+// Leaves the hole without layers.
+void clearLayering(CptState& s);
+
+// LayerPs of every layer: the mean of its tenths of PsSeries, in 0.01 MPa.
+void layerMeans(CptState& s);
+
+}  // namespace kv::cpt
