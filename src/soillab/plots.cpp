@@ -14,8 +14,10 @@ namespace kv::soil {
 namespace {
 
 constexpr const char* kFace = "宋体";
-constexpr double kTextPt = 7.5;  // labels and notes
-constexpr double kTitlePt = 8.25;
+// Font sizes of a plot kFullWidth mm wide; other widths scale them, to no
+// less than kLeastScale and no more than kMostScale.
+constexpr double kTextPt = 8.25, kTitlePt = 9;
+constexpr double kFullWidth = 110, kLeastScale = 0.75, kMostScale = 1.3;
 constexpr double kMark = 1.6;   // side of a determination's mark
 constexpr double kPoint = 2.4;  // size of a mean's point
 constexpr double kTick = 1.2;
@@ -73,6 +75,27 @@ void setFont(Canvas& c, double pt) {
   c.setFontBold(false);
 }
 
+// The fonts of one plot, from its width.
+struct Fonts {
+  double text, title;
+  explicit Fonts(const Rect& a) {
+    const double k = std::clamp(a.width / kFullWidth, kLeastScale, kMostScale);
+    text = kTextPt * k;
+    title = kTitlePt * k;
+  }
+};
+
+// A text at most `room` wide: drawn smaller where the plot's font would not
+// fit it.
+void fittedText(Canvas& c, double x, double y, const std::string& s, double room, double pt,
+                Align a = Align::Left) {
+  setFont(c, pt);
+  const double w = c.textWidth(s);
+  if (w > room && room > 0) setFont(c, pt * room / w);
+  text(c, x, y, s, a);
+  setFont(c, pt);
+}
+
 // A determination's mark centred on (x, y): filled when confirmed.
 void mark(Canvas& c, double x, double y, bool filled) {
   const double h = kMark / 2;
@@ -113,11 +136,13 @@ std::pair<double, double> range(const std::vector<double>& v, double pad, double
   return {lo, hi};
 }
 
-// Ticks of a logarithmic axis (lg values) at 1..9 times the powers of ten.
+// Ticks of a logarithmic axis (lg values) at 1..9 times the powers of ten,
+// and halfway between them on an axis shorter than a third of a decade.
 std::vector<double> logTicks(double lo, double hi) {
   std::vector<double> out;
+  const double step = hi - lo < 0.35 ? 0.5 : 1;
   for (int d = static_cast<int>(std::floor(lo)); d <= static_cast<int>(std::ceil(hi)); ++d)
-    for (int m = 1; m <= 9; ++m) {
+    for (double m = 1; m < 10; m += step) {
       const double v = m * std::pow(10.0, d);
       const double l = std::log10(v);
       if (l >= lo && l <= hi) out.push_back(v);
@@ -152,23 +177,37 @@ void axes(Canvas& c, const Frame& f, bool logX, const std::vector<double>& xTick
   }
 }
 
-// The plotting frame inside an area: room for the title above, the tick
-// labels and the axis title below and the tick labels at the left.
-Frame frameIn(Canvas& c, const Rect& a, int noteLines) {
-  setFont(c, kTextPt);
+// The plotting frame inside an area: room above for the title and the y
+// axis's name, below for the tick labels, the x axis's name and the notes,
+// at the left for the tick labels.
+Frame frameIn(Canvas& c, const Rect& a, int noteLines, const Fonts& fonts) {
+  setFont(c, fonts.text);
   const double th = c.textHeight();
   Frame f;
   f.left = a.left + c.textWidth("0000") + 1.5;
   f.right = a.left + a.width - 2;
-  f.top = a.top + 1.5 * th + 1;
-  f.bottom = a.top + a.height - (2 + noteLines) * th - 1.5;
+  f.top = a.top + 2.2 * th + 1.5;
+  f.bottom = a.top + a.height - (2 + noteLines) * th - 2.5;
   return f;
 }
 
-void title(Canvas& c, const Rect& a, const std::string& s) {
-  setFont(c, kTitlePt);
-  text(c, a.left + a.width / 2, a.top, s, Align::Center);
-  setFont(c, kTextPt);
+// The title over the area and the names of the axes.
+void titles(Canvas& c, const Rect& a, const Frame& f, const Fonts& fonts, const std::string& title,
+            const std::string& xName, const std::string& yName) {
+  fittedText(c, a.left + a.width / 2, a.top, title, a.width, fonts.title, Align::Center);
+  setFont(c, fonts.text);
+  const double th = c.textHeight();
+  text(c, a.left + 0.5, f.top - th - 0.3, yName);
+  text(c, (f.left + f.right) / 2, f.bottom + 1 + th, xName, Align::Center);
+}
+
+// Lines of notes from y down, each fitted to the area's width.
+void notesAt(Canvas& c, const Rect& a, double y, const std::vector<std::string>& notes,
+             const Fonts& fonts) {
+  for (const std::string& n : notes) {
+    fittedText(c, a.left + 1, y, n, a.width - 2, fonts.text);
+    y += c.textHeight();
+  }
 }
 
 bool usable(const LimitPoints& p) {
@@ -206,8 +245,9 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
     notes.insert(notes.begin(), "平均点偏离直线最大 " + Format(worst, "##0.000") + " (lg mm)");
   }
 
-  title(c, a, "液塑限联合测定 lg h - lg w");
-  Frame f = frameIn(c, a, static_cast<int>(notes.size()) + 1);
+  const Fonts fonts(a);
+  Frame f = frameIn(c, a, static_cast<int>(notes.size()) + 1, fonts);
+  const double th = c.textHeight();
 
   // The points to show, in lg: the six determinations, the means, the limits.
   std::vector<double> xs, ys;
@@ -235,11 +275,18 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
   if (ys.empty()) ys = {0.0, 1.5};
   std::tie(f.x0, f.x1) = range(xs, 0.03, 0.2);
   std::tie(f.y0, f.y1) = range(ys, 0.06, 0.4);
+  if (fit) {
+    // A text line and a little between the frame and the lines at 20 mm and
+    // hp, for their labels.
+    for (int i = 0; i < 3; ++i) {
+      const double lgPerMm = (f.y1 - f.y0) / (f.bottom - f.top), room = (th + 1.5) * lgPerMm;
+      f.y1 = std::max(f.y1, 1.3 + room);
+      f.y0 = std::min(f.y0, p.hp.num() - room);
+    }
+  }
 
   axes(c, f, true, logTicks(f.x0, f.x1), true, logTicks(f.y0, f.y1));
-  const double th = c.textHeight();
-  text(c, (f.left + f.right) / 2, f.bottom + 0.5 + th, "含水率 w (%)", Align::Center);
-  text(c, f.left + kTick + 0.8, f.top + 0.5, "h (mm)");
+  titles(c, a, f, fonts, "液塑限联合测定 lg h - lg w", "含水率 w (%)", "h (mm)");
 
   for (const Det& d : dets) mark(c, f.px(d.x), f.py(d.y), d.filled);
   if (hasLimits) {
@@ -262,43 +309,47 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
       double x, y;
       std::string level, name;
     };
+    // The line rises to the right: the level's name goes above its line
+    // where the fit line is below it (20 mm at the left, hp at the right),
+    // the limit below its line right of the drop, or above it left of the
+    // drop where the frame ends.
     for (const Crossing& k :
          {Crossing{p.X, 1.3, "20mm", "WL=" + wl},
           Crossing{p.xp, p.hp.num(), "hp=" + Format(p.hho, "##0.00") + "mm", "WP=" + wp}}) {
       const double y = f.py(k.y), x = f.px(k.x);
       c.line(f.left, y, f.right, y);
       c.line(x, y, x, f.bottom);
-      text(c, f.right - 0.8, y - th - 0.3, k.level, Align::Right);
-      // Right of its drop line, or left of it where the frame ends.
+      if (k.y == 1.3)
+        text(c, f.left + kTick + 0.8, y - th - 0.3, k.level);
+      else
+        text(c, f.right - 0.8, y - th - 0.3, k.level, Align::Right);
       if (x + 0.8 + c.textWidth(k.name) <= f.right)
         text(c, x + 0.8, y + 0.3, k.name);
       else
-        text(c, x - 0.8, y + 0.3, k.name, Align::Right);
+        text(c, x - 0.8, y - th - 0.3, k.name, Align::Right);
     }
   } else {
-    setFont(c, kTitlePt);
-    text(c, (f.left + f.right) / 2, (f.top + f.bottom) / 2 - c.textHeight() / 2, "无有效液塑限",
-         Align::Center);
-    setFont(c, kTextPt);
+    fittedText(c, (f.left + f.right) / 2, (f.top + f.bottom) / 2 - th / 2, "无有效液塑限",
+               f.right - f.left, fonts.title, Align::Center);
   }
 
-  // The legend of the marks, then the notes.
-  double y = f.bottom + 0.5 + 2 * th;
+  // The legend of the marks, smaller where the area is narrow, then the notes.
+  const double y = f.bottom + 1.5 + 2 * th;
+  const char* names[] = {"确认", "未确认", "组平均", "合并点"};
+  double need = 0;
+  for (const char* n : names) need += kPoint + 0.6 + c.textWidth(n) + 2;
+  if (need > a.width - 2) setFont(c, fonts.text * (a.width - 2) / need);
   double x = a.left + 1;
-  const double mid = y + th / 2;
   for (int i = 0; i < 4; ++i) {
-    const double cx = x + kPoint / 2;
+    const double cx = x + kPoint / 2, mid = y + th / 2;
     if (i < 2) mark(c, cx, mid, i == 0);
     if (i == 2) diamond(c, cx, mid);
     if (i == 3) cross(c, cx, mid);
-    const char* names[] = {"确认", "未确认", "组平均", "合并点"};
     text(c, x + kPoint + 0.6, y, names[i]);
     x += kPoint + 0.6 + c.textWidth(names[i]) + 2;
   }
-  for (const std::string& n : notes) {
-    y += th;
-    text(c, a.left + 1, y, n);
-  }
+  setFont(c, fonts.text);
+  notesAt(c, a, y + th, notes, fonts);
 }
 
 void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
@@ -310,8 +361,8 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
     notes.push_back("WL(76)=" + Format(r.ResWL76, "##0.00") + "  Ip(76)=" +
                     Format(r.ResIP76, "##0.00") + "  IL(76)=" + Format(r.ResIL76, "##0.00"));
   }
-  title(c, a, "塑性图 Ip - WL");
-  Frame f = frameIn(c, a, static_cast<int>(notes.size()));
+  const Fonts fonts(a);
+  Frame f = frameIn(c, a, static_cast<int>(notes.size()), fonts);
   f.x0 = 0;
   f.x1 = 100;
   f.y0 = 0;
@@ -328,9 +379,8 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   for (double v = f.x0; v <= f.x1; v += 10) xt.push_back(v);
   for (double v = f.y0; v <= f.y1; v += 10) yt.push_back(v);
   axes(c, f, false, xt, false, yt);
+  titles(c, a, f, fonts, "塑性图 Ip - WL", "液限 WL (%)", "Ip (%)");
   const double th = c.textHeight();
-  text(c, (f.left + f.right) / 2, f.bottom + 0.5 + th, "液限 WL (%)", Align::Center);
-  text(c, f.left + kTick + 0.8, f.top + 0.5, "Ip (%)");
 
   // The lines of the classification: the A line, Ip = 10 and WL = 50.
   c.setDrawWidth(2);
@@ -338,27 +388,45 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   c.setDrawWidth(1);
   f.clippedLine(c, f.x0, 10, f.x1, 10);
   f.clippedLine(c, 50, f.y0, 50, f.y1);
-  // Below the A line, near its upper end.
-  const double aAt = f.x1 - 0.12 * (f.x1 - f.x0);
-  text(c, f.px(aAt) + 1, f.py(0.73 * (aAt - 20)) + 0.5, "A线");
+  // Above the A line, a third of the way up, where it rises from the left.
+  const double aAt = std::min(f.x1, 20 + (f.y1 / 3) / 0.73);
+  text(c, f.px(aAt) - 1, f.py(0.73 * (aAt - 20)) - th - 0.3, "A线", Align::Right);
 
-  // Zone names in the corners of their zones.
+  // Zone names in their zones, in a font small enough for half the frame:
+  // the clays at the top on either side of WL = 50, the low silt under
+  // Ip = 10, the high silt under the A line at the right, or at the bottom
+  // where that would leave its zone.
+  const char* zones[] = {"低液限粘土CL", "高液限粘土CH", "高液限粉土MH", "低液限粉土ML"};
+  double widest = 0;
+  for (const char* z : zones) widest = std::max(widest, c.textWidth(z));
+  const double half = std::min(f.px(50) - f.left, f.right - f.px(50)) - 2;
+  if (widest > half) setFont(c, fonts.text * half / widest);
+  const double zh = c.textHeight();
   const double x50 = f.px(50), y10 = f.py(10);
-  text(c, x50 - 1, f.top + 0.8, "低液限粘土CL", Align::Right);
-  text(c, x50 + 1, f.top + 0.8, "高液限粘土CH");
-  text(c, f.right - 1, f.bottom - th - 0.8, "高液限粉土MH", Align::Right);
-  text(c, f.left + kTick + 0.8, std::min(y10 + 0.5, f.bottom - th - 0.8), "低液限粉土ML");
+  text(c, x50 - 1, f.top + 0.8, zones[0], Align::Right);
+  text(c, x50 + 1, f.top + 0.8, zones[1]);
+  const double mhLeft = f.right - 1 - c.textWidth(zones[2]);
+  const double mhWl = f.x0 + (mhLeft - f.left) / (f.right - f.left) * (f.x1 - f.x0);
+  const double underA = f.py(std::min(f.y1, 0.73 * (mhWl - 20))) + 0.5;
+  const double bottom = f.bottom - zh - 0.8;
+  text(c, f.right - 1, mhWl >= 50 && underA < bottom ? underA : bottom, zones[2], Align::Right);
+  // The low silt's name left of where the A line crosses its bottom edge.
+  const double mlTop = std::min(y10 + 0.5, bottom), mlLeft = f.left + kTick + 0.8;
+  const double mlIp = f.y0 + (f.bottom - mlTop - zh) / (f.bottom - f.top) * (f.y1 - f.y0);
+  fittedText(c, mlLeft, mlTop, zones[3], f.px(20 + std::max(0.0, mlIp) / 0.73) - 0.8 - mlLeft,
+             c.fontSize());
+  setFont(c, fonts.text);
 
   if (derived) {
     const double x = f.px(wl), y = f.py(ip);
     mark(c, x, y, true);
-    text(c, x + 1.5, y - th - 0.3, "(" + Format(wl, "##0.00") + ", " + Format(ip, "##0.00") + ")");
+    const std::string at = "(" + Format(wl, "##0.00") + ", " + Format(ip, "##0.00") + ")";
+    if (x + 1.5 + c.textWidth(at) <= f.right)
+      text(c, x + 1.5, y - th - 0.3, at);
+    else
+      text(c, x - 1.5, y - th - 0.3, at, Align::Right);
   }
-  double y = f.bottom + 0.5 + 2 * th;
-  for (const std::string& n : notes) {
-    text(c, a.left + 1, y, n);
-    y += th;
-  }
+  notesAt(c, a, f.bottom + 1.5 + 2 * th, notes, fonts);
 }
 
 void Draw_Soil_Plots(Canvas& c, const Rect& a, const SoilPlotState& s) {

@@ -56,7 +56,9 @@ void SoilWindow::declareControls() {
 
   // The sample's plots beside the check frame; declared first, so that the
   // frames lie above it where a small screen makes them meet.
-  add(K::Drawing, "picplots", -1, "", "", {kPlotsLeft, 10, 3600, 7092}).backColor = 0xFFFFFF;
+  Control& plots = add(K::Drawing, "picplots", -1, "", "", {kPlotsLeft, 10, 3600, 7092});
+  plots.backColor = 0xFFFFFF;
+  plots.accessibleName = "液塑限图与塑性图";
   f.setVisible("picplots", false);
   f.onPaint("picplots", [this](Canvas& c, double width, double height) {
     Draw_Soil_Plots(c, {0, 0, width, height}, plotState());
@@ -208,7 +210,9 @@ void SoilWindow::onResize() {
   // edge, under the command frame that "使用命令按钮" hides.
   double width = form_.width - main.width - 240 - kPlotsLeft;
   if (width < kPlotsMinWidth) width = std::max(kPlotsMinWidth, form_.width - 120 - kPlotsLeft);
-  form_.setGeometry("picplots", {kPlotsLeft, 10, width, std::max(3600.0, form_.height - 130)});
+  // As tall as the two plots side by side need, or the check frame.
+  const double height = std::min(form_.height - 130, std::max(7092.0, 0.55 * width));
+  form_.setGeometry("picplots", {kPlotsLeft, 10, width, std::max(3600.0, height)});
 }
 
 void SoilWindow::mnumenu_button() {
