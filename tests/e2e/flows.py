@@ -280,15 +280,15 @@ def screens_flow(p, work, expected):
     all_shown_inside(s, ["存入文件", "不存盘", "塑液限含水量 第6行 确认", "天然含水量 第6行 确认",
                          "液塑限图与塑性图"])
     keep_screen("soil-checking.png")
-    p.keys("Escape")  # 不存盘
     # The plots stay beside the closed check frame, the plasticity chart
     # with the sample once it is stored.
-    p.press(s, "计算(下一个)")
     p.press(s, "存入文件")
     choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
     k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
     all_shown_inside(s, ["液塑限图与塑性图"])
     keep_screen("soil-stored.png")
+    p.press(s, "计算(下一个)")
+    p.keys("Escape")  # 不存盘
     p.press(s, "退出")
     p.gone(SOIL)
 
