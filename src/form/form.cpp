@@ -72,9 +72,9 @@ void Form::onPaint(const std::string& key, Painter p) {
   painters_[key] = std::move(p);
 }
 
-void Form::paint(const std::string& key, Canvas& c, double width, double height) const {
+void Form::paint(const std::string& key, Canvas& c, double areaWidth, double areaHeight) const {
   auto it = painters_.find(key);
-  if (it != painters_.end() && it->second) it->second(c, width, height);
+  if (it != painters_.end() && it->second) it->second(c, areaWidth, areaHeight);
 }
 
 void Form::repaint(const std::string& key) {

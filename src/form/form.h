@@ -142,13 +142,13 @@ class Form {
   void onClose(Handler h) { closeHandler_ = std::move(h); }
 
   // --- drawing areas ---
-  // A Drawing control's painter: draws its picture on c, an area of width x
-  // height millimetres from (0, 0). The view calls it whenever it shows the
-  // control, at the size it shows it.
-  using Painter = std::function<void(Canvas& c, double width, double height)>;
+  // A Drawing control's painter: draws its picture on c, an area of
+  // areaWidth x areaHeight millimetres from (0, 0). The view calls it
+  // whenever it shows the control, at the size it shows it.
+  using Painter = std::function<void(Canvas& c, double areaWidth, double areaHeight)>;
   void onPaint(const std::string& key, Painter p);
   // Draws the control's picture on c; nothing without a painter.
-  void paint(const std::string& key, Canvas& c, double width, double height) const;
+  void paint(const std::string& key, Canvas& c, double areaWidth, double areaHeight) const;
   // The picture changed: the view draws it again.
   void repaint(const std::string& key);
 

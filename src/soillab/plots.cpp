@@ -85,13 +85,18 @@ struct Fonts {
   }
 };
 
-// A text at most `room` wide: drawn smaller where the plot's font would not
-// fit it.
+// A font shrunk by a factor to make a text fit, but not below 70 % nor below
+// 5 points: smaller would not be read (and a screen draws no smaller).
+double shrunk(double pt, double factor) {
+  return std::max(pt * std::min(factor, 1.0), std::max(5.0, 0.7 * pt));
+}
+
+// A text at most `room` wide where the font may shrink that far.
 void fittedText(Canvas& c, double x, double y, const std::string& s, double room, double pt,
                 Align a = Align::Left) {
   setFont(c, pt);
   const double w = c.textWidth(s);
-  if (w > room && room > 0) setFont(c, pt * room / w);
+  if (w > room) setFont(c, shrunk(pt, std::max(room, 0.0) / w));
   text(c, x, y, s, a);
   setFont(c, pt);
 }
@@ -150,31 +155,61 @@ std::vector<double> logTicks(double lo, double hi) {
   return out;
 }
 
-// Axes with ticks and labels, leaving out a label that would touch the one
-// before it. Logarithmic axes take lg values as their range.
+// How much a tick's label matters: powers of ten first, then 2 and 5 times
+// them, then the rest; on a linear axis every other step of ten first.
+int labelRank(double v, bool logarithmic) {
+  if (!logarithmic) return std::fmod(std::fabs(v), 20) == 0 ? 0 : 1;
+  const double m = std::round(v / std::pow(10.0, std::floor(std::log10(v) + 1e-9)) * 10) / 10;
+  if (m == 1) return 0;
+  if (m == 2 || m == 5) return 1;
+  return m == 3 ? 2 : 3;
+}
+
+// Places on one axis the tick labels that fit: by rank, each where it keeps
+// a gap to those already placed. Each label is a span [from, to] along the
+// axis around its tick.
+std::vector<bool> labelsThatFit(const std::vector<double>& ticks, bool logarithmic,
+                                const std::vector<std::pair<double, double>>& spans, double gap) {
+  std::vector<bool> shown(ticks.size(), false);
+  for (int rank = 0; rank <= 3; ++rank)
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      if (labelRank(ticks[i], logarithmic) != rank) continue;
+      bool free = true;
+      for (std::size_t j = 0; j < ticks.size() && free; ++j)
+        free = !shown[j] || spans[i].second + gap <= spans[j].first ||
+               spans[j].second + gap <= spans[i].first;
+      shown[i] = free;
+    }
+  return shown;
+}
+
+// Axes with ticks and labels, leaving out labels that would touch others.
+// Logarithmic axes take lg values as their range.
 void axes(Canvas& c, const Frame& f, bool logX, const std::vector<double>& xTicks, bool logY,
           const std::vector<double>& yTicks) {
   c.setDrawWidth(1);
   c.box(f.left, f.top, f.right, f.bottom);
   const double th = c.textHeight();
-  double lastRight = -1e9;
+  std::vector<std::pair<double, double>> spans;
   for (double v : xTicks) {
-    const double x = f.px(logX ? std::log10(v) : v);
+    const double x = f.px(logX ? std::log10(v) : v), w = c.textWidth(shortNumber(v));
     c.line(x, f.bottom, x, f.bottom - kTick);
-    const std::string s = shortNumber(v);
-    const double w = c.textWidth(s);
-    if (x - w / 2 < lastRight + 0.8) continue;
-    text(c, x, f.bottom + 0.5, s, Align::Center);
-    lastRight = x + w / 2;
+    spans.emplace_back(x - w / 2, x + w / 2);
   }
-  double lastTop = 1e9;
+  std::vector<bool> shown = labelsThatFit(xTicks, logX, spans, 0.8);
+  for (std::size_t i = 0; i < xTicks.size(); ++i)
+    if (shown[i])
+      text(c, (spans[i].first + spans[i].second) / 2, f.bottom + 0.5, shortNumber(xTicks[i]),
+           Align::Center);
+  spans.clear();
   for (double v : yTicks) {
     const double y = f.py(logY ? std::log10(v) : v);
     c.line(f.left, y, f.left + kTick, y);
-    if (y + th / 2 > lastTop - 0.3) continue;
-    text(c, f.left - 0.8, y - th / 2, shortNumber(v), Align::Right);
-    lastTop = y - th / 2;
+    spans.emplace_back(y - th / 2, y + th / 2);
   }
+  shown = labelsThatFit(yTicks, logY, spans, 0.3);
+  for (std::size_t i = 0; i < yTicks.size(); ++i)
+    if (shown[i]) text(c, f.left - 0.8, spans[i].first, shortNumber(yTicks[i]), Align::Right);
 }
 
 // The plotting frame inside an area: room above for the title and the y
@@ -338,7 +373,7 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
   const char* names[] = {"确认", "未确认", "组平均", "合并点"};
   double need = 0;
   for (const char* n : names) need += kPoint + 0.6 + c.textWidth(n) + 2;
-  if (need > a.width - 2) setFont(c, fonts.text * (a.width - 2) / need);
+  setFont(c, shrunk(fonts.text, (a.width - 2) / need));
   double x = a.left + 1;
   for (int i = 0; i < 4; ++i) {
     const double cx = x + kPoint / 2, mid = y + th / 2;
@@ -400,7 +435,7 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   double widest = 0;
   for (const char* z : zones) widest = std::max(widest, c.textWidth(z));
   const double half = std::min(f.px(50) - f.left, f.right - f.px(50)) - 2;
-  if (widest > half) setFont(c, fonts.text * half / widest);
+  setFont(c, shrunk(fonts.text, half / widest));
   const double zh = c.textHeight();
   const double x50 = f.px(50), y10 = f.py(10);
   text(c, x50 - 1, f.top + 0.8, zones[0], Align::Right);
@@ -420,11 +455,16 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   if (derived) {
     const double x = f.px(wl), y = f.py(ip);
     mark(c, x, y, true);
+    // On the side away from the A line (a clay lies above it, so left), or
+    // the other side where the frame ends.
     const std::string at = "(" + Format(wl, "##0.00") + ", " + Format(ip, "##0.00") + ")";
-    if (x + 1.5 + c.textWidth(at) <= f.right)
-      text(c, x + 1.5, y - th - 0.3, at);
-    else
+    const double w = c.textWidth(at);
+    const bool clay = r.SoilClass.str().find('C') != std::string::npos;
+    const bool left = clay ? x - 1.5 - w >= f.left : x + 1.5 + w > f.right;
+    if (left)
       text(c, x - 1.5, y - th - 0.3, at, Align::Right);
+    else
+      text(c, x + 1.5, y - th - 0.3, at);
   }
   notesAt(c, a, f.bottom + 1.5 + 2 * th, notes, fonts);
 }

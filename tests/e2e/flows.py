@@ -288,6 +288,8 @@ def screens_flow(p, work, expected):
     all_shown_inside(s, ["液塑限图与塑性图"])
     keep_screen("soil-stored.png")
     p.press(s, "计算(下一个)")
+    k.wait_for("the check frame's first box focused",
+               lambda: (p.focused(s) or s).name == "里程桩号:")
     p.keys("Escape")  # 不存盘
     p.press(s, "退出")
     p.gone(SOIL)
