@@ -9,8 +9,8 @@ namespace {
 
 const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
 const Font kRowLabelFont{"MS Sans Serif", 9, false};
-// The plots' panel: right of the check frame (left 40, 8172 wide), at least
-// this wide and this far from the window's bottom edge.
+// The plots' panel: right of the check frame (left 40, 8172 wide), and at
+// least this wide.
 constexpr double kPlotsLeft = 40 + 8172 + 120;
 constexpr double kPlotsMinWidth = 3600;
 
