@@ -299,7 +299,7 @@ const std::initializer_list<std::string> kSample = {
     "3,45,40", "4,45,40", "5,45,40", "6,48,40",    "5,10,18",  "5,10,18", "1,46,40",
     "2,46,40", "3,53,45", "4,53,45", "5,48,40",    "6,48.8,40"};
 
-TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndGoesWithTheNextRound) {
+TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
   standardLibraries();
   EXPECT_FALSE(form().at("picplots").visible);
   firstSample(kSample);
@@ -326,7 +326,11 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndGoesWithTheNextRound) {
     EXPECT_GT(meanOfGroup2(d).x, xs[4].x + 0.1);
     EXPECT_LT(meanOfGroup2(d).x, xs[5].x - 0.1);
   }
+  // The view draws the panel again whenever the model says so.
+  int redraws = 0;
+  form().observe([&redraws](const Control& c) { redraws += c.key() == "picplots"; });
   form().click("chksyx(5)");
+  EXPECT_EQ(redraws, 1);
   RecordingCanvas after = paint();
   EXPECT_TRUE(hasText(after, "WL=41.14"));
   EXPECT_TRUE(hasText(after, "WP=24.40"));
@@ -342,8 +346,20 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndGoesWithTheNextRound) {
     EXPECT_NEAR(meanOfGroup2(d).x, xs.back().x, 1e-4);
     EXPECT_NEAR(meanOfGroup2(d).y, xs.back().y, 1e-6);
   }
-  form().click("cmdnosave");
+  // Stored: the check frame closes, the panel stays, and the plasticity
+  // chart shows the sample with its name.
+  EXPECT_FALSE(hasText(after, "(41.14, 16.75)"));
+  dialogs.open(path("S.CSV"));
+  form().click("cmdsavetofile");
+  EXPECT_EQ(redraws, 2);
+  EXPECT_FALSE(form().at("Framcheckresult").visible);
   EXPECT_TRUE(form().at("picplots").visible);
+  RecordingCanvas saved = paint();
+  // Ip from the unrounded limits: 41.1421 - 24.3950 = 16.7471 (the rounded
+  // 41.14 and 24.40 would give 16.74).
+  EXPECT_TRUE(hasText(saved, "(41.14, 16.75)"));
+  EXPECT_EQ(Format(st().ResIP, "##0.00"), "16.75");
+  EXPECT_TRUE(hasText(saved, "低液限粘土CL  " + st().SoilState));
   form().click("cmdmain_next");
   EXPECT_FALSE(form().at("picplots").visible);
 }
