@@ -452,6 +452,14 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
              c.fontSize());
   setFont(c, fonts.text);
 
+  // A sample whose limits were not found will have no point here.
+  const double limitWL = r.LimitWL.num(), limitWP = r.LimitWP;
+  if (!derived &&
+      (isZero(r.HasLimits) || limitWL == 0 || limitWL == 1 || limitWP == 0 || limitWP == 1))
+    fittedText(c, (f.left + f.right) / 2, (f.top + f.bottom) / 2 - th / 2, "无有效液塑限",
+               f.right - f.left, fonts.title, Align::Center);
+  setFont(c, fonts.text);
+
   if (derived) {
     const double x = f.px(wl), y = f.py(ip);
     mark(c, x, y, true);

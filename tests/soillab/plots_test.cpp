@@ -231,6 +231,17 @@ TEST(PlasticityChart, TheExampleLiesInItsZoneWithTheConeValuesOf76g) {
     const Drawn d(c);
     EXPECT_TRUE(d.filled.empty());
     EXPECT_FALSE(hasText(c, "低液限粘土CL  可塑"));
+    EXPECT_FALSE(hasText(c, "无有效液塑限"));
+  }
+  for (auto [wl, wp] : {std::pair{0.0, 0.0f}, std::pair{1.0, 1.0f}}) {
+    // Limits not found: the chart says it will show no point.
+    SoilRecord none = s;
+    none.LimitWL = Value(wl);
+    none.LimitWP = wp;
+    Derive_Indices(none);
+    RecordingCanvas c = plasticity(none);
+    EXPECT_TRUE(hasText(c, "无有效液塑限")) << wl;
+    EXPECT_TRUE(Drawn(c).filled.empty());
   }
   ASSERT_TRUE(Derive_Indices(s));
   RecordingCanvas c = plasticity(s);
