@@ -478,14 +478,31 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
 }
 
 void Draw_Soil_Plots(Canvas& c, const Rect& a, const SoilPlotState& s) {
-  // Two cells, each plot kept from growing much longer one way than the
-  // other, at the top left of its cell.
-  const bool sideBySide = a.width >= a.height;
-  const double cw = sideBySide ? a.width / 2 : a.width, ch = sideBySide ? a.height : a.height / 2;
-  const double w = std::min(cw, 1.6 * ch), h = std::min(ch, 1.1 * w);
-  Draw_Cone_Plot(c, {a.left, a.top, w, h}, s);
+  // Side by side or one above the other, whichever gives the wider plots
+  // (the larger letters) up to full size, then the larger; each plot kept
+  // from growing much longer one way than the other, at the top left of its
+  // cell.
+  struct Layout {
+    bool sideBySide;
+    double cw, ch, w, h;
+  };
+  auto layout = [&a](bool sideBySide) {
+    Layout l{sideBySide, sideBySide ? a.width / 2 : a.width, sideBySide ? a.height : a.height / 2,
+             0, 0};
+    l.w = std::min(l.cw, 1.6 * l.ch);
+    l.h = std::min(l.ch, 1.1 * l.w);
+    return l;
+  };
+  const Layout across = layout(true), down = layout(false);
+  const double full = kFullWidth * kMostScale;
+  auto better = [full](const Layout& x, const Layout& y) {
+    const double wx = std::min(x.w, full), wy = std::min(y.w, full);
+    return wx != wy ? wx > wy : x.w * x.h >= y.w * y.h;
+  };
+  const Layout& l = better(across, down) ? across : down;
+  Draw_Cone_Plot(c, {a.left, a.top, l.w, l.h}, s);
   Draw_Plasticity_Chart(
-      c, {sideBySide ? a.left + cw : a.left, sideBySide ? a.top : a.top + ch, w, h}, s);
+      c, {l.sideBySide ? a.left + l.cw : a.left, l.sideBySide ? a.top : a.top + l.ch, l.w, l.h}, s);
 }
 
 }  // namespace kv::soil

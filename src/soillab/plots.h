@@ -30,8 +30,8 @@ void Draw_Cone_Plot(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
 // The plasticity chart: Ip against WL with the classification's lines and
 // zones, and the sample's point once its indices are derived.
 void Draw_Plasticity_Chart(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
-// Both plots in one area: side by side when it is wider than tall, one above
-// the other otherwise.
+// Both plots in one area: side by side or one above the other, whichever
+// lets them be drawn larger.
 void Draw_Soil_Plots(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
 
 }  // namespace kv::soil

@@ -210,9 +210,7 @@ void SoilWindow::onResize() {
   // edge, under the command frame that "使用命令按钮" hides.
   double width = form_.width - main.width - 240 - kPlotsLeft;
   if (width < kPlotsMinWidth) width = std::max(kPlotsMinWidth, form_.width - 120 - kPlotsLeft);
-  // As tall as the two plots side by side need, or the check frame.
-  const double height = std::min(form_.height - 130, std::max(7092.0, 0.55 * width));
-  form_.setGeometry("picplots", {kPlotsLeft, 10, width, std::max(3600.0, height)});
+  form_.setGeometry("picplots", {kPlotsLeft, 10, width, std::max(3600.0, form_.height - 130)});
 }
 
 void SoilWindow::mnumenu_button() {
