@@ -268,7 +268,7 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
       // In percent to six places, so 0.32 and 0.34 are 2 points apart, not more.
       const double d = std::round(1e8 * std::fabs(r.SyxW[k].num() - r.SyxW[k + 1].num())) / 1e6;
       if (d > 2)
-        notes.push_back("警告：第" + shortNumber(static_cast<double>(g + 1)) + "组两含水率相差" +
+        notes.push_back("警告：第" + std::to_string(g + 1) + "组两含水率相差" +
                         Format(d, "##0.00") + "%，超过2%");
     }
   if (fit && p.x[2].num() != p.x0) {
@@ -306,6 +306,9 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
     ys.push_back(1.3);
     ys.push_back(p.hp.num());
   }
+  // Only finite values can be placed on the axes.
+  std::erase_if(xs, [](double v) { return !std::isfinite(v); });
+  std::erase_if(ys, [](double v) { return !std::isfinite(v); });
   if (xs.empty()) xs = {1.0, 2.0};
   if (ys.empty()) ys = {0.0, 1.5};
   std::tie(f.x0, f.x1) = range(xs, 0.03, 0.2);
