@@ -220,6 +220,16 @@ def all_shown_inside(w, names):
             raise AssertionError("%s is cut off or missing in %s" % (name, w.name))
 
 
+KEEP = None
+
+
+def keep_screen(name):
+    """With --keep: the screen as it is now, to look at afterwards."""
+    if KEEP:
+        time.sleep(0.5)
+        k.screenshot(os.path.join(KEEP, name))
+
+
 def screens_flow(p, work, expected):
     """The screen and focus rules at one screen setting."""
     launcher = p.window("Korvane")
@@ -267,7 +277,19 @@ def screens_flow(p, work, expected):
     p.press(s, "计    算")
     k.wait_for("the check frame's first box focused",
                lambda: (p.focused(s) or s).name == "里程桩号:")
-    all_shown_inside(s, ["存入文件", "不存盘", "塑液限含水量 第6行 确认", "天然含水量 第6行 确认"])
+    all_shown_inside(s, ["存入文件", "不存盘", "塑液限含水量 第6行 确认", "天然含水量 第6行 确认",
+                         "液塑限图与塑性图"])
+    keep_screen("soil-checking.png")
+    # The plots stay beside the closed check frame, the plasticity chart
+    # with the sample once it is stored.
+    p.press(s, "存入文件")
+    choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
+    k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
+    all_shown_inside(s, ["液塑限图与塑性图"])
+    keep_screen("soil-stored.png")
+    p.press(s, "计算(下一个)")
+    k.wait_for("the check frame's first box focused",
+               lambda: (p.focused(s) or s).name == "里程桩号:")
     p.keys("Escape")  # 不存盘
     p.press(s, "退出")
     p.gone(SOIL)
@@ -281,6 +303,8 @@ def main():
     ap.add_argument("--expected", required=True)
     ap.add_argument("--keep", default=None)
     a = ap.parse_args()
+    global KEEP
+    KEEP = a.keep
     work = tempfile.mkdtemp(prefix="korvane_e2e_")
     shutil.copy(os.path.join(a.examples, "CPT-SAMPLE.DAT"), os.path.join(work, "CPT.DAT"))
     shutil.copy(os.path.join(a.examples, "SOIL-SAMPLE.DAT"), os.path.join(work, "SOIL.DAT"))

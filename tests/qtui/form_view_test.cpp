@@ -80,6 +80,40 @@ TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
   EXPECT_EQ(picture->geometry(), QRect(QPoint(0, 0), view.client()->size()));
 }
 
+// A drawing area shows the model's picture, drawn at the size the view shows
+// it, and drawn anew when the model says it changed or the area is resized.
+TEST(DrawingView, PaintsThePictureAtTheSizeShownAndAgainOnChange) {
+  testing::app();
+  Form form("frmdraw", Unit::Millimetres);
+  form.width = 150;
+  form.height = 90;
+  form.add(makeControl(ControlKind::Drawing, "picplot", "", "", {10, 10, 50, 40}));
+  int lines = 1;
+  std::vector<std::pair<double, double>> sizes;
+  form.onPaint("picplot", [&](Canvas& c, double w, double h) {
+    sizes.emplace_back(w, h);
+    for (int i = 0; i < lines; ++i) c.line(0, i, w, i);
+  });
+  FormView view(form);
+  view.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  auto* area = dynamic_cast<ScreenCanvas*>(view.findChild<QWidget*>(QStringLiteral("picplot")));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->size(), QSize(mmX(view, 50), mmY(view, 40)));
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_NEAR(sizes.back().first, 50, 0.3);
+  EXPECT_NEAR(sizes.back().second, 40, 0.3);
+  EXPECT_EQ(area->itemCount(), 1u);
+
+  lines = 3;
+  form.repaint("picplot");
+  EXPECT_EQ(area->itemCount(), 3u) << "the old picture is cleared first";
+  form.setGeometry("picplot", {10, 10, 120, 60});
+  EXPECT_NEAR(sizes.back().first, 120, 0.3);
+  EXPECT_NEAR(sizes.back().second, 60, 0.3);
+  EXPECT_EQ(area->itemCount(), 3u);
+}
+
 TEST(LauncherView, ClickReachesTheModelAndModelChangesReachTheButton) {
   testing::app();
   shell::Launcher launcher(KORVANE_PROGRAMDIR);
