@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -753,18 +754,27 @@ std::string readWholeFile(const std::string& path) {
   return std::string(TextReader(path).bytes());
 }
 
-void replaceFile(const std::string& path, std::string_view bytes) {
+void replaceFile(const std::string& name, std::string_view bytes) {
   ignoreFileSizeSignal();
+  // Through a symbolic link, the file it names is replaced, not the link.
+  std::string path = name;
+  struct stat link;
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(name.c_str(), nullptr)) {
+      path = target;
+      std::free(target);
+    }
+  }
   struct stat old;
   const bool existed = ::stat(path.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode))
-    throw WriteError(path, "无法写入：" + notRegular(old.st_mode));
+    throw WriteError(name, "无法写入：" + notRegular(old.st_mode));
   std::string temp = path + ".XXXXXX.part";
   const int fd = ::mkstemps(temp.data(), 5);
-  if (fd < 0) throw WriteError(path, "无法在文件所在的文件夹中写入：" + systemErrorText(errno));
+  if (fd < 0) throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(errno));
   auto fail = [&](int err) {
     ::unlink(temp.c_str());
-    throw WriteError(path, "写入失败：" + systemErrorText(err) + "；原有文件未改动");
+    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动");
   };
   // mkstemps makes the file for its owner alone; it takes the old file's
   // bits, or those a new file would have.

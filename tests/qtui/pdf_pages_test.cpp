@@ -113,6 +113,12 @@ TEST_F(PdfPages, AddedPagesLeaveThePagesBeforeThemAsTheyWere) {
     }
   }
   EXPECT_NE(pictures[0], pictures[1]) << "the pictures tell pages apart";
+
+  // Through a symbolic link the file it names grows; the link stays.
+  fs::create_symlink(pdf, path("link.pdf"));
+  pages.appendPage(path("link.pdf"), [](Canvas& c) { drawPage(c, 4); });
+  EXPECT_TRUE(fs::is_symlink(path("link.pdf")));
+  EXPECT_NE(info(pdf).find("Pages:           4"), std::string::npos) << info(pdf);
 }
 
 TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
@@ -167,8 +173,8 @@ class SoilPages : public Folder {
     RecordingCanvas background{CanvasUnit::Twips, 9.75};
     std::unique_ptr<soil::SoilWindow> window;
   };
-  // A window in `folder` whose results pages go to `pages` (none: no pages).
-  std::unique_ptr<Run> start(const std::string& folder, PageFile* pages) {
+  // A window in `folder` whose results pages go to `to` (none: no pages).
+  std::unique_ptr<Run> start(const std::string& folder, PageFile* to) {
     fs::create_directories(folder);
     auto file = [&](const std::string& name, const std::vector<std::string>& lines) {
       std::string s;
@@ -184,7 +190,7 @@ class SoilPages : public Folder {
                    "1,61,157", "1,159.4",       "1,160.6", "3,45,40"});
     auto r = std::make_unique<Run>();
     r->window = std::make_unique<soil::SoilWindow>(r->dialogs, r->background, folder);
-    r->window->resultPages = pages;
+    r->window->resultPages = to;
     r->window->load();
     Form& f = r->window->form();
     f.click("cmdmain_init");
@@ -295,7 +301,10 @@ TEST_F(SoilPages, FolderOrOtherFileInThePagesPlace) {
                                             "各页未改动。");
     EXPECT_EQ(readBytes(lab + "/S.CSV"), plainCsv);
     EXPECT_EQ(readBytes(lab + "/S.OUT"), plainOut);
-    if (!c.folder) EXPECT_EQ(readBytes(lab + "/S.PDF"), "notes\r\n");
+    if (c.folder)
+      EXPECT_TRUE(fs::is_directory(lab + "/S.PDF"));
+    else
+      EXPECT_EQ(readBytes(lab + "/S.PDF"), "notes\r\n");
   }
 }
 
