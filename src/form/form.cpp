@@ -67,6 +67,20 @@ bool Form::reachable(const std::string& key) const {
   }
 }
 
+void Form::onPaint(const std::string& key, Painter p) {
+  ref(key);  // a misspelt key fails here, not at the first paint
+  painters_[key] = std::move(p);
+}
+
+void Form::paint(const std::string& key, Canvas& c, double width, double height) const {
+  auto it = painters_.find(key);
+  if (it != painters_.end() && it->second) it->second(c, width, height);
+}
+
+void Form::repaint(const std::string& key) {
+  notify(ref(key));
+}
+
 void Form::notify(const Control& c) {
   for (auto& o : observers_) o(c);
 }

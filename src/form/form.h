@@ -12,6 +12,8 @@
 
 namespace kv {
 
+class Canvas;
+
 enum class Unit { Twips, Millimetres };
 
 enum class ControlKind {
@@ -25,6 +27,7 @@ enum class ControlKind {
   Menu,      // top-level menu; a Menu without items is itself clickable
   MenuItem,  // item of a Menu; caption "-" is a separator
   Picture,   // background picture: `text` holds the image file path
+  Drawing,   // an area the window model draws on a Canvas in millimetres (onPaint)
 };
 
 enum class Align { Left, Center, Right };
@@ -138,6 +141,17 @@ class Form {
   // Runs when the window is asked to close (by the user or by close()).
   void onClose(Handler h) { closeHandler_ = std::move(h); }
 
+  // --- drawing areas ---
+  // A Drawing control's painter: draws its picture on c, an area of width x
+  // height millimetres from (0, 0). The view calls it whenever it shows the
+  // control, at the size it shows it.
+  using Painter = std::function<void(Canvas& c, double width, double height)>;
+  void onPaint(const std::string& key, Painter p);
+  // Draws the control's picture on c; nothing without a painter.
+  void paint(const std::string& key, Canvas& c, double width, double height) const;
+  // The picture changed: the view draws it again.
+  void repaint(const std::string& key);
+
   // --- the user acts (the view and the tests) ---
   // Each throws std::logic_error when the user could not do it (control
   // unreachable), so a test cannot press a disabled button.
@@ -175,6 +189,7 @@ class Form {
   std::map<std::string, Control> controls_;
   std::vector<std::string> order_;
   std::map<std::pair<int, std::string>, Handler> handlers_;
+  std::map<std::string, Painter> painters_;
   Handler resizeHandler_;
   Handler closeHandler_;
   std::vector<ControlObserver> observers_;

@@ -450,6 +450,11 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
       e->installEventFilter(this);
       return e;
     }
+    case ControlKind::Drawing: {
+      auto* area = new ScreenCanvas(CanvasUnit::Millimetres, parent);
+      area->setAutoFillBackground(true);
+      return area;
+    }
     case ControlKind::Picture: {
       auto* pic = new QLabel(parent);
       pic->setScaledContents(true);
@@ -645,6 +650,14 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         pic->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
       }
       pic->setFrameStyle(c.border ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+      break;
+    }
+    case ControlKind::Drawing: {
+      // Drawn anew at the size shown, so the picture fits the area.
+      auto* area = static_cast<ScreenCanvas*>(w);
+      area->cls();
+      form_.paint(c.key(), *area, area->fromPixelsX(area->width()),
+                  area->fromPixelsY(area->height()));
       break;
     }
     case ControlKind::Label: {

@@ -109,6 +109,17 @@ Value Log_Ten(double x) {
   return Value();
 }
 
+std::array<float, 3> coneGroupMeans(const SoilRecord& s, const std::array<bool, 6>& confirmed) {
+  std::array<float, 3> mean{};
+  for (std::size_t g = 0; g < 3; ++g) {
+    std::vector<double> rows;
+    for (std::size_t k = 2 * g; k < 2 * g + 2; ++k)
+      if (confirmed[k]) rows.push_back(s.SyxW[k].num());
+    mean[g] = rows.empty() ? 0.0f : singleSum(rows) / static_cast<float>(rows.size());
+  }
+  return mean;
+}
+
 LimitPoints computeLimits(const std::array<float, 3>& groupMean, const SoilRecord& s) {
   LimitPoints p;
   for (int g = 0; g < 3; ++g) {

@@ -55,6 +55,10 @@ struct LimitPoints {
   double xp = 0, WP = 0;
   bool defined() const { return lineDefined && hhoDefined; }
 };
+// The cone groups' water content means (fractions): the single quotient of
+// the single sum of the confirmed rows 2g and 2g + 1 and their count, 0 when
+// neither is confirmed.
+std::array<float, 3> coneGroupMeans(const SoilRecord& s, const std::array<bool, 6>& confirmed);
 LimitPoints computeLimits(const std::array<float, 3>& groupMean, const SoilRecord& s);
 
 // Derives ResG ... SoilState from the means and limits. Returns false when it

@@ -95,12 +95,7 @@ void SoilWindow::Mean_W() {
 
 void SoilWindow::Calculate_Limits() {
   if (isZero(st_.HasLimits)) return;
-  std::array<float, 3> mean{};
-  for (int g = 0; g < 3; ++g) {
-    const std::vector<double> rows = confirmedValues("chksyx", st_.SyxW.data(), 2 * g, 2);
-    mean[g] = rows.empty() ? 0.0f : singleSum(rows) / static_cast<float>(rows.size());
-  }
-  const LimitPoints p = computeLimits(mean, st_);
+  const LimitPoints p = computeLimits(coneGroupMeans(st_, limitRowsConfirmed()), st_);
   if (!p.defined()) {
     // No line through the points: the sample counts as one without limits.
     st_.LimitWL = Value(0);
@@ -111,6 +106,20 @@ void SoilWindow::Calculate_Limits() {
   form_.setCaption("lblsyx_w", "WL=" + Format(p.WL, "##0.00") + "    WP=" + Format(p.WP, "##0.00"));
   st_.LimitWL = Value(p.WL);
   st_.LimitWP = static_cast<float>(p.WP);
+}
+
+std::array<bool, 6> SoilWindow::limitRowsConfirmed() const {
+  std::array<bool, 6> on{};
+  for (std::size_t k = 0; k < 6; ++k) on[k] = confirmed("chksyx", static_cast<int>(k));
+  return on;
+}
+
+SoilPlotState SoilWindow::plotState() const {
+  SoilPlotState p{st_};
+  for (std::size_t k = 0; k < 6; ++k)
+    p.rowShown[k] = form_.at("chksyx", static_cast<int>(k)).enabled;
+  p.rowConfirmed = limitRowsConfirmed();
+  return p;
 }
 
 }  // namespace kv::soil

@@ -69,6 +69,7 @@ std::vector<std::vector<PrintItem>> SoilWindow::windowLines() const {
 void SoilWindow::cmdsavetofile() {
   SoilRecord& s = st_;
   Derive_Indices(s);
+  form_.repaint("picplots");  // the plasticity chart shows the sample now
 
   // The window lines and the cells are taken now; the report writers
   // recompute the means later.

@@ -1,5 +1,6 @@
 #include "soillab/window.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kv::soil {
@@ -8,6 +9,10 @@ namespace {
 
 const Rgb kFace = 0xF0F0F0;  // the desktop's face colour for windows and frames
 const Font kRowLabelFont{"MS Sans Serif", 9, false};
+// The plots' panel: right of the check frame (left 40, 8172 wide), at least
+// this wide and this far from the window's bottom edge.
+constexpr double kPlotsLeft = 40 + 8172 + 120;
+constexpr double kPlotsMinWidth = 3600;
 
 }  // namespace
 
@@ -48,6 +53,14 @@ void SoilWindow::declareControls() {
   add(K::Menu, "mnuhelp", -1, "", "热线帮助", {});
   add(K::MenuItem, "mnuabout", -1, "mnuhelp", "有关本软件", {}).shortcut = "F1";
   add(K::Menu, "mnumenu_button", -1, "", "使用命令按钮", {});
+
+  // The sample's plots beside the check frame; declared first, so that the
+  // frames lie above it where a small screen makes them meet.
+  add(K::Drawing, "picplots", -1, "", "", {kPlotsLeft, 10, 3600, 7092}).backColor = 0xFFFFFF;
+  f.setVisible("picplots", false);
+  f.onPaint("picplots", [this](Canvas& c, double width, double height) {
+    Draw_Soil_Plots(c, {0, 0, width, height}, plotState());
+  });
 
   // Command frame.
   add(K::Frame, "Frammain", -1, "", "主模块", {120, 240, 2895, 6015}).backColor = kFace;
@@ -165,7 +178,10 @@ void SoilWindow::wireHandlers() {
   }
   for (int k = 0; k < 6; ++k) {
     f.on(Event::Click, controlKey("chkhsl", k), [this] { Mean_W(); });
-    f.on(Event::Click, controlKey("chksyx", k), [this] { Calculate_Limits(); });
+    f.on(Event::Click, controlKey("chksyx", k), [this] {
+      Calculate_Limits();
+      form_.repaint("picplots");
+    });
   }
   f.onResize([this] { onResize(); });
   // The window's files go with it.
@@ -188,6 +204,11 @@ void SoilWindow::onResize() {
   form_.move("Frammain", form_.width - main.width - 120, 10);
   form_.move("Framcheckresult", 40, 10);
   form_.move("Framinit", form_.width - init.width - 120, main.height + 120);
+  // Up to the command frame; where that leaves too little, to the window's
+  // edge, under the command frame that "使用命令按钮" hides.
+  double width = form_.width - main.width - 240 - kPlotsLeft;
+  if (width < kPlotsMinWidth) width = std::max(kPlotsMinWidth, form_.width - 120 - kPlotsLeft);
+  form_.setGeometry("picplots", {kPlotsLeft, 10, width, std::max(3600.0, form_.height - 130)});
 }
 
 void SoilWindow::mnumenu_button() {
@@ -227,6 +248,8 @@ void SoilWindow::Clear_Sample() {
   form_.setCaption("lblhd_r", "R=");
   form_.setCaption("lblhsl_w", "W=");
   form_.setCaption("lblsyx_w", kLimitsResetCaption);
+  // The plots showed the sample just cleared.
+  form_.setVisible("picplots", false);
 }
 
 void SoilWindow::tell(const std::string& text) {
@@ -269,6 +292,7 @@ void SoilWindow::cmdmain_calculate() {
   Mean_Rho();
   Mean_W();
   Calculate_Limits();
+  form_.setVisible("picplots", true);
 }
 
 void SoilWindow::cmdnosave() {

@@ -13,6 +13,7 @@
 #include "form/form.h"
 #include "form/page_file.h"
 #include "soillab/calc.h"
+#include "soillab/plots.h"
 #include "soillab/state.h"
 #include "textio/textfile.h"
 
@@ -48,6 +49,8 @@ class SoilWindow {
   void Mean_Rho();
   void Mean_W();
   void Calculate_Limits();
+  // The sample as the plots draw it: the record and the limit rows' boxes.
+  SoilPlotState plotState() const;
 
   // Report writers (the calculation report is built in f and appended whole).
   void Write_Calculate(RecordWriter& f);
@@ -84,6 +87,8 @@ class SoilWindow {
 
   // A confirmed row: its check box enabled and ticked.
   bool confirmed(const std::string& name, int k) const;
+  // The six limit rows' 确认 boxes, confirmed or not.
+  std::array<bool, 6> limitRowsConfirmed() const;
   // The values of the confirmed rows first .. first + count - 1 of a test.
   std::vector<double> confirmedValues(const std::string& chk, const Value* values, int first,
                                       int count) const;

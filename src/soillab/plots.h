@@ -1,0 +1,37 @@
+// The soil sample's two pictures, drawn on any Canvas in millimetres: the
+// cone test's double-logarithmic fit and the plasticity chart. The soil
+// window's panel and the sample's report page draw them with the same calls.
+#pragma once
+
+#include <array>
+
+#include "form/canvas.h"
+#include "soillab/state.h"
+
+namespace kv::soil {
+
+// A drawing area in millimetres, top-left corner and size.
+struct Rect {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the plots are drawn from: the sample as the check frame holds it.
+struct SoilPlotState {
+  const SoilRecord& record;
+  // Limit rows 0..5 with a water content (their 确认 box enabled), and those
+  // of them confirmed (enabled and ticked).
+  std::array<bool, 6> rowShown{};
+  std::array<bool, 6> rowConfirmed{};
+};
+
+// The cone test: water content (%) against penetration (mm), both axes
+// logarithmic, with the limits' line and crossings and the check of the test.
+void Draw_Cone_Plot(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
+// The plasticity chart: Ip against WL with the classification's lines and
+// zones, and the sample's point once its indices are derived.
+void Draw_Plasticity_Chart(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
+// Both plots in one area: side by side when it is wider than tall, one above
+// the other otherwise.
+void Draw_Soil_Plots(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
+
+}  // namespace kv::soil

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "cptchart/canvas_checks.h"
+#include "soil_harness.h"
+#include "soillab/plots.h"
+
+namespace kv::soil::test {
+namespace {
+
+using kv::testing::near;
+
+constexpr double kMark = 1.6, kHalfPoint = 1.2;
+
+struct Pt {
+  double x, y;
+};
+
+// What a plot drew, told apart by shape: the frame (the first large box), the
+// determinations' marks (filled ones hold lines), the means' diamonds, the
+// merged point's cross and the fit line (the wide pen), inside the frame.
+struct Drawn {
+  CanvasOp frame{CanvasOp::Type::Box};
+  std::vector<Pt> filled, hollow, diamonds, crosses;
+  std::vector<CanvasOp> wide;
+
+  explicit Drawn(const RecordingCanvas& c) {
+    for (const CanvasOp& op : c.ofType(CanvasOp::Type::Box))
+      if (op.x2 - op.x1 > 10 && op.y2 - op.y1 > 10) {
+        frame = op;
+        break;
+      }
+    auto inFrame = [this](Pt p) {
+      return p.x > frame.x1 && p.x < frame.x2 && p.y > frame.y1 && p.y < frame.y2;
+    };
+    const std::vector<CanvasOp> lines = c.ofType(CanvasOp::Type::Line);
+    for (const CanvasOp& b : c.ofType(CanvasOp::Type::Box)) {
+      if (!near(b.x2 - b.x1, kMark)) continue;
+      const Pt m{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+      if (!inFrame(m)) continue;
+      const bool full = std::any_of(lines.begin(), lines.end(), [&](const CanvasOp& l) {
+        return near(l.x1, b.x1) && near(l.x2, b.x2) && l.y1 > b.y1 && l.y1 < b.y2;
+      });
+      (full ? filled : hollow).push_back(m);
+    }
+    for (const CanvasOp& l : lines) {
+      const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+      if (near(dx, kHalfPoint) && near(dy, -kHalfPoint) && inFrame({l.x2, l.y1}))
+        diamonds.push_back({l.x2, l.y1});
+      if (near(dx, 2 * kHalfPoint) && near(dy, 2 * kHalfPoint) &&
+          inFrame({l.x1 + kHalfPoint, l.y1 + kHalfPoint}))
+        crosses.push_back({l.x1 + kHalfPoint, l.y1 + kHalfPoint});
+      if (l.drawWidth == 2) wide.push_back(l);
+    }
+  }
+};
+
+// A linear map of plot millimetres from two points given in data and on
+// the canvas.
+struct Axis {
+  double a = 0, b = 1;
+  Axis(double d1, double mm1, double d2, double mm2) : a(mm1), b((mm2 - mm1) / (d2 - d1)) {
+    a = mm1 - b * d1;
+  }
+  double mm(double d) const { return a + b * d; }
+  double data(double mm) const { return (mm - a) / b; }
+};
+
+bool hasText(const RecordingCanvas& c, const std::string& t) {
+  for (const CanvasOp& op : c.texts())
+    if (op.text == t) return true;
+  return false;
+}
+
+// The limit rows and cone readings of the worked example: 0.30, 0.32 and
+// 0.40 in pairs, readings 5, 10 and 18, every row shown and confirmed.
+struct ConeFixture {
+  SoilRecord rec;
+  SoilPlotState state{rec};
+  ConeFixture() {
+    const double w[] = {0.30, 0.30, 0.32, 0.32, 0.40, 0.40}, h[] = {5, 10, 18};
+    for (std::size_t k = 0; k < 6; ++k) rec.SyxW[k] = Value(w[k]);
+    for (std::size_t g = 0; g < 3; ++g) rec.ConeH1[g] = rec.ConeH2[g] = Value(h[g]);
+    rec.HasLimits = Value(1);
+    state.rowShown.fill(true);
+    state.rowConfirmed.fill(true);
+  }
+  RecordingCanvas draw() {
+    RecordingCanvas c;
+    Draw_Cone_Plot(c, {10, 20, 120, 100}, state);
+    return c;
+  }
+};
+
+TEST(ConePlot, PointsLineAndCrossingsOfTheWorkedExample) {
+  ConeFixture f;
+  RecordingCanvas c = f.draw();
+  const Drawn d(c);
+  ASSERT_EQ(d.filled.size(), 6u);
+  EXPECT_TRUE(d.hollow.empty());
+  // Calibrate the axes on the first and last groups' marks (lg of percent
+  // and of millimetres), then check everything else against them.
+  auto byX = d.filled;
+  std::sort(byX.begin(), byX.end(), [](Pt a, Pt b) { return a.x < b.x; });
+  const double x1 = std::log10(30), x2 = std::log10(32), x3 = std::log10(40);
+  const double y1 = std::log10(5), y2 = std::log10(10), y3 = std::log10(18);
+  const Axis ax(x1, byX.front().x, x3, byX.back().x), ay(y1, byX.front().y, y3, byX.back().y);
+  EXPECT_LT(ay.b, 0);  // deeper penetration higher up
+  EXPECT_NEAR(byX[2].x, ax.mm(x2), 1e-6);
+  EXPECT_NEAR(byX[2].y, ay.mm(y2), 1e-6);
+
+  // The three means, of the single-precision group means, on their groups'
+  // marks; the merged point between the first two.
+  const LimitPoints p = computeLimits({0.30f, 0.32f, 0.40f}, f.rec);
+  ASSERT_EQ(d.diamonds.size(), 3u);
+  const double percent[] = {30, 32, 40};
+  for (std::size_t g = 0; g < 3; ++g) {
+    EXPECT_NEAR(p.x[g].num(), std::log10(percent[g]), 1e-7);
+    EXPECT_TRUE(std::any_of(d.diamonds.begin(), d.diamonds.end(), [&](Pt q) {
+      return near(q.x, ax.mm(p.x[g].num())) && near(q.y, ay.mm(p.y[g].num()));
+    })) << g;
+  }
+  const double x0 = p.x0, y0 = p.y0;
+  ASSERT_EQ(d.crosses.size(), 1u);
+  EXPECT_NEAR(d.crosses[0].x, ax.mm(x0), 1e-6);
+  EXPECT_NEAR(d.crosses[0].y, ay.mm(y0), 1e-6);
+
+  // The line through the merged point and the third, from frame edge to edge.
+  ASSERT_EQ(d.wide.size(), 1u);
+  const double slope = (p.y[2].num() - y0) / (p.x[2].num() - x0);
+  for (Pt e : {Pt{d.wide[0].x1, d.wide[0].y1}, Pt{d.wide[0].x2, d.wide[0].y2}}) {
+    EXPECT_NEAR(ay.data(e.y), y0 + (ax.data(e.x) - x0) * slope, 1e-7);
+    const bool onEdge = near(e.x, d.frame.x1) || near(e.x, d.frame.x2) || near(e.y, d.frame.y1) ||
+                        near(e.y, d.frame.y2);
+    EXPECT_TRUE(onEdge) << e.x << " " << e.y;
+  }
+
+  // The crossings: lines at 20 mm (lg 1.3) and at hp, dropped to the axis at
+  // the limits, labelled as the label of the check frame shows them.
+  for (auto [x, y] : {std::pair{p.X, 1.3}, std::pair{p.xp, p.hp.num()}}) {
+    EXPECT_TRUE(kv::testing::hasLine(c, d.frame.x1, ay.mm(y), d.frame.x2, ay.mm(y)));
+    EXPECT_TRUE(kv::testing::hasLine(c, ax.mm(x), ay.mm(y), ax.mm(x), d.frame.y2));
+  }
+  for (const char* t : {"WL=41.14", "WP=24.40", "20mm", "hp=2.95mm"})
+    EXPECT_TRUE(hasText(c, t)) << t;
+  // The first two means lie 0.0992 lg mm off the line, on either side.
+  EXPECT_TRUE(hasText(c, "平均点偏离直线最大 0.099 (lg mm)"));
+  EXPECT_FALSE(hasText(c, "无有效液塑限"));
+}
+
+TEST(ConePlot, NoUsableLimitsSaySoInsteadOfTheLine) {
+  struct Case {
+    const char* name;
+    void (*change)(ConeFixture&);
+  } cases[] = {
+      {"equal readings",
+       [](ConeFixture& f) {
+         f.rec.ConeH1.fill(Value(10));
+         f.rec.ConeH2.fill(Value(10));
+       }},
+      {"every row cleared", [](ConeFixture& f) { f.state.rowConfirmed.fill(false); }},
+      {"no cone data", [](ConeFixture& f) { f.rec.HasLimits = Value(0); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ConeFixture f;
+    k.change(f);
+    RecordingCanvas c = f.draw();
+    EXPECT_TRUE(hasText(c, "无有效液塑限"));
+    EXPECT_TRUE(Drawn(c).wide.empty());
+    for (const CanvasOp& t : c.texts()) {
+      EXPECT_EQ(t.text.rfind("WL=", 0), std::string::npos) << t.text;
+      EXPECT_EQ(t.text.rfind("平均点", 0), std::string::npos) << t.text;
+    }
+  }
+}
+
+TEST(ConePlot, WarnsOfAGroupWhoseWaterContentsDifferByMoreThanTwoPoints) {
+  struct Case {
+    double second;  // row 3, beside row 2 at 0.32
+    bool confirmed;
+    const char* warning;
+  } cases[] = {
+      {0.34, true, nullptr},  // exactly 2 points apart
+      {0.3401, true, "警告：第2组两含水率相差2.01%，超过2%"},
+      {0.29, true, "警告：第2组两含水率相差3.00%，超过2%"},
+      {0.29, false, nullptr},  // the doubtful row cleared
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.second);
+    ConeFixture f;
+    f.rec.SyxW[3] = Value(k.second);
+    f.state.rowConfirmed[3] = k.confirmed;
+    RecordingCanvas c = f.draw();
+    std::vector<std::string> warnings;
+    for (const CanvasOp& t : c.texts())
+      if (t.text.rfind("警告", 0) == 0) warnings.push_back(t.text);
+    if (k.warning)
+      EXPECT_EQ(warnings, std::vector<std::string>{k.warning});
+    else
+      EXPECT_TRUE(warnings.empty());
+  }
+}
+
+// The plasticity chart of a sample with its indices derived.
+RecordingCanvas plasticity(const SoilRecord& s) {
+  RecordingCanvas c;
+  SoilPlotState state{s};
+  Draw_Plasticity_Chart(c, {0, 0, 150, 110}, state);
+  return c;
+}
+
+// The chart's axes from its frame: WL 0..100, Ip 0..60.
+std::pair<Axis, Axis> chartAxes(const Drawn& d) {
+  return {Axis(0, d.frame.x1, 100, d.frame.x2), Axis(0, d.frame.y2, 60, d.frame.y1)};
+}
+
+TEST(PlasticityChart, TheExampleLiesInItsZoneWithTheConeValuesOf76g) {
+  SoilRecord s;
+  s.MeanGs = Value::single(2.70f);
+  s.MeanRho = Value::single(1.90f);
+  s.MeanW = Value::single(0.30f);
+  s.LimitWL = Value(41.14);
+  s.LimitWP = 24.40f;
+  s.HasLimits = Value(1);
+  {
+    // Before the save the chart has no point.
+    RecordingCanvas c = plasticity(s);
+    const Drawn d(c);
+    EXPECT_TRUE(d.filled.empty());
+    EXPECT_FALSE(hasText(c, "低液限粘土CL  可塑"));
+  }
+  ASSERT_TRUE(Derive_Indices(s));
+  RecordingCanvas c = plasticity(s);
+  const Drawn d(c);
+  const auto [wl, ip] = chartAxes(d);
+  ASSERT_EQ(d.filled.size(), 1u);
+  EXPECT_NEAR(wl.data(d.filled[0].x), 41.14, 1e-6);
+  EXPECT_NEAR(ip.data(d.filled[0].y), s.ResIP.num(), 1e-6);
+  EXPECT_EQ(soilClassOf(wl.data(d.filled[0].x), ip.data(d.filled[0].y)), "低液限粘土CL");
+  EXPECT_TRUE(hasText(c, "(41.14, 16.74)"));
+  EXPECT_TRUE(hasText(c, "低液限粘土CL  可塑"));
+  EXPECT_TRUE(hasText(c, "WL(76)=33.86  Ip(76)=10.94  IL(76)=0.65"));
+
+  // The classification's lines: the A line from WL 20, Ip 10, WL 50.
+  EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(20), ip.mm(0), wl.mm(100), ip.mm(58.4)));
+  EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(0), ip.mm(10), wl.mm(100), ip.mm(10)));
+  EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(50), ip.mm(0), wl.mm(50), ip.mm(60)));
+  // Each zone's name lies wholly inside its zone.
+  RecordingCanvas metrics;
+  for (const char* zone : {"高液限粘土CH", "低液限粘土CL", "高液限粉土MH", "低液限粉土ML"}) {
+    const CanvasOp& t = c.findText(zone);
+    metrics.setFontSize(t.fontSize);
+    const double w = metrics.textWidth(zone), h = metrics.textHeight();
+    for (Pt corner :
+         {Pt{t.x1, t.y1}, Pt{t.x1 + w, t.y1}, Pt{t.x1, t.y1 + h}, Pt{t.x1 + w, t.y1 + h}})
+      EXPECT_EQ(soilClassOf(wl.data(corner.x), ip.data(corner.y)), zone) << corner.x;
+  }
+}
+
+TEST(PlasticityChart, PointsOnTheZoneLines) {
+  struct Case {
+    double wl, ip;
+    const char* zone;
+    Pt from, to;  // the line the point lies on, in WL and Ip
+  } cases[] = {
+      {50, 30, "高液限粘土CH", {50, 0}, {50, 60}},
+      {40, 10, "低液限粉土ML", {0, 10}, {100, 10}},
+      {60, 0.73 * 40, "高液限粉土MH", {20, 0}, {100, 58.4}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.zone);
+    SoilRecord s;
+    s.ResWL = Value(k.wl);
+    s.ResIP = Value(k.ip);
+    s.SoilClass = Value(soilClassOf(k.wl, k.ip));
+    EXPECT_EQ(s.SoilClass.str(), k.zone);
+    RecordingCanvas c = plasticity(s);
+    const Drawn d(c);
+    const auto [wl, ip] = chartAxes(d);
+    ASSERT_EQ(d.filled.size(), 1u);
+    const Pt p = d.filled[0];
+    EXPECT_NEAR(wl.data(p.x), k.wl, 1e-6);
+    EXPECT_NEAR(ip.data(p.y), k.ip, 1e-6);
+    // On the drawn line: collinear with its ends.
+    const Pt a{wl.mm(k.from.x), ip.mm(k.from.y)}, b{wl.mm(k.to.x), ip.mm(k.to.y)};
+    EXPECT_TRUE(kv::testing::hasLine(c, a.x, a.y, b.x, b.y));
+    EXPECT_NEAR((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x), 0, 1e-6);
+  }
+}
+
+using PlotsPanel = SoilHarness;
+
+// As the worked sample of the limits, but limit row 5 at 0.44.
+const std::initializer_list<std::string> kSample = {
+    "t,a,b",   "K1,1,S1", "1,1,6,1", "1,60,156.3", "1,160",    "1,45,40", "2,45,40",
+    "3,45,40", "4,45,40", "5,45,40", "6,48,40",    "5,10,18",  "5,10,18", "1,46,40",
+    "2,46,40", "3,53,45", "4,53,45", "5,48,40",    "6,48.8,40"};
+
+TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndGoesWithTheNextRound) {
+  standardLibraries();
+  EXPECT_FALSE(form().at("picplots").visible);
+  firstSample(kSample);
+  EXPECT_TRUE(form().at("picplots").visible);
+  auto paint = [this] {
+    RecordingCanvas c;
+    form().paint("picplots", c, 200, 150);
+    return c;
+  };
+  // The picture that the panel shows.
+  RecordingCanvas before = paint();
+  EXPECT_TRUE(hasText(before, "WL=43.43"));
+  // Group 2 averages 0.40 and 0.44: its mean lies right of row 4's mark.
+  auto meanOfGroup2 = [](const Drawn& d) {
+    return *std::max_element(d.diamonds.begin(), d.diamonds.end(),
+                             [](Pt a, Pt b) { return a.x < b.x; });
+  };
+  {
+    const Drawn d(before);
+    EXPECT_EQ(d.filled.size(), 6u);
+    std::vector<Pt> xs = d.filled;
+    std::sort(xs.begin(), xs.end(), [](Pt a, Pt b) { return a.x < b.x; });
+    // Row 4 (0.40) is the fifth mark from the left, row 5 (0.44) the sixth.
+    EXPECT_GT(meanOfGroup2(d).x, xs[4].x + 0.1);
+    EXPECT_LT(meanOfGroup2(d).x, xs[5].x - 0.1);
+  }
+  form().click("chksyx(5)");
+  RecordingCanvas after = paint();
+  EXPECT_TRUE(hasText(after, "WL=41.14"));
+  EXPECT_TRUE(hasText(after, "WP=24.40"));
+  {
+    const Drawn d(after);
+    ASSERT_EQ(d.hollow.size(), 1u);
+    EXPECT_EQ(d.filled.size(), 5u);
+    // The cleared row hollow, at the right; the mean moved onto row 4's mark.
+    std::vector<Pt> xs = d.filled;
+    std::sort(xs.begin(), xs.end(), [](Pt a, Pt b) { return a.x < b.x; });
+    EXPECT_GT(d.hollow[0].x, xs.back().x);
+    // (the mean is a single: lg 40 and lg of the single 0.4 differ by 1e-8)
+    EXPECT_NEAR(meanOfGroup2(d).x, xs.back().x, 1e-4);
+    EXPECT_NEAR(meanOfGroup2(d).y, xs.back().y, 1e-6);
+  }
+  form().click("cmdnosave");
+  EXPECT_TRUE(form().at("picplots").visible);
+  form().click("cmdmain_next");
+  EXPECT_FALSE(form().at("picplots").visible);
+}
+
+}  // namespace
+}  // namespace kv::soil::test
