@@ -2,6 +2,7 @@
 // one A4 page per save in the file beside the summary.
 #include <algorithm>
 
+#include "soillab/plots.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double kPageWidth = 210, kPageHeight = 297;
 constexpr double kMargin = 20, kTop = 15;
+constexpr double kPlotsHeight = 80;
 // The results text: a fixed-pitch face, so the report's columns line up.
 constexpr const char* kTextFace = "新宋体";
 constexpr double kTextSize = 9;   // points, when the block fits
@@ -32,7 +34,8 @@ void SoilWindow::addResultsPage(const std::string& path, const RecordWriter& blo
   if (!resultPages || path.empty()) return;
   const std::vector<std::string> lines = blockLines(block);
   const SoilRecord& s = st_;
-  auto draw = [&lines, &s](Canvas& c) {
+  const SoilPlotState plots = plotState();
+  auto draw = [&lines, &s, &plots](Canvas& c) {
     c.setUnit(CanvasUnit::Millimetres);
     c.setFontName("黑体");
     c.setFontSize(14);
@@ -44,10 +47,9 @@ void SoilWindow::addResultsPage(const std::string& path, const RecordWriter& blo
     c.printAt(kMargin, kTop + 10, s.HeadTitle);
     double top = kTop + 18;
 
-    // The cone test's fit and the plasticity chart go in a band here, above
-    // the text, once the plots are drawn by Draw_Soil_Plots:
-    //   Draw_Soil_Plots(c, s, {kMargin, top, kPageWidth - kMargin, top + kPlotsHeight});
-    //   top += kPlotsHeight + 6;
+    // The cone test's fit and the plasticity chart, side by side.
+    Draw_Soil_Plots(c, {kMargin, top, kPageWidth - 2 * kMargin, kPlotsHeight}, plots);
+    top += kPlotsHeight + 6;
 
     // The block in one column: the face's size shrinks until its longest line
     // fits the width and its lines the height.
