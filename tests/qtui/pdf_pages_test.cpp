@@ -251,12 +251,13 @@ TEST_F(SoilPages, PagesThatCannotBeWrittenLeaveTheSummaryTheReportAndEarlierPage
   std::unique_ptr<Run> r = start(path("lab"), &pages);
   save(*r, csv());
   const std::string onePage = readBytes(pdf());
-  // The disk fills up as the new file is written.
+  // The disk fills up for every file but the summary and the report.
   appendSeam().write = [](int fd, const void* data, std::size_t size) -> ssize_t {
     char name[4096];
     const ssize_t n =
         ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
-    if (n > 0 && std::string(name, static_cast<std::size_t>(n)).ends_with(".part")) {
+    const std::string file(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!file.ends_with("/S.CSV") && !file.ends_with("/S.OUT")) {
       errno = ENOSPC;
       return -1;
     }
