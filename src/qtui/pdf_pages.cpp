@@ -51,9 +51,14 @@ struct Ref {
   qint64 num = 0, gen = 0;
 };
 
+// Where an object's newest version lies.
+struct Entry {
+  qint64 offset = 0, gen = 0;
+};
+
 // The objects of a file by number, each as its newest version places it.
 struct Structure {
-  std::map<qint64, Ref> objects;  // number -> (offset, generation)
+  std::map<qint64, Entry> objects;  // by number
   qint64 size = 0;
   qint64 startxref = 0;
   QByteArray trailer;  // the newest trailer dictionary
@@ -140,10 +145,10 @@ std::optional<Structure> readStructure(const QByteArray& b) {
 std::optional<std::pair<qsizetype, qsizetype>> objectAt(const QByteArray& b, const Structure& s,
                                                         qint64 num) {
   const auto it = s.objects.find(num);
-  if (it == s.objects.end() || it->second.num >= b.size()) return std::nullopt;
-  Cursor c{b, static_cast<qsizetype>(it->second.num)};
+  if (it == s.objects.end() || it->second.offset >= b.size()) return std::nullopt;
+  Cursor c{b, static_cast<qsizetype>(it->second.offset)};
   if (c.number() != num || c.number() != it->second.gen || !c.keyword("obj")) return std::nullopt;
-  return std::pair{static_cast<qsizetype>(it->second.num), c.at};
+  return std::pair{static_cast<qsizetype>(it->second.offset), c.at};
 }
 
 // The body of a dictionary object, up to "endobj".
@@ -238,7 +243,7 @@ std::optional<QByteArray> withPageAdded(const QByteArray& pdf, const QByteArray&
 
   // Each object of the new file as it lies there, up to the next one.
   std::vector<qint64> starts;
-  for (const auto& [num, where] : added->objects) starts.push_back(where.num);
+  for (const auto& [num, where] : added->objects) starts.push_back(where.offset);
   starts.push_back(added->startxref);
   std::sort(starts.begin(), starts.end());
   auto objectBytes = [&](qint64 num) -> std::optional<QByteArray> {
