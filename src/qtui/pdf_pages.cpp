@@ -84,8 +84,18 @@ std::optional<QByteArray> dictionaryAt(const QByteArray& b, qsizetype at) {
   if (b.mid(at, 2) != "<<") return std::nullopt;
   int depth = 0;
   bool hex = false;
+  int paren = 0;  // inside a literal string, its nesting
   for (qsizetype i = at; i + 1 < b.size(); ++i) {
-    if (hex) {
+    if (paren > 0) {
+      if (b[i] == '\\')
+        ++i;
+      else if (b[i] == '(')
+        ++paren;
+      else if (b[i] == ')')
+        --paren;
+    } else if (b[i] == '(') {
+      paren = 1;
+    } else if (hex) {
       hex = b[i] != '>';
     } else if (b[i] == '<' && b[i + 1] == '<') {
       ++depth;
@@ -133,11 +143,14 @@ std::optional<Structure> readStructure(const QByteArray& b) {
     if (s.trailer.isEmpty()) {
       s.trailer = *trailer;
       const auto size = numberAfter(*trailer, QStringLiteral("/Size"));
-      if (!size) return std::nullopt;
+      // Pages added to an encrypted file would not be encrypted.
+      if (!size || trailer->contains("/Encrypt")) return std::nullopt;
       s.size = *size;
     }
     at = numberAfter(*trailer, QStringLiteral("/Prev"));
   }
+  // New numbers start past every number in use, also one the size leaves out.
+  if (!s.objects.empty()) s.size = std::max(s.size, s.objects.rbegin()->first + 1);
   return s;
 }
 
@@ -304,7 +317,10 @@ std::optional<QByteArray> withPageAdded(const QByteArray& pdf, const QByteArray&
     if (const auto r = refAfter(old->trailer, key))
       trailer += ' ' + key.toLatin1() + ' ' + QByteArray::number(r->num) + ' ' +
                  QByteArray::number(r->gen) + " R";
-  static const QRegularExpression id(QStringLiteral(R"(/ID\s*\[[^\]]*\])"));
+  // The file's identifier, when it is written in hex (a literal string may
+  // hold any byte).
+  static const QRegularExpression id(
+      QStringLiteral(R"(/ID\s*\[\s*<[0-9A-Fa-f]*>\s*<[0-9A-Fa-f]*>\s*\])"));
   const auto i = id.match(QString::fromLatin1(old->trailer));
   if (i.hasMatch()) trailer += ' ' + i.captured().toLatin1();
   trailer += " /Prev " + QByteArray::number(old->startxref) + " >>";

@@ -121,6 +121,22 @@ TEST_F(PdfPages, AddedPagesLeaveThePagesBeforeThemAsTheyWere) {
   EXPECT_NE(info(pdf).find("Pages:           4"), std::string::npos) << info(pdf);
 }
 
+// Another program's file: its trailer gives a size below its highest object
+// number and an identifier in literal strings.
+TEST_F(PdfPages, FileOfAnotherProgramKeepsItsPages) {
+  PdfPageFile pages;
+  pages.appendPage(path("one.pdf"), [](Canvas& c) { drawPage(c, 1); });
+  run("pdfunite '" + path("one.pdf") + "' '" + path("one.pdf") + "' '" + path("two.pdf") + "'");
+  ASSERT_NE(info(path("two.pdf")).find("Pages:           2"), std::string::npos);
+  const std::string first = pageText(path("two.pdf"), 1);
+  pages.appendPage(path("two.pdf"), [](Canvas& c) { drawPage(c, 3); });
+  const std::string said = info(path("two.pdf"));
+  EXPECT_NE(said.find("Pages:           3"), std::string::npos) << said;
+  EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+  EXPECT_EQ(pageText(path("two.pdf"), 2), first);
+  EXPECT_NE(pageText(path("two.pdf"), 3).find("第3页 PAGE3"), std::string::npos);
+}
+
 TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
   PdfPageFile pages;
   const std::string valid = path("valid.pdf");
