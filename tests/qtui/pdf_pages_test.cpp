@@ -145,6 +145,8 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
   const std::string xrefStream =
       "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /Root 1 0 R >>\nstream\nendstream\nendobj\n"
       "startxref\n9\n%%EOF\n";
+  std::string encrypted = whole;
+  encrypted.insert(encrypted.rfind("/Root"), "/Encrypt 1 0 R\n");
   const struct {
     const char* name;
     std::string bytes;
@@ -153,6 +155,7 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
       {"cut.pdf", whole.substr(0, whole.size() / 2)},
       {"end-cut.pdf", whole.substr(0, whole.size() - 30)},
       {"stream.pdf", xrefStream},
+      {"encrypted.pdf", encrypted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
