@@ -96,6 +96,7 @@ void App::openSoil() {
   auto* canvas = new ScreenCanvas(CanvasUnit::Twips);
   soil_.model = std::make_unique<soil::SoilWindow>(dialogs_, *canvas, programDir_);
   soil_.model->showAbout = [this] { showSoilAbout(); };
+  soil_.model->resultPages = &resultPages_;
   auto* view = new FormView(soil_.model->form(), canvas);
   soil_.model->load();
   attach(soil_, view);

@@ -11,6 +11,7 @@
 
 #include "cpt/window.h"
 #include "qtui/form_view.h"
+#include "qtui/pdf_pages.h"
 #include "shell/about.h"
 #include "shell/launcher.h"
 #include "soillab/window.h"
@@ -68,6 +69,7 @@ class App : public QObject {
   std::string programDir_;
   Dialogs& dialogs_;
   PrinterCanvas& printer_;
+  PdfPageFile resultPages_;
   shell::Launcher launcher_;
   QPointer<FormView> launcherView_;
   Window<cpt::CptWindow> cpt_;

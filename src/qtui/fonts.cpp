@@ -15,6 +15,9 @@ const std::vector<std::pair<QString, QStringList>>& faceSubstitutes() {
       {QStringLiteral("宋体"),
        {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")}},
       {QStringLiteral("黑体"), {QStringLiteral("Noto Sans CJK SC")}},
+      // The fixed-pitch Song face: a Chinese character two columns wide.
+      {QStringLiteral("新宋体"),
+       {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")}},
       {QStringLiteral("楷体_GB2312"),
        {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")}},
       {QStringLiteral("隶书"),

@@ -320,31 +320,36 @@ void PrinterCanvas::sendPages(Document& doc) {
   checkpoint(doc);
 }
 
+QByteArray PrinterCanvas::pdfFile(const std::vector<Page>& pages, const QString& title) {
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&bytes);
+    setUpWriter(writer, pages.front().layout);
+    writer.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&writer)) return {};
+    replay(painter, writer, pages);
+    painter.end();
+  }
+  return searchableText(bytes.data());
+}
+
 void PrinterCanvas::sendPdf(Document& doc) {
   const QString& path = doc.name;
   if (path.isEmpty()) {
     rollBack(doc);
     throw CanvasError(kCannotBegin);
   }
-  QBuffer bytes;
-  bytes.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&bytes);
-    setUpWriter(writer, doc.pages.front().layout);
-    writer.setTitle(QFileInfo(path).completeBaseName());
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-      rollBack(doc);
-      throw CanvasError(kCannotBegin);
-    }
-    replay(painter, writer, doc.pages);
-    painter.end();
+  const QByteArray bytes = pdfFile(doc.pages, QFileInfo(path).completeBaseName());
+  if (bytes.isEmpty()) {
+    rollBack(doc);
+    throw CanvasError(kCannotBegin);
   }
   // Written under a temporary name and renamed over the file: a reader never
   // sees a half-written file, and a failure leaves the last one whole.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(searchableText(bytes.data())) < 0 ||
-      !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
     rollBack(doc);
     throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" +
                       ss(file.errorString()));

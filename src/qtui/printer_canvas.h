@@ -20,6 +20,7 @@
 // the file.
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -100,6 +101,9 @@ class PrinterCanvas : public Canvas {
   // Draws pages on a device whose painter has begun, in its pixels; each page
   // after the first starts with a new page of the device.
   static void replay(QPainter& painter, QPagedPaintDevice& device, const std::vector<Page>& pages);
+  // The pages (at least one) as a whole PDF file with searchable text, as a
+  // print to a file writes it; empty when the writer cannot begin.
+  static QByteArray pdfFile(const std::vector<Page>& pages, const QString& title);
 
   QPrinter& printer() { return printer_; }
   // A page is open (drawn on and not yet ended).

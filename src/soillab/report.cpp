@@ -212,6 +212,14 @@ void SoilWindow::Write_Result(RecordWriter& f) {
 }
 
 std::string SoilWindow::reportName(const std::string& summaryPath) {
+  return besideSummary(summaryPath, ".OUT");
+}
+
+std::string SoilWindow::pagesName(const std::string& summaryPath) {
+  return besideSummary(summaryPath, ".PDF");
+}
+
+std::string SoilWindow::besideSummary(const std::string& summaryPath, const char* extension) {
   // Characters, not bytes: a name may hold Chinese characters.
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < summaryPath.size(); ++i)
@@ -227,7 +235,7 @@ std::string SoilWindow::reportName(const std::string& summaryPath) {
   // Only the file name is upper-cased: folders keep their case on this system.
   const std::size_t nameStart = base.find_last_of('/') + 1;  // npos + 1 is 0
   base = base.substr(0, nameStart) + UCase(base.substr(nameStart));
-  return base + ".OUT";
+  return base + extension;
 }
 
 }  // namespace kv::soil

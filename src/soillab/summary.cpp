@@ -135,7 +135,8 @@ void SoilWindow::cmdsavetofile() {
   // The report writers recompute the means into the state: a sample that
   // stays for another save goes back to what the check frame computed.
   const SoilRecord computed = s;
-  if (!storeSample(*chosen, report, row)) {
+  const RecordWriter block = sampleBlock();
+  if (!storeSample(*chosen, report, row, block)) {
     st_ = computed;
     return;
   }
@@ -147,14 +148,15 @@ void SoilWindow::cmdsavetofile() {
   background_.print({{Value(report), 0}});
   form_.setVisible("Framcheckresult", false);
   form_.setEnabled("Frammain", true);
+  addResultsPage(pagesName(*chosen), block);
 }
 
 bool SoilWindow::storeSample(const std::string& summary, const std::string& report,
-                             const std::vector<Value>& row) {
+                             const std::vector<Value>& row, const RecordWriter& sample) {
   static const std::string kKept =
       "本样品未存入，仍留在“校验结果”中：排除原因后可再按“存入文件”，或按“不存盘”放弃。";
   const RecordWriter rows = summaryRecords(summary, row);
-  const RecordWriter block = reportRecords(report);
+  const RecordWriter block = reportRecords(report, sample);
   AppendReceipt taken;
   try {
     taken = appendToFile(summary, rows.bytes());
@@ -198,7 +200,7 @@ RecordWriter SoilWindow::summaryRecords(const std::string& path, const std::vect
   return w;
 }
 
-RecordWriter SoilWindow::reportRecords(const std::string& path) {
+RecordWriter SoilWindow::reportRecords(const std::string& path, const RecordWriter& block) {
   RecordWriter f;
   if (fileLength(path) == 0) {
     const Date today = dialogs_.today();
@@ -224,6 +226,12 @@ RecordWriter SoilWindow::reportRecords(const std::string& path) {
       f.print({{Value(text), 0}});
     f.print({});
   }
+  f.append(block);
+  return f;
+}
+
+RecordWriter SoilWindow::sampleBlock() {
+  RecordWriter f;
   f.print({});
   f.print({{Value("取样位置"), ';'},
            {st_.SampleSite, ','},

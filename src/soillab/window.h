@@ -11,6 +11,7 @@
 #include "form/canvas.h"
 #include "form/dialogs.h"
 #include "form/form.h"
+#include "form/page_file.h"
 #include "soillab/calc.h"
 #include "soillab/plots.h"
 #include "soillab/state.h"
@@ -61,6 +62,12 @@ class SoilWindow {
 
   // The report name formed from a summary path; empty when it cannot be formed.
   static std::string reportName(const std::string& summaryPath);
+  // The results pages' file beside the summary, named as the report is.
+  static std::string pagesName(const std::string& summaryPath);
+
+  // Set by the program: where every stored sample's results page is added
+  // (none: no pages are made).
+  PageFile* resultPages = nullptr;
 
  private:
   void declareControls();
@@ -106,11 +113,17 @@ class SoilWindow {
   // report, both or neither: a summary row whose report failed is taken
   // back. False when the sample was not stored (the user was told).
   bool storeSample(const std::string& summary, const std::string& report,
-                   const std::vector<Value>& row);
+                   const std::vector<Value>& row, const RecordWriter& block);
   // What one save appends: the summary's header rows when it is empty and
   // the row; the report's heading block when it is empty and the sample block.
   RecordWriter summaryRecords(const std::string& path, const std::vector<Value>& row);
-  RecordWriter reportRecords(const std::string& path);
+  RecordWriter reportRecords(const std::string& path, const RecordWriter& block);
+  // The sample's block of the report (its writers recompute the means).
+  RecordWriter sampleBlock();
+  // Adds the stored sample's page, its report block and plots, to `path`;
+  // a failure is told and leaves the summary and the report as they are.
+  void addResultsPage(const std::string& path, const RecordWriter& block);
+  static std::string besideSummary(const std::string& summaryPath, const char* extension);
   // A warning the user acknowledges: how every failing step is reported.
   void tell(const std::string& text);
 

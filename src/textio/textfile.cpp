@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -585,6 +586,12 @@ void RecordWriter::text(std::string_view utf8, bool line) {
   }
 }
 
+void RecordWriter::append(const RecordWriter& other) {
+  if (other.bytes_.empty()) return;
+  bytes_ += other.bytes_;
+  column_ = other.column_;
+}
+
 void RecordWriter::clear() {
   bytes_.clear();
   column_ = 0;
@@ -739,6 +746,68 @@ AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
 void undoAppend(const std::string& path, const AppendReceipt& receipt) {
   const std::string why = undoProblem(path, receipt);
   if (!why.empty()) throw WriteError(path, "刚写入的内容未能撤除：" + why);
+}
+
+std::string readWholeFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+  return std::string(TextReader(path).bytes());
+}
+
+void replaceFile(const std::string& name, std::string_view bytes) {
+  ignoreFileSizeSignal();
+  // Through a symbolic link, the file it names is replaced, not the link.
+  std::string path = name;
+  struct stat link;
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(name.c_str(), nullptr)) {
+      path = target;
+      std::free(target);
+    }
+  }
+  struct stat old;
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode))
+    throw WriteError(name, "无法写入：" + notRegular(old.st_mode));
+  std::string temp = path + ".XXXXXX.part";
+  const int fd = ::mkstemps(temp.data(), 5);
+  if (fd < 0) throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(errno));
+  auto fail = [&](int err) {
+    ::unlink(temp.c_str());
+    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动");
+  };
+  // mkstemps makes the file for its owner alone; it takes the old file's
+  // bits, or those a new file would have.
+  mode_t mode = 0666;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail(err);
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = writeSome(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int err = w < 0 ? errno : EIO;
+      ::close(fd);
+      fail(err);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail(err);
+  }
+  if (closeFile(fd) != 0 && errno != EINTR) fail(errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 }  // namespace kv

@@ -88,6 +88,9 @@ class TextReader {
   // 16-bit integer target: rounded half to even; ReadError when it does not fit.
   std::int16_t readInt16();
 
+  // Every byte of the file, as read when it was opened.
+  std::string_view bytes() const { return {data_.data(), data_.size()}; }
+
  private:
   // Reads one field: a view into the file's bytes (valid while the reader lives).
   std::string_view fieldBytes(bool numeric, bool* quoted);
@@ -116,6 +119,8 @@ class RecordWriter {
   void write(const std::vector<Value>& items);
   // Raw text (UTF-8) without terminator; a CR LF follows when line is true.
   void text(std::string_view utf8, bool line = true);
+  // The records of another writer, after these.
+  void append(const RecordWriter& other);
 
   const std::string& bytes() const { return bytes_; }
   bool empty() const { return bytes_.empty(); }
@@ -159,5 +164,16 @@ AppendReceipt appendToFile(const std::string& path, std::string_view bytes);
 // the file the append went to and still ends where the append ended.
 // Otherwise the file stays as it is and WriteError says why.
 void undoAppend(const std::string& path, const AppendReceipt& receipt);
+
+// The bytes of a regular file, read whole; empty when there is no such file.
+// Throws ReadError when the name is taken by a folder or something else
+// that is not a regular file, or the file cannot be read.
+std::string readWholeFile(const std::string& path);
+
+// Puts `bytes` in the place of the file `path` (created when missing): they
+// are written whole to a new file in the same folder, which is then renamed
+// over the old one, so a failure at any point leaves the old file as it was.
+// The new file keeps the old one's permission bits. Throws WriteError.
+void replaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace kv

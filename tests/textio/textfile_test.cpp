@@ -722,3 +722,57 @@ TEST_F(TextioTextFiles, PartialWriteIsUndone) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A file replaced whole: the new bytes with the old file's permission bits,
+// or, when the new file cannot be made or written, the old file as it was
+// and nothing left beside it.
+TEST_F(TextioTextFiles, ReplacedFileIsNewWholeOrOldAsItWas) {
+  const std::string old(6000, 'o');
+  const std::string p = file("pages.pdf", old);
+  ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+  replaceFile(p, "new");
+  EXPECT_EQ(bytesOf(p), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  replaceFile(p, old);
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    const char* name;
+    bool unprivileged;  // as a user who may not write into the folder
+    rlim_t sizeLimit;   // 0: none
+    const char* cause;
+  } cases[] = {
+      {"read-only folder", true, 0, "无法在文件所在的文件夹中写入：没有访问权限"},
+      {"file size limit", false, 4096, "写入失败：文件超过允许的大小；原有文件未改动"},
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
+      if (c.unprivileged && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return 3;
+      if (c.sizeLimit) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit lim = {c.sizeLimit, c.sizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
+      }
+      try {
+        replaceFile(p, std::string(8000, 'n'));
+      } catch (const WriteError& e) {
+        return e.cause() == c.cause && e.file() == p ? 0 : 4;
+      }
+      return 1;
+    });
+    EXPECT_EQ(code, 0) << "1: no error, 3: set-up, 4: another message";
+    EXPECT_EQ(bytesOf(p), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  }
+  ::chmod(dir_.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace kv

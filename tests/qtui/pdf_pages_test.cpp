@@ -1,0 +1,335 @@
+// The soil window's results pages: a PDF file that grows by one page per
+// stored sample, checked with poppler's tools on the real file.
+#include "qtui/pdf_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "form/recording_canvas.h"
+#include "form/scripted_dialogs.h"
+#include "qt_app.h"
+#include "soillab/window.h"
+#include "support/command_output.h"
+#include "textio/append_seam.h"
+#include "textio/textfile.h"
+
+namespace kv::qtui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string run(const std::string& command) {
+  return kv::test::commandOutput(command);
+}
+
+// Text and picture of page k of a PDF file, as a reader shows them.
+std::string pageText(const std::string& pdf, int k) {
+  const std::string n = std::to_string(k);
+  return run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' - 2>&1");
+}
+
+std::string pagePicture(const std::string& pdf, int k, const std::string& png) {
+  const std::string n = std::to_string(k);
+  run("pdftoppm -r 40 -png -singlefile -f " + n + " -l " + n + " '" + pdf + "' '" + png + "'");
+  return readBytes(png + ".png");
+}
+
+// "Pages: n" and any complaint of pdfinfo about the file's structure.
+// Without spaces: the reader lays the words out with its own spacing.
+std::string unspaced(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+
+std::string info(const std::string& pdf) {
+  return run("pdfinfo '" + pdf + "' 2>&1");
+}
+
+class Folder : public ::testing::Test, public testing::WithApp {
+ protected:
+  Folder() {
+    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = (fs::temp_directory_path() /
+           ("korvane-pages-" + std::string(t->test_suite_name()) + "_" + t->name()))
+              .string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Folder() override { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string dir;
+};
+
+using PdfPages = Folder;
+
+void drawPage(Canvas& c, int k) {
+  c.setFontName("宋体");
+  c.setFontSize(12);
+  c.printAt(20, 20 + 10 * k, Value("第" + std::to_string(k) + "页 PAGE" + std::to_string(k)));
+  c.line(20, 100, 190, 100 + 20 * k);
+}
+
+TEST_F(PdfPages, AddedPagesLeaveThePagesBeforeThemAsTheyWere) {
+  PdfPageFile pages;
+  const std::string pdf = path("S.PDF");
+  std::vector<std::string> texts, pictures;
+  std::string before;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    pages.appendPage(pdf, [k](Canvas& c) { drawPage(c, k); });
+    const std::string bytes = readBytes(pdf);
+    EXPECT_EQ(bytes.substr(0, before.size()), before) << "the old bytes stay as they were";
+    before = bytes;
+    const std::string said = info(pdf);
+    EXPECT_NE(said.find("Pages:           " + std::to_string(k)), std::string::npos) << said;
+    EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+    EXPECT_NE(said.find("595 x 842 pts (A4)"), std::string::npos) << said;
+    texts.push_back(pageText(pdf, k));
+    pictures.push_back(pagePicture(pdf, k, path("new")));
+    EXPECT_NE(texts.back().find("第" + std::to_string(k) + "页 PAGE" + std::to_string(k)),
+              std::string::npos)
+        << texts.back();
+    ASSERT_FALSE(pictures.back().empty());
+    for (int j = 1; j < k; ++j) {
+      EXPECT_EQ(pageText(pdf, j), texts[j - 1]) << "page " << j;
+      EXPECT_EQ(pagePicture(pdf, j, path("old")), pictures[j - 1]) << "page " << j;
+    }
+  }
+  EXPECT_NE(pictures[0], pictures[1]) << "the pictures tell pages apart";
+
+  // Through a symbolic link the file it names grows; the link stays.
+  fs::create_symlink(pdf, path("link.pdf"));
+  pages.appendPage(path("link.pdf"), [](Canvas& c) { drawPage(c, 4); });
+  EXPECT_TRUE(fs::is_symlink(path("link.pdf")));
+  EXPECT_NE(info(pdf).find("Pages:           4"), std::string::npos) << info(pdf);
+}
+
+// Another program's file: its trailer gives a size below its highest object
+// number and an identifier in literal strings.
+TEST_F(PdfPages, FileOfAnotherProgramKeepsItsPages) {
+  PdfPageFile pages;
+  pages.appendPage(path("one.pdf"), [](Canvas& c) { drawPage(c, 1); });
+  run("pdfunite '" + path("one.pdf") + "' '" + path("one.pdf") + "' '" + path("two.pdf") + "'");
+  ASSERT_NE(info(path("two.pdf")).find("Pages:           2"), std::string::npos);
+  const std::string first = pageText(path("two.pdf"), 1);
+  pages.appendPage(path("two.pdf"), [](Canvas& c) { drawPage(c, 3); });
+  const std::string said = info(path("two.pdf"));
+  EXPECT_NE(said.find("Pages:           3"), std::string::npos) << said;
+  EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+  EXPECT_EQ(pageText(path("two.pdf"), 2), first);
+  EXPECT_NE(pageText(path("two.pdf"), 3).find("第3页 PAGE3"), std::string::npos);
+}
+
+TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
+  PdfPageFile pages;
+  const std::string valid = path("valid.pdf");
+  pages.appendPage(valid, [](Canvas& c) { drawPage(c, 1); });
+  const std::string whole = readBytes(valid);
+  const std::string xrefStream =
+      "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /Root 1 0 R >>\nstream\nendstream\nendobj\n"
+      "startxref\n9\n%%EOF\n";
+  std::string encrypted = whole;
+  encrypted.insert(encrypted.rfind("/Root"), "/Encrypt 1 0 R\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"text.pdf", utf8ToGbk("取样位置,试样号\r\n")},
+      {"cut.pdf", whole.substr(0, whole.size() / 2)},
+      {"end-cut.pdf", whole.substr(0, whole.size() - 30)},
+      {"stream.pdf", xrefStream},
+      {"encrypted.pdf", encrypted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path(c.name), c.bytes);
+    try {
+      pages.appendPage(path(c.name), [](Canvas& cv) { drawPage(cv, 2); });
+      ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+      EXPECT_EQ(e.cause(), "这个文件不是本程序能续写的PDF文件，未作改动");
+      EXPECT_EQ(e.file(), path(c.name));
+    }
+    EXPECT_EQ(readBytes(path(c.name)), c.bytes);
+  }
+  fs::create_directory(path("folder.pdf"));
+  try {
+    pages.appendPage(path("folder.pdf"), [](Canvas& cv) { drawPage(cv, 2); });
+    ADD_FAILURE() << "no error";
+  } catch (const WriteError& e) {
+    EXPECT_NE(e.cause().find("这是一个文件夹"), std::string::npos) << e.cause();
+  }
+  EXPECT_TRUE(fs::is_directory(path("folder.pdf")));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left.size(), std::size(cases) + 2) << "no temporary file stays behind";
+}
+
+// --------------------------------------------------------------- the window
+
+// Two samples of the save tests' data, stored in S.CSV of a folder.
+class SoilPages : public Folder {
+ protected:
+  struct Run {
+    ScriptedDialogs dialogs;
+    RecordingCanvas background{CanvasUnit::Twips, 9.75};
+    std::unique_ptr<soil::SoilWindow> window;
+  };
+  // A window in `folder` whose results pages go to `to` (none: no pages).
+  std::unique_ptr<Run> start(const std::string& folder, PageFile* to) {
+    fs::create_directories(folder);
+    auto file = [&](const std::string& name, const std::vector<std::string>& lines) {
+      std::string s;
+      for (const std::string& l : lines) s += l + "\r\n";
+      writeBytes(folder + "/" + name, utf8ToGbk(s));
+    };
+    file("BZP.DAT", {"no,full,empty", "1,150.000,50.000"});
+    file("HD.DAT", {"no,mass,volume", "1,40,60"});
+    file("LH.DAT", {"no,mass", "1,20", "2,20", "3,20", "4,20", "5,20", "6,20", "7,20"});
+    file("S.DAT", {"t,a,b",    "K1+10,1.5,S-1", "1,1,2,1", "1,60,156.3", "1,160",   "1,45,40",
+                   "2,46,40",  "5,10,18",       "5,10,18", "1,46,40",    "2,46,40", "3,53,45",
+                   "4,53,45",  "5,48,40",       "6,48,40", "K2,2,S-2",   "2,2,1,0", "1,60,156.3",
+                   "1,61,157", "1,159.4",       "1,160.6", "3,45,40"});
+    auto r = std::make_unique<Run>();
+    r->window = std::make_unique<soil::SoilWindow>(r->dialogs, r->background, folder);
+    r->window->resultPages = to;
+    r->window->load();
+    Form& f = r->window->form();
+    f.click("cmdmain_init");
+    f.click("cmdinit_ok");
+    r->dialogs.open(folder + "/S.DAT");
+    f.click("cmdmain_openfile");
+    return r;
+  }
+  // A save, and whether it ends with a message.
+  static void save(Run& r, const std::string& csv, bool told = false) {
+    r.window->form().click("cmdmain_calculate");
+    r.dialogs.open(csv);
+    if (told) r.dialogs.message();
+    r.window->form().click("cmdsavetofile");
+  }
+  // The summary and the report of the same two saves without pages.
+  std::pair<std::string, std::string> withoutPages() {
+    const std::string plain = path("plain");
+    std::unique_ptr<Run> r = start(plain, nullptr);
+    save(*r, plain + "/S.CSV");
+    save(*r, plain + "/S.CSV");
+    EXPECT_FALSE(fs::exists(plain + "/S.PDF"));
+    return {readBytes(plain + "/S.CSV"), readBytes(plain + "/S.OUT")};
+  }
+  std::string csv() const { return path("lab/S.CSV"); }
+  std::string pdf() const { return path("lab/S.PDF"); }
+  PdfPageFile pages;
+};
+
+TEST_F(SoilPages, EverySavedSampleAddsItsPage) {
+  const auto [plainCsv, plainOut] = withoutPages();
+  std::unique_ptr<Run> r = start(path("lab"), &pages);
+  save(*r, csv());
+  const std::string first = pageText(pdf(), 1);
+  save(*r, csv());
+  EXPECT_TRUE(r->dialogs.messages().empty());
+  EXPECT_EQ(readBytes(csv()), plainCsv);
+  EXPECT_EQ(readBytes(path("lab/S.OUT")), plainOut);
+  EXPECT_NE(info(pdf()).find("Pages:           2"), std::string::npos) << info(pdf());
+  EXPECT_EQ(pageText(pdf(), 1), first);
+  const std::string page1 = unspaced(first), page2 = unspaced(pageText(pdf(), 2));
+  for (const char* line :
+       {"取样位置K1+10 试 样 号S-1   取样深度 1.5", "塑限 Wp = 10 ^(1.387) = 24.395",
+        "X = (1.3 - 0.849) * (1.602 - 1.491) / (1.255 - 0.849) + 1.491 = 1.614",
+        "土壤名称：低液限粘土CL", "土壤状态：可塑"})
+    EXPECT_NE(page1.find(unspaced(line)), std::string::npos) << line << "\n" << first;
+  for (const char* line :
+       {"取样位置K2    试 样 号S-2   取样深度 2", "饱和含水率 Wm = 100 * 0.704 / 2.726 = 25.821"})
+    EXPECT_NE(page2.find(unspaced(line)), std::string::npos) << line << "\n" << page2;
+  EXPECT_EQ(page2.find("S-1"), std::string::npos);
+  // The plots above the text: the second sample has no limits to draw.
+  EXPECT_NE(page2.find("无有效液塑限"), std::string::npos) << page2;
+  EXPECT_EQ(page1.find("无有效液塑限"), std::string::npos) << page1;
+}
+
+TEST_F(SoilPages, PagesThatCannotBeWrittenLeaveTheSummaryTheReportAndEarlierPages) {
+  const auto [plainCsv, plainOut] = withoutPages();
+  std::unique_ptr<Run> r = start(path("lab"), &pages);
+  save(*r, csv());
+  const std::string onePage = readBytes(pdf());
+  // The disk fills up for every file but the summary and the report.
+  appendSeam().write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+    char name[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+    const std::string file(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!file.ends_with("/S.CSV") && !file.ends_with("/S.OUT")) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  };
+  save(*r, csv(), true);
+  appendSeam().write = nullptr;
+  ASSERT_EQ(r->dialogs.messages().size(), 1u);
+  EXPECT_EQ(r->dialogs.messages()[0],
+            "无法写入成果图文件 " + pdf() +
+                "：写入失败：磁盘空间不足；原有文件未改动。\n"
+                "本样品已存入汇总文件和计算书；成果图文件中原有的各页未改动。");
+  EXPECT_EQ(readBytes(pdf()), onePage);
+  EXPECT_EQ(readBytes(csv()), plainCsv);
+  EXPECT_EQ(readBytes(path("lab/S.OUT")), plainOut);
+  EXPECT_FALSE(r->window->form().at("Framcheckresult").visible) << "the sample was stored";
+  for (const auto& e : fs::directory_iterator(path("lab")))
+    EXPECT_FALSE(e.path().string().ends_with(".part")) << e.path();
+}
+
+TEST_F(SoilPages, FolderOrOtherFileInThePagesPlace) {
+  const auto [plainCsv, plainOut] = withoutPages();
+  const struct {
+    const char* name;
+    bool folder;
+    const char* cause;
+  } cases[] = {
+      {"folder", true, "无法打开文件：这是一个文件夹"},
+      {"other", false, "这个文件不是本程序能续写的PDF文件，未作改动"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string lab = path(c.name);
+    fs::create_directories(lab);
+    if (c.folder)
+      fs::create_directory(lab + "/S.PDF");
+    else
+      writeBytes(lab + "/S.PDF", "notes\r\n");
+    std::unique_ptr<Run> r = start(lab, &pages);
+    save(*r, lab + "/S.CSV", true);
+    save(*r, lab + "/S.CSV", true);
+    ASSERT_EQ(r->dialogs.messages().size(), 2u);
+    EXPECT_EQ(r->dialogs.messages()[1], "无法写入成果图文件 " + lab + "/S.PDF：" + c.cause +
+                                            "。\n本样品已存入汇总文件和计算书；成果图文件中原有的"
+                                            "各页未改动。");
+    EXPECT_EQ(readBytes(lab + "/S.CSV"), plainCsv);
+    EXPECT_EQ(readBytes(lab + "/S.OUT"), plainOut);
+    if (c.folder)
+      EXPECT_TRUE(fs::is_directory(lab + "/S.PDF"));
+    else
+      EXPECT_EQ(readBytes(lab + "/S.PDF"), "notes\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace kv::qtui
