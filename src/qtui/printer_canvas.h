@@ -32,6 +32,7 @@
 
 #include "form/canvas.h"
 #include "qtui/fonts.h"
+#include "qtui/lazy_printer.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -62,6 +63,8 @@ class PrinterCanvas : public Canvas {
 
   // The printer is owned by the application and shared with the print dialog.
   explicit PrinterCanvas(QPrinter& printer);
+  // The same printer, made when a sheet or a measurement first needs it.
+  explicit PrinterCanvas(LazyPrinter& printer);
   ~PrinterCanvas() override;
   PrinterCanvas(const PrinterCanvas&) = delete;
   PrinterCanvas& operator=(const PrinterCanvas&) = delete;
@@ -101,7 +104,7 @@ class PrinterCanvas : public Canvas {
   // after the first starts with a new page of the device.
   static void replay(QPainter& painter, QPagedPaintDevice& device, const std::vector<Page>& pages);
 
-  QPrinter& printer() { return printer_; }
+  QPrinter& printer() const { return source_.get(); }
   // A page is open (drawn on and not yet ended).
   bool documentOpen() const { return pageOpen_; }
   // Pages begun since construction.
@@ -138,7 +141,8 @@ class PrinterCanvas : public Canvas {
   const TextCell& cell();
   double fromPx(double p) const;  // printer pixels -> canvas unit
 
-  QPrinter& printer_;
+  LazyPrinter given_;  // a printer handed in directly
+  LazyPrinter& source_;
   QPageLayout layout_;
   bool pageOpen_ = false;
   int pagesStarted_ = 0;
