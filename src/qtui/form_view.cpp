@@ -304,6 +304,7 @@ void FormView::fitControls() {
   for (const std::string& key : form_.order()) sync(form_.at(key));
   --syncing_;
   fitting_ = false;
+  emit rescaled();
 }
 
 QFont FormView::scaledFont(const Font& f, const QFont& base) const {
