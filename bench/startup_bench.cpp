@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,9 +56,11 @@ int launcher(int argc, char** argv, const std::string& programDir) {
   return rc;
 }
 
-int bare(int argc, char** argv, int width, int height) {
+// A bare window; with text, one label of the launcher's caption, which
+// brings in the Chinese fonts that any window of the program needs.
+int bare(int argc, char** argv, int width, int height, bool text) {
   QApplication app(argc, argv);
-  QWidget w;
+  QLabel w(text ? QStringLiteral("静力触探综合成果整理") : QString());
   w.resize(width, height);
   FirstPaint paint;
   app.installEventFilter(&paint);
@@ -111,8 +114,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--launcher") return launcher(1, argv, argv[2]);
-  if (argc == 4 && std::string(argv[1]) == "--bare")
-    return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 4 && (std::string(argv[1]) == "--bare" || std::string(argv[1]) == "--text"))
+    return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::string(argv[1]) == "--text");
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
@@ -121,19 +124,24 @@ int main(int argc, char** argv) {
   run(argv[0], {"--launcher", programDir}, &size);  // warms the caches; gives the size
   int width = 0, height = 0;
   std::sscanf(size.c_str(), "%d %d", &width, &height);
-  std::vector<double> lt, lm, bt, bm;
+  std::vector<double> lt, lm, bt, bm, tt, tm;
   for (int i = 0; i < runs; ++i) {
     std::string ignored;
     const Start l = run(argv[0], {"--launcher", programDir}, &ignored);
     const Start b =
         run(argv[0], {"--bare", std::to_string(width), std::to_string(height)}, &ignored);
+    const Start t =
+        run(argv[0], {"--text", std::to_string(width), std::to_string(height)}, &ignored);
     lt.push_back(l.ms), lm.push_back(l.peakMiB), bt.push_back(b.ms), bm.push_back(b.peakMiB);
+    tt.push_back(t.ms), tm.push_back(t.peakMiB);
   }
   std::printf("window %d x %d, %d starts each, medians (platform %s)\n", width, height, runs,
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
   std::printf("%-10s %10s %12s\n", "", "time ms", "peak MiB");
   std::printf("%-10s %10.1f %12.1f\n", "bare", median(bt), median(bm));
+  std::printf("%-10s %10.1f %12.1f\n", "text", median(tt), median(tm));
   std::printf("%-10s %10.1f %12.1f\n", "launcher", median(lt), median(lm));
-  std::printf("%-10s %10.3f %12.3f\n", "ratio", median(lt) / median(bt), median(lm) / median(bm));
+  std::printf("%-10s %10.3f %12.3f\n", "/ bare", median(lt) / median(bt), median(lm) / median(bm));
+  std::printf("%-10s %10.3f %12.3f\n", "/ text", median(lt) / median(tt), median(lm) / median(tm));
   return 0;
 }
