@@ -21,8 +21,6 @@ class LazyPrinter {
     if (!own_) own_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *own_;
   }
-  // False until the first use made the printer.
-  bool made() const { return given_ || own_; }
 
  private:
   QPrinter* given_ = nullptr;
