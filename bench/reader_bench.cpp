@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cpt/split.h"
 #include "textio/textfile.h"
 #include "textio/value.h"
 
@@ -112,6 +114,95 @@ void BM_PlainFread(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+// Hole reading lines as a CPT data file holds them: ten readings with one to
+// three decimals, a space on either side of each comma.
+const std::string& holeFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() / "korvane_bench_holes.dat").string();
+    if (kv::fileLength(p) >= 50ull * 1024 * 1024) return p;
+    std::remove(p.c_str());
+    std::mt19937 rng(54321);
+    std::uniform_int_distribution<int> reading(0, 30000);
+    std::uniform_int_distribution<int> decimals(0, 3);
+    std::string lines;
+    std::uint64_t written = 0;
+    while (written < 50ull * 1024 * 1024) {
+      for (int i = 0; i < kFieldsPerLine; ++i) {
+        const int d = decimals(rng);
+        const double scale = d == 0 ? 1 : d == 1 ? 10 : d == 2 ? 100 : 1000;
+        lines += (i ? " , " : " ") + kv::generalForm(reading(rng) / scale);
+      }
+      lines += " \r\n";
+      if (lines.size() > (1 << 20)) {
+        kv::appendToFile(p, lines);
+        written += lines.size();
+        lines.clear();
+      }
+    }
+    kv::appendToFile(p, lines);
+    return p;
+  }();
+  return path;
+}
+
+// The window's way: a line at a time, split at the commas, each field trimmed
+// and read by Val.
+template <typename Trimmed>
+void holeFields(benchmark::State& state, Trimmed trimmed) {
+  const std::string& path = holeFile();
+  std::uint64_t size = kv::fileLength(path);
+  for (auto _ : state) {
+    kv::TextReader r(path);
+    double sum = 0;
+    while (!r.eof()) {
+      const std::string line = r.readLine();
+      kv::cpt::FieldSplitter fields(line);
+      while (!fields.empty()) sum += kv::Val(trimmed(fields.next()));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void BM_HoleFieldsTrimView(benchmark::State& state) {
+  holeFields(state, [](std::string_view f) { return kv::TrimView(f); });
+}
+
+// The same with Trim's copy of each field.
+void BM_HoleFieldsTrimCopy(benchmark::State& state) {
+  holeFields(state, [](std::string_view f) { return kv::Trim(f); });
+}
+
+// The baseline: the whole file by fread, each field by strtod.
+void BM_HoleFieldsFreadStrtod(benchmark::State& state) {
+  const std::string& path = holeFile();
+  std::uint64_t size = kv::fileLength(path);
+  std::vector<char> buf(static_cast<std::size_t>(size) + 1);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("cannot open the data file");
+      break;
+    }
+    const std::size_t n = std::fread(buf.data(), 1, size, f);
+    std::fclose(f);
+    buf[n] = 0;
+    double sum = 0;
+    for (char* p = buf.data(); *p;) {
+      char* end = nullptr;
+      sum += std::strtod(p, &end);
+      p = end;
+      while (*p && *p != ',' && *p != '\n') ++p;
+      if (*p) ++p;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_HoleFieldsFreadStrtod)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HoleFieldsTrimView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HoleFieldsTrimCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordReaderNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordReaderValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordReaderLines)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -38,9 +38,23 @@ CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string pr
       form_("frmjlct", Unit::Millimetres) {
   build();
   wire();
+  form_.observe([this](const Control& c) {
+    if (chartAreaChanged && (c.key() == "Frame5" || c.key() == "Frame1"))
+      chartAreaChanged(chartAreaRight());
+  });
 }
 
 CptWindow::~CptWindow() = default;
+
+double CptWindow::chartAreaRight() const {
+  const Control& left = form_.at("Frame5");
+  return left.visible ? left.geometry.left : -1;
+}
+
+void CptWindow::finishPrinting() {
+  Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
+  printer_.endDoc();
+}
 
 void CptWindow::build() {
   Form& f = form_;

@@ -48,6 +48,15 @@ class CptWindow {
   // layer; empty: "全部孔输出到PDF…" does nothing.
   std::function<int(const std::string& rlt, const std::string& pdf, bool paperA3)> exportSheets;
 
+  // Where the chart area ends: the left edge of the frames at the right edge,
+  // in the window's unit, or -1 while they are hidden. Told again to
+  // chartAreaChanged, set by the Qt layer, whenever those frames change.
+  double chartAreaRight() const;
+  std::function<void(double right)> chartAreaChanged;
+  // The program ends: a sheet left on a half-filled A3 page goes to the
+  // printer. Throws CanvasError when the printer fails.
+  void finishPrinting();
+
   // --- procedures ---
   void Init_Window();
   void Clear_Hole();

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 
-#include "cptchart/sheet.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
@@ -82,10 +81,12 @@ void App::openCpt() {
   // The chart area is what the frames at the right edge leave free.
   canvas->setZoomable(true);
   QPointer<FormView> v(view);
-  cpt_.model->form().observe([v, canvas](const Control& c) {
-    if (!v || (c.key() != "Frame5" && c.key() != "Frame1")) return;
-    const Control& left = v->form().at("Frame5");
-    canvas->setFreeWidth(left.visible ? v->toPixelsX(left.geometry.left) : -1);
+  cpt_.model->chartAreaChanged = [v, canvas](double right) {
+    if (v) canvas->setFreeWidth(right < 0 ? -1 : v->toPixelsX(right));
+  };
+  // The same place lies at other pixels once the controls are scaled anew.
+  connect(view, &FormView::rescaled, this, [this] {
+    if (cpt_.model) cpt_.model->chartAreaChanged(cpt_.model->chartAreaRight());
   });
   cpt_.model->load();
   attach(cpt_, view);
@@ -118,8 +119,7 @@ void App::exitProgram() {
   if (cpt::CptWindow* w = cpt()) {
     // The one thing not left undone: a sheet on a half-filled A3 page.
     try {
-      cpt::Finish_Open_Page(w->state(), printer_, w->form().at("chkPaper_A3").checked);
-      printer_.endDoc();
+      w->finishPrinting();
     } catch (const CanvasError&) {
       // The printer is gone; the program still ends as asked.
     }

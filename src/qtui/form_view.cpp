@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -302,6 +304,7 @@ void FormView::fitControls() {
   for (const std::string& key : form_.order()) sync(form_.at(key));
   --syncing_;
   fitting_ = false;
+  emit rescaled();
 }
 
 QFont FormView::scaledFont(const Font& f, const QFont& base) const {
@@ -551,6 +554,23 @@ QString FormView::accessibleNameFor(const Control& c) const {
   return withoutMnemonic(qs(c.caption));
 }
 
+namespace {
+
+// A picture decoded by the reader its file name calls for and scaled once,
+// as the label would scale it, to the pixels it covers: the label keeps no
+// full-size copy of a large picture and scales nothing when it paints.
+QPixmap pictureAt(const QString& path, QSize shown, qreal dpr) {
+  QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+  QImage image = reader.read();
+  if (!image.isNull() && !shown.isEmpty() && image.size() != shown)
+    image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
+}
+
+}  // namespace
+
 void FormView::syncWidget(QWidget* w, const Control& c) {
   ++syncing_;
   const Geometry& g = c.geometry;
@@ -645,9 +665,13 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
     case ControlKind::Picture: {
       auto* pic = static_cast<QLabel*>(w);
       const QString path = qs(c.text);
-      if (pic->property("kvPicture").toString() != path) {
-        pic->setProperty("kvPicture", path);
-        pic->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
+      const qreal dpr = pic->devicePixelRatioF();
+      const QSize shown = (QSizeF(r.size()) * dpr).toSize();
+      const QString key =
+          QStringLiteral("%1|%2x%3").arg(path).arg(shown.width()).arg(shown.height());
+      if (pic->property("kvPicture").toString() != key) {
+        pic->setProperty("kvPicture", key);
+        pic->setPixmap(path.isEmpty() ? QPixmap() : pictureAt(path, shown, dpr));
       }
       pic->setFrameStyle(c.border ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
       break;

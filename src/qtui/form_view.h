@@ -55,6 +55,9 @@ class FormView : public QMainWindow {
  signals:
   // The window was closed (by the user or by the model).
   void closed();
+  // The controls were scaled anew to fit the window: toPixelsX and toPixelsY
+  // give other pixels for the same place.
+  void rescaled();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

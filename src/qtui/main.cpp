@@ -1,12 +1,12 @@
 // Korvane: shows the launcher; the module windows open from its buttons.
 #include <QApplication>
 #include <QMessageBox>
-#include <QPrinter>
 #include <cstdlib>
 #include <filesystem>
 
 #include "qtui/app.h"
 #include "qtui/fonts.h"
+#include "qtui/lazy_printer.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "qtui/qt_text.h"
@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   const std::string programDir = folder.folder.string();
 
   // One printer for the whole program: the print dialog chooses it, every
-  // later sheet prints on it.
-  QPrinter printer(QPrinter::HighResolution);
+  // later sheet prints on it. It is made by the first command that prints,
+  // previews, sets up or exports.
+  kv::qtui::LazyPrinter printer;
   kv::qtui::PrinterCanvas printerCanvas(printer);
   kv::qtui::QtDialogs dialogs(printer, &printerCanvas);
 

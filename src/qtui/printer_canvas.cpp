@@ -80,7 +80,12 @@ struct PrinterCanvas::Stream {
 };
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
-    : printer_(printer), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
+    : given_(printer), source_(given_), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
+  setUnit(CanvasUnit::Millimetres);
+}
+
+PrinterCanvas::PrinterCanvas(LazyPrinter& printer)
+    : source_(printer), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
   setUnit(CanvasUnit::Millimetres);
 }
 
@@ -89,11 +94,11 @@ PrinterCanvas::~PrinterCanvas() {
 }
 
 bool PrinterCanvas::toPdf() const {
-  return printer_.outputFormat() == QPrinter::PdfFormat;
+  return printer().outputFormat() == QPrinter::PdfFormat;
 }
 
 double PrinterCanvas::fromPx(double p) const {
-  return fromPixels(p, unitsPerInch(unit()), printer_.resolution());
+  return fromPixels(p, unitsPerInch(unit()), printer().resolution());
 }
 
 QFont PrinterCanvas::currentFont() const {
@@ -124,26 +129,26 @@ void PrinterCanvas::setFontBold(bool b) {
 
 const QFontMetricsF& PrinterCanvas::metrics() {
   // A PDF file is measured in the pixels it is drawn in.
-  if (toPdf() && printer_.resolution() != kPdfResolution) printer_.setResolution(kPdfResolution);
-  if (!cache_ || cache_->dpi != printer_.resolution()) {
+  if (toPdf() && printer().resolution() != kPdfResolution) printer().setResolution(kPdfResolution);
+  if (!cache_ || cache_->dpi != printer().resolution()) {
     cache_.emplace();
     cache_->font = currentFont();
-    cache_->dpi = printer_.resolution();
-    cache_->metrics.emplace(cache_->font, &printer_);
+    cache_->dpi = printer().resolution();
+    cache_->metrics.emplace(cache_->font, &printer());
   }
   return *cache_->metrics;
 }
 
 const TextCell& PrinterCanvas::cell() {
   metrics();
-  if (!cache_->cell) cache_->cell = textCell(cache_->font, &printer_);
+  if (!cache_->cell) cache_->cell = textCell(cache_->font, &printer());
   return *cache_->cell;
 }
 
 PrinterCanvas::Document& PrinterCanvas::target() {
   // A PDF file's pages are kept by its name, a printer's by the printer.
   const bool pdf = toPdf();
-  const QString name = pdf ? printer_.outputFileName() : printer_.printerName();
+  const QString name = pdf ? printer().outputFileName() : printer().printerName();
   Document& doc = docs_[(pdf ? QStringLiteral("pdf:") : QStringLiteral("printer:")) + name];
   doc.pdf = pdf;
   doc.name = name;
@@ -203,7 +208,7 @@ double PrinterCanvas::textHeight() {
 
 double PrinterCanvas::averageCharWidth() {
   const QFontMetricsF& m = metrics();
-  const double em = cache_->font.pointSizeF() * printer_.resolution() / 72.0;
+  const double em = cache_->font.pointSizeF() * printer().resolution() / 72.0;
   return fromPx(averageColumnWidth(m, em));
 }
 
@@ -300,7 +305,7 @@ void PrinterCanvas::sendPages(Document& doc) {
                           doc.pages.end() - (open ? 1 : 0));
   if (!ended.empty()) {
     QPrinter job(QPrinter::HighResolution);
-    copyChoice(printer_, job);
+    copyChoice(printer(), job);
     job.setPrinterName(doc.name);
     job.setFullPage(true);
     if (!job.setPageLayout(ended.front().layout)) {

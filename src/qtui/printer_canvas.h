@@ -33,6 +33,7 @@
 
 #include "form/canvas.h"
 #include "qtui/fonts.h"
+#include "qtui/lazy_printer.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -63,6 +64,8 @@ class PrinterCanvas : public Canvas {
 
   // The printer is owned by the application and shared with the print dialog.
   explicit PrinterCanvas(QPrinter& printer);
+  // The same printer, made when a sheet or a measurement first needs it.
+  explicit PrinterCanvas(LazyPrinter& printer);
   ~PrinterCanvas() override;
   PrinterCanvas(const PrinterCanvas&) = delete;
   PrinterCanvas& operator=(const PrinterCanvas&) = delete;
@@ -105,7 +108,7 @@ class PrinterCanvas : public Canvas {
   // print to a file writes it; empty when the writer cannot begin.
   static QByteArray pdfFile(const std::vector<Page>& pages, const QString& title);
 
-  QPrinter& printer() { return printer_; }
+  QPrinter& printer() const { return source_.get(); }
   // A page is open (drawn on and not yet ended).
   bool documentOpen() const { return pageOpen_; }
   // Pages begun since construction.
@@ -142,7 +145,8 @@ class PrinterCanvas : public Canvas {
   const TextCell& cell();
   double fromPx(double p) const;  // printer pixels -> canvas unit
 
-  QPrinter& printer_;
+  LazyPrinter given_;  // a printer handed in directly
+  LazyPrinter& source_;
   QPageLayout layout_;
   bool pageOpen_ = false;
   int pagesStarted_ = 0;

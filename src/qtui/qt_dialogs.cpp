@@ -46,7 +46,12 @@ QString dialogTitle(const std::string& title) {
 }
 
 QtDialogs::QtDialogs(QPrinter& printer, PrinterCanvas* canvas)
-    : printer_(printer), canvas_(canvas) {
+    : given_(printer), source_(given_), canvas_(canvas) {
+  openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QtDialogs::QtDialogs(LazyPrinter& printer, PrinterCanvas* canvas)
+    : source_(printer), canvas_(canvas) {
   openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -283,27 +288,27 @@ bool QtDialogs::printDialog(const std::string& defaultFile) {
   // Printing to a file goes beside the data file unless the user has chosen
   // a file of their own; an existing file is replaced only after Qt's own
   // question. A cancel changes nothing: what was printed stays in its file.
-  const QString before = printer_.outputFileName();
-  const bool offer = !defaultFile.empty() && printer_.outputFormat() == QPrinter::PdfFormat &&
+  const QString before = printer().outputFileName();
+  const bool offer = !defaultFile.empty() && printer().outputFormat() == QPrinter::PdfFormat &&
                      (before.isEmpty() || before == offeredFile_);
   if (offer) {
     offeredFile_ = qs(defaultFile);
-    printer_.setOutputFileName(offeredFile_);
+    printer().setOutputFileName(offeredFile_);
   }
-  if (!defaultFile.empty()) printer_.setDocName(QFileInfo(qs(defaultFile)).fileName());
-  QPrintDialog dialog(&printer_, parentWidget());
+  if (!defaultFile.empty()) printer().setDocName(QFileInfo(qs(defaultFile)).fileName());
+  QPrintDialog dialog(&printer(), parentWidget());
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  printer_.setPrintRange(QPrinter::Selection);
+  printer().setPrintRange(QPrinter::Selection);
   if (dialog.exec() != QDialog::Accepted) {
     if (offer) {
-      printer_.setOutputFileName(before);
-      printer_.setOutputFormat(QPrinter::PdfFormat);
+      printer().setOutputFileName(before);
+      printer().setOutputFormat(QPrinter::PdfFormat);
     }
     return false;
   }
   // The sheets print one copy each; the copies entered are not used.
-  printer_.setCopyCount(1);
+  printer().setCopyCount(1);
   return true;
 }
 
@@ -311,9 +316,9 @@ bool QtDialogs::printPreview() {
   if (!canvas_ || canvas_->previewPages().empty()) return false;
   const std::vector<PrinterCanvas::Page> pages = canvas_->previewPages();
   // The preview's page is the sheet's paper, from the page's edge.
-  printer_.setFullPage(true);
-  printer_.setPageLayout(pages.front().layout);
-  QPrintPreviewDialog dialog(&printer_, parentWidget());
+  printer().setFullPage(true);
+  printer().setPageLayout(pages.front().layout);
+  QPrintPreviewDialog dialog(&printer(), parentWidget());
   dialog.setWindowTitle(QStringLiteral("打印预览"));
   bool prints = false;
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {

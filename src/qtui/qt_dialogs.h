@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "form/dialogs.h"
+#include "qtui/lazy_printer.h"
 
 class QPrinter;
 class QUrl;
@@ -21,6 +22,8 @@ class QtDialogs : public Dialogs {
   // The printer is the application's, shared with the printer canvas
   // `canvas` (may be null), whose drawing the print preview shows.
   explicit QtDialogs(QPrinter& printer, PrinterCanvas* canvas = nullptr);
+  // The same printer, made when a print dialog or preview first needs it.
+  explicit QtDialogs(LazyPrinter& printer, PrinterCanvas* canvas = nullptr);
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
@@ -51,7 +54,10 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> fileDialog(const FileDialogSpec& request, bool save);
   QWidget* parentWidget() const;
 
-  QPrinter& printer_;
+  QPrinter& printer() const { return source_.get(); }
+
+  LazyPrinter given_;  // a printer handed in directly
+  LazyPrinter& source_;
   PrinterCanvas* canvas_;
   QString offeredFile_;  // the default file last put in the print dialog
 };

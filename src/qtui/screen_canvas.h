@@ -58,6 +58,8 @@ class ScreenCanvas : public QWidget, public Canvas {
   // The free area's width in pixels from the left edge (the rest is covered
   // by controls); a negative width means the whole width.
   void setFreeWidth(int pixels);
+  // The free area's width as the drawing is fitted and clipped to it.
+  int freeWidth() const;
   // Shown pixels per logical pixel of the drawing.
   double viewScale() const;
   // Shown pixels per logical pixel at 100 %, the screen's true size.
@@ -98,7 +100,6 @@ class ScreenCanvas : public QWidget, public Canvas {
   mutable std::size_t extentItems_ = 0;
   mutable QPoint extentDpi_;
   double fitScale() const;
-  int freeWidth() const;
   void layoutView();
   void changed();
   bool relayoutPending_ = false;

@@ -355,114 +355,141 @@ RegularFile openRegular(const std::string& path, int flags) {
 
 // ---------------------------------------------------------------- reader
 
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
 TextReader::TextReader(const std::string& path) : path_(path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
-  const int fd = f.fd;
-  const struct stat& st = f.st;
-  data_.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  // Bytes the file grew by since fstat come through a small buffer, so a
-  // file read whole costs no zero-filled space beyond its own length.
-  char more[4096];
-  for (;;) {
-    const bool full = got == data_.size();
-    const ssize_t r =
-        full ? ::read(fd, more, sizeof more) : ::read(fd, data_.data() + got, data_.size() - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
-    }
-    if (r == 0) break;
-    if (full) data_.insert(data_.end(), more, more + r);
-    got += static_cast<std::size_t>(r);
-  }
-  data_.resize(got);
-  ::close(fd);
+  fd_ = f.fd;
+  buf_.resize(kReadChunk);
+  // A file that cannot be read says so at once, as one that cannot be opened.
+  fill();
 }
 
-TextReader::~TextReader() = default;
+TextReader::~TextReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextReader::fill() const {
+  if (fd_ < 0) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  for (;;) {
+    const ssize_t r = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      const int err = errno;
+      ::close(fd_);
+      fd_ = -1;
+      if (r < 0) throw ReadError(path_, line_, "无法读取文件：" + systemErrorText(err));
+      return false;
+    }
+    end_ += static_cast<std::size_t>(r);
+    return true;
+  }
+}
+
+int TextReader::atSlow(std::size_t i) const {
+  while (pos_ + i >= end_)
+    if (!fill()) return -1;
+  return static_cast<unsigned char>(buf_[pos_ + i]);
+}
 
 bool TextReader::eof() const {
-  return pos_ >= data_.size();
+  return at(0) < 0;
 }
 
 bool TextReader::onlyLineEndsLeft() const {
-  for (std::size_t i = pos_; i < data_.size(); ++i)
-    if (!isLineEnd(data_[i])) return false;
-  return true;
+  for (std::size_t i = 0;; ++i) {
+    const int c = at(i);
+    if (c < 0) return true;
+    if (!isLineEnd(static_cast<char>(c))) return false;
+  }
 }
 
 std::string TextReader::readLine() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
-  const char* d = data_.data();
-  std::size_t n = data_.size();
-  std::size_t start = pos_;
-  while (pos_ < n && !isLineEnd(d[pos_])) ++pos_;
-  std::string_view line(d + start, pos_ - start);
-  if (pos_ < n) {
-    if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-    ++line_;
+  std::size_t i = 0;
+  for (int c; (c = at(i)) >= 0 && !isLineEnd(static_cast<char>(c));) ++i;
+  std::size_t next = i;
+  bool ended = false;
+  if (at(i) >= 0) {
+    if (at(i) == '\r' && at(i + 1) == '\n') ++next;
+    ++next;
+    ended = true;
   }
-  return gbkToUtf8(line);
+  std::string line = gbkToUtf8(std::string_view(buf_.data() + pos_, i));
+  pos_ += next;
+  if (ended) ++line_;
+  return line;
 }
 
 // Reads one field and moves past the comma or line end that closes it.
 // Returns the field's raw bytes.
 std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
-  const char* d = data_.data();
-  std::size_t n = data_.size();
-  // Moves past the comma or line end at pos_, if any.
+  // Offsets from pos_, which stay right when a fill moves the unread bytes;
+  // the view is taken once nothing more is read ahead.
+  std::size_t i = 0;
+  auto separator = [&](int c) { return c < 0 || c == ',' || isLineEnd(static_cast<char>(c)); };
+  // Moves past the comma or line end at i, if any.
   auto endField = [&] {
-    if (pos_ >= n) return;
-    if (d[pos_] == ',') {
-      ++pos_;
+    const int c = at(i);
+    if (c < 0) return;
+    if (c == ',') {
+      ++i;
       return;
     }
-    if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
+    if (c == '\r' && at(i + 1) == '\n') ++i;
+    ++i;
     ++line_;
   };
   // Moves past everything up to and including the next comma or line end.
   auto skipToSeparator = [&] {
-    while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
+    while (!separator(at(i))) ++i;
     endField();
   };
+  auto take = [&](std::size_t start, std::size_t end) {
+    const std::string_view field(buf_.data() + pos_ + start, end - start);
+    pos_ += i;
+    return field;
+  };
 
-  while (pos_ < n && d[pos_] == ' ') ++pos_;
+  while (at(i) == ' ') ++i;
   *quoted = false;
-  if (pos_ < n && d[pos_] == '"') {
+  if (at(i) == '"') {
     *quoted = true;
-    std::size_t start = ++pos_;
+    const std::size_t start = ++i;
     // The quoted text runs to the next quote, across line ends if need be.
-    while (pos_ < n && d[pos_] != '"') {
-      if (d[pos_] == '\n' || (d[pos_] == '\r' && (pos_ + 1 >= n || d[pos_ + 1] != '\n'))) ++line_;
-      ++pos_;
-    }
-    std::string_view field(d + start, pos_ - start);
-    if (pos_ < n && d[pos_] == '"') ++pos_;
+    for (int c; (c = at(i)) >= 0 && c != '"'; ++i)
+      if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++line_;
+    const std::size_t end = i;
+    if (at(i) == '"') ++i;
     skipToSeparator();
-    return field;
+    return take(start, end);
   }
-  std::size_t start = pos_;
+  const std::size_t start = i;
   if (numeric) {
-    while (pos_ < n && d[pos_] != ',' && d[pos_] != ' ' && !isLineEnd(d[pos_])) ++pos_;
-    std::string_view field(d + start, pos_ - start);
+    for (int c; !separator(c = at(i)) && c != ' ';) ++i;
+    const std::size_t end = i;
     // After a space, the field's comma or line end still belongs to it.
-    while (pos_ < n && d[pos_] == ' ') ++pos_;
-    if (pos_ >= n || d[pos_] == ',' || isLineEnd(d[pos_])) endField();
-    return field;
+    while (at(i) == ' ') ++i;
+    if (separator(at(i))) endField();
+    return take(start, end);
   }
-  while (pos_ < n && d[pos_] != ',' && !isLineEnd(d[pos_])) ++pos_;
-  std::size_t end = pos_;
-  while (end > start && d[end - 1] == ' ') --end;
-  std::string_view field(d + start, end - start);
+  while (!separator(at(i))) ++i;
+  std::size_t end = i;
+  while (end > start && buf_[pos_ + end - 1] == ' ') --end;
   endField();
-  return field;
+  return take(start, end);
 }
 
 namespace {
@@ -751,7 +778,23 @@ void undoAppend(const std::string& path, const AppendReceipt& receipt) {
 std::string readWholeFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
-  return std::string(TextReader(path).bytes());
+  RegularFile f = openRegular(path, O_RDONLY);
+  if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
+  std::string bytes;
+  char chunk[kReadChunk];
+  for (;;) {
+    const ssize_t r = ::read(f.fd, chunk, sizeof chunk);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      const int err = errno;
+      ::close(f.fd);
+      throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
+    }
+    if (r == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(r));
+  }
+  ::close(f.fd);
+  return bytes;
 }
 
 void replaceFile(const std::string& name, std::string_view bytes) {

@@ -71,7 +71,8 @@ class TextReader {
   // True when no byte is left.
   bool eof() const;
   // True when nothing but line ends (CR, LF, any number of them) is left: the
-  // empty lines an editor leaves after the last record end the file.
+  // empty lines an editor leaves after the last record end the file. Reads
+  // ahead past them, so it is meant for the end of a record.
   bool onlyLineEndsLeft() const;
   // Whole-line read (terminator removed). Past the end: ReadError.
   std::string readLine();
@@ -88,15 +89,25 @@ class TextReader {
   // 16-bit integer target: rounded half to even; ReadError when it does not fit.
   std::int16_t readInt16();
 
-  // Every byte of the file, as read when it was opened.
-  std::string_view bytes() const { return {data_.data(), data_.size()}; }
-
  private:
-  // Reads one field: a view into the file's bytes (valid while the reader lives).
+  // Reads one field: a view into the buffer, valid until the next read.
   std::string_view fieldBytes(bool numeric, bool* quoted);
+  // The byte i places after the read position, or -1 past the end of the file.
+  int at(std::size_t i) const {
+    return pos_ + i < end_ ? static_cast<unsigned char>(buf_[pos_ + i]) : atSlow(i);
+  }
+  int atSlow(std::size_t i) const;
+  // Reads the next chunk of the file behind the unread bytes; false at its end.
+  bool fill() const;
+
+  // The file is read through a buffer of a few chunks, grown only while one
+  // line or field is longer than it, so a large file never lies in memory
+  // whole. Reading ahead does not change what the reader has read.
   std::string path_;
-  std::vector<char> data_;
-  std::size_t pos_ = 0;
+  mutable int fd_ = -1;
+  mutable std::vector<char> buf_;
+  mutable std::size_t pos_ = 0;  // first unread byte in buf_
+  mutable std::size_t end_ = 0;  // end of the bytes read into buf_
   int line_ = 1;
 };
 

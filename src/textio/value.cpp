@@ -14,12 +14,12 @@ namespace {
 
 // Number text is always in the C locale: the Qt layer switches the process
 // locale to the user's, which would otherwise turn "." into ",".
-double parseDecimal(const std::string& clean) {
+double parseDecimal(std::string_view clean) {
   double d = 0;
   auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), d);
   if (ec == std::errc::result_out_of_range) {
     static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    d = strtod_l(clean.c_str(), nullptr, c);
+    d = strtod_l(std::string(clean).c_str(), nullptr, c);
   }
   (void)ptr;
   return d;
@@ -251,6 +251,7 @@ bool quickVal(std::string_view text, double* out) {
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   std::size_t i = 0;
   std::size_t n = text.size();
+  while (i < n && isBlank(text[i])) ++i;
   bool negative = false;
   if (i < n && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';
@@ -275,10 +276,14 @@ bool quickVal(std::string_view text, double* out) {
       any = true;
     }
   }
+  // Blanks at the end change nothing; blanks inside, an exponent or a second
+  // sign: the general path.
+  std::size_t stop = i;
+  while (stop < n && isBlank(text[stop])) ++stop;
+  if (stop < n && stop > i) return false;
   if (i < n) {
     char c = text[i];
-    // Blanks, an exponent or a second sign: the general path.
-    if (isBlank(c) || c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
   }
   if (!any || m == 0) {
     *out = 0;
@@ -291,12 +296,44 @@ bool quickVal(std::string_view text, double* out) {
   return true;
 }
 
+// The digits, point and exponent of a number with its blanks taken out, on
+// the stack unless the text is longer than any usual number.
+class CleanNumber {
+ public:
+  void operator+=(char c) {
+    if (size_ < sizeof small_)
+      small_[size_] = c;
+    else {
+      if (big_.empty()) big_.assign(small_, size_);
+      big_ += c;
+    }
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  void resize(std::size_t n) {
+    size_ = n;
+    if (!big_.empty()) big_.resize(n);
+  }
+  std::string_view view() const {
+    return size_ <= sizeof small_ ? std::string_view(small_, size_) : std::string_view(big_);
+  }
+
+ private:
+  char small_[64];
+  std::string big_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 double Val(std::string_view text) {
   double quick = 0;
   if (quickVal(text, &quick)) return quick;
-  std::string clean;
+  return detail::valGeneral(text);
+}
+
+double detail::valGeneral(std::string_view text) {
+  CleanNumber clean;
   std::size_t i = 0;
   std::size_t n = text.size();
   auto skip = [&] {
@@ -317,6 +354,7 @@ double Val(std::string_view text) {
   }
   if (i < n && text[i] == '.') {
     ++i;
+    if (clean.size() == 0) clean += '0';
     clean += '.';
     for (;; ++i) {
       skip();
@@ -326,25 +364,25 @@ double Val(std::string_view text) {
     }
   }
   if (!anyDigit) return 0;
-  if (clean.front() == '.') clean.insert(clean.begin(), '0');
   if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     ++i;
-    std::string exp = "e";
+    const std::size_t mantissa = clean.size();
+    clean += 'e';
     skip();
     if (i < n && (text[i] == '-' || text[i] == '+')) {
-      exp += text[i];
+      clean += text[i];
       ++i;
     }
     bool expDigit = false;
     for (;; ++i) {
       skip();
       if (i >= n || !isDigit(text[i])) break;
-      exp += text[i];
+      clean += text[i];
       expDigit = true;
     }
-    if (expDigit) clean += exp;
+    if (!expDigit) clean.resize(mantissa);
   }
-  double d = parseDecimal(clean);
+  double d = parseDecimal(clean.view());
   if (d == 0) return 0;
   return negative ? -d : d;
 }
@@ -384,11 +422,15 @@ bool isNumericText(std::string_view text, double* out) {
   return true;
 }
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
+  if (b == std::string_view::npos) return {};
   std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
+  return s.substr(b, e - b + 1);
+}
+
+std::string Trim(std::string_view s) {
+  return std::string(TrimView(s));
 }
 
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars) {

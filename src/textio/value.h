@@ -83,10 +83,17 @@ std::string Format(float f, std::string_view pattern);
 // Number reading: skips spaces and tabs anywhere, sign, digits, one point,
 // digits, optional exponent (E or D); stops at the first other character.
 double Val(std::string_view text);
+namespace detail {
+// Val's general path, which decides every text the quick one leaves; callable
+// so that the two can be checked against each other.
+double valGeneral(std::string_view text);
+}  // namespace detail
 // True when the whole text (spaces around allowed) is a valid number.
 bool isNumericText(std::string_view text, double* out = nullptr);
 
 std::string Trim(std::string_view s);  // spaces only
+// Trim without a copy: a view into s.
+std::string_view TrimView(std::string_view s);
 // A field's text as a message quotes it: at most maxChars characters (UTF-8),
 // "…" in place of the rest, so a huge field never becomes a huge message.
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);

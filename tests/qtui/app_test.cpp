@@ -93,6 +93,34 @@ TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) 
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// The chart area of the CPT window ends where the frames at the right edge
+// begin, also after a resize that scales the controls anew, and takes the
+// whole width while the frames are hidden.
+TEST_F(AppTest, CptChartAreaEndsAtTheFramesAtTheRightEdge) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.showLauncher();
+  press(app.launcherView(), "cmdstart_jlct");
+  FormView* view = app.cptView();
+  ASSERT_NE(view, nullptr);
+  Form& form = app.cpt()->form();
+  ScreenCanvas* chart = view->canvas();
+  const auto framesLeft = [&] { return view->toPixelsX(form.at("Frame5").geometry.left); };
+  ASSERT_GT(framesLeft(), 0);
+  ASSERT_LT(framesLeft(), chart->width());
+  EXPECT_EQ(chart->freeWidth(), framesLeft());
+  const int before = framesLeft();
+  view->resize(view->width() + 200, view->height());
+  settle();
+  EXPECT_GT(framesLeft(), before);
+  EXPECT_EQ(chart->freeWidth(), framesLeft());
+  form.click("mnushow_or_hide");
+  EXPECT_EQ(chart->freeWidth(), chart->width());
+  form.click("mnushow_or_hide");
+  EXPECT_EQ(chart->freeWidth(), framesLeft());
+}
+
 // What assistive technology reads, window by window: every control the user
 // can work has a name of its own, and a rule is a nameless separator.
 TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {

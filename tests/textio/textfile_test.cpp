@@ -147,6 +147,36 @@ TEST_F(TextioTextFiles, QuotedTextRunsToTheNextQuote) {
   EXPECT_TRUE(r.eof());
 }
 
+// The file is read piece by piece: a line end split between two pieces, a
+// line and a quoted text longer than any piece, and a long run of empty lines
+// at the end read as they do from a short file.
+TEST_F(TextioTextFiles, LargeFileReadsAsAShortOne) {
+  std::string bytes = std::string(65535, 'a') + "\r\n";  // CR and LF on both sides of 64 KiB
+  const std::string longLine(300000, 'b');
+  bytes += longLine + "\r\n";
+  bytes += "\"" + std::string(200000, 'q') + "\r\nq\"," + kHanShuiLv + "\r\n";
+  std::string numbers;
+  int numberLines = 0;
+  for (int i = 0; i < 40000; ++i) {
+    numbers += std::to_string(i) + (i % 7 == 6 ? "\r\n" : ",");
+    numberLines += i % 7 == 6;
+  }
+  bytes += numbers + "\r\n";
+  bytes += std::string(200000, '\n');
+  TextReader r(file("big.dat", bytes));
+  EXPECT_EQ(r.readLine(), std::string(65535, 'a'));
+  EXPECT_EQ(r.line(), 2);
+  EXPECT_EQ(r.readLine(), longLine);
+  EXPECT_EQ(r.readText(), std::string(200000, 'q') + "\r\nq");
+  EXPECT_EQ(r.readValue(), Value("含水率"));
+  EXPECT_EQ(r.line(), 5);
+  for (int i = 0; i < 40000; ++i) ASSERT_EQ(r.readNumber(), i) << i;
+  EXPECT_EQ(r.line(), 5 + numberLines);
+  EXPECT_TRUE(r.onlyLineEndsLeft());
+  EXPECT_FALSE(r.eof());
+  EXPECT_EQ(r.readLine(), "");
+}
+
 TEST_F(TextioTextFiles, NumericTargetsEndAtASpace) {
   TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
   EXPECT_EQ(r.readNumber(), 5);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kv {
@@ -221,6 +224,69 @@ TEST(TextioVal, Reading) {
   EXPECT_EQ(Val("1E-400"), 0);
 }
 
+// Val's quick path gives what the general path gives, to the bit (the sign
+// of a zero included), on the texts a data file holds and on tricky ones.
+TEST(TextioVal, QuickPathAgreesWithGeneralPath) {
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string longFraction = "0." + std::string(30, '3') + "1";
+  const struct {
+    std::string text;
+    double out;
+  } cases[] = {
+      {"", 0},
+      {" ", 0},
+      {"12.5", 12.5},
+      {"  12.5  ", 12.5},
+      {"\t-3.25\t", -3.25},
+      {"-0", 0},
+      {" -0.0 ", 0},
+      {"+7", 7},
+      {"- 7", -7},
+      {"1 2", 12},
+      {"1.5.2", 1.5},
+      {"1.5 .2", 1.5},
+      {"&H10", 0},
+      {"&H", 0},
+      {"12m", 12},
+      {"1.5E3", 1500},
+      {" 1.5E3 ", 1500},
+      {"1.5 E3", 1500},
+      {"2D-2", 0.02},
+      {"7E", 7},
+      {"0.1", 0.1},
+      {"123456789012345678", 123456789012345678.0},
+      {"9007199254740993", 9007199254740993.0},
+      {".0000000000000000000001", 1e-22},
+      {".00000000000000000000001", 1e-23},
+      {huge, std::numeric_limits<double>::infinity()},
+      {longFraction, 1.0 / 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + c.text + '"');
+    const double quick = Val(c.text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick),
+              std::bit_cast<std::uint64_t>(detail::valGeneral(c.text)));
+    if (c.text == longFraction)
+      EXPECT_NEAR(quick, c.out, 1e-15);
+    else
+      EXPECT_EQ(quick, c.out);
+  }
+  // Readings as the data files hold them, with blanks at either end.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> digits(0, 9), count(0, 9), blanks(0, 2), pick(0, 3);
+  for (int k = 0; k < 20000; ++k) {
+    std::string t(static_cast<std::size_t>(blanks(rng)), pick(rng) == 0 ? '\t' : ' ');
+    if (pick(rng) == 0) t += pick(rng) < 2 ? '-' : '+';
+    for (int d = count(rng); d > 0; --d) t += static_cast<char>('0' + digits(rng));
+    if (pick(rng) != 0) t += '.';
+    for (int d = count(rng); d > 0; --d) t += static_cast<char>('0' + digits(rng));
+    t.append(static_cast<std::size_t>(blanks(rng)), ' ');
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(Val(t)),
+              std::bit_cast<std::uint64_t>(detail::valGeneral(t)))
+        << '"' << t << '"';
+  }
+}
+
 TEST(TextioIsNumericText, WholeTextMustBeANumber) {
   const struct {
     const char* text;
@@ -247,6 +313,8 @@ TEST(TextioTextHelpers, TrimUCaseInt) {
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(Trim("\ta\t"), "\ta\t");
   EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(TrimView(" 1.5 "), "1.5");
+  EXPECT_EQ(TrimView(""), "");
   EXPECT_EQ(UCase("abz.dat 取样ä"), "ABZ.DAT 取样ä");
   EXPECT_EQ(Int(-2.5), -3);
   EXPECT_EQ(Int(2.9), 2);

@@ -1,0 +1,147 @@
+// Start-up: the program started as korvane starts it, up to the launcher's
+// first paint, against a bare Qt Widgets window of the same size that ends at
+// its first paint. Every start is a process of its own; the figures are the
+// whole process's wall time and peak resident memory (from wait4).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qtui/app.h"
+#include "qtui/fonts.h"
+#include "qtui/lazy_printer.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/qt_dialogs.h"
+#include "qtui/translations.h"
+
+namespace {
+
+// Ends the event loop once a window has painted.
+class FirstPaint : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
+  }
+};
+
+// The launcher's start as main() makes it: translations, fonts, the printer
+// left to its first use, the windows, the launcher shown.
+int launcher(int argc, char** argv, const std::string& programDir) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  kv::qtui::installTranslations(app);
+  kv::qtui::installFontSubstitutions();
+  kv::qtui::LazyPrinter printer;
+  kv::qtui::PrinterCanvas printerCanvas(printer);
+  kv::qtui::QtDialogs dialogs(printer, &printerCanvas);
+  kv::qtui::App windows(programDir, dialogs, printerCanvas);
+  FirstPaint paint;
+  app.installEventFilter(&paint);
+  windows.showLauncher();
+  const int rc = app.exec();
+  std::printf("%d %d\n", windows.launcherView()->width(), windows.launcherView()->height());
+  return rc;
+}
+
+// A bare window; with text, one label of the launcher's caption, which
+// brings in the Chinese fonts that any window of the program needs.
+int bare(int argc, char** argv, int width, int height, bool text) {
+  QApplication app(argc, argv);
+  QLabel w(text ? QStringLiteral("静力触探综合成果整理") : QString());
+  w.resize(width, height);
+  FirstPaint paint;
+  app.installEventFilter(&paint);
+  w.show();
+  return app.exec();
+}
+
+struct Start {
+  double ms = 0;
+  double peakMiB = 0;
+};
+
+Start run(const char* self, const std::vector<std::string>& args, std::string* out) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[128];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    out->append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  Start s;
+  s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  s.peakMiB = static_cast<double>(use.ru_maxrss) / 1024;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "start %s failed\n", args.front().c_str());
+    std::exit(1);
+  }
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--launcher") return launcher(1, argv, argv[2]);
+  if (argc == 4 && (std::string(argv[1]) == "--bare" || std::string(argv[1]) == "--text"))
+    return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::string(argv[1]) == "--text");
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+  const std::string programDir = KORVANE_PROGRAMDIR;
+  std::string size;
+  run(argv[0], {"--launcher", programDir}, &size);  // warms the caches; gives the size
+  int width = 0, height = 0;
+  std::sscanf(size.c_str(), "%d %d", &width, &height);
+  std::vector<double> lt, lm, bt, bm, tt, tm;
+  for (int i = 0; i < runs; ++i) {
+    std::string ignored;
+    const Start l = run(argv[0], {"--launcher", programDir}, &ignored);
+    const Start b =
+        run(argv[0], {"--bare", std::to_string(width), std::to_string(height)}, &ignored);
+    const Start t =
+        run(argv[0], {"--text", std::to_string(width), std::to_string(height)}, &ignored);
+    lt.push_back(l.ms), lm.push_back(l.peakMiB), bt.push_back(b.ms), bm.push_back(b.peakMiB);
+    tt.push_back(t.ms), tm.push_back(t.peakMiB);
+  }
+  std::printf("window %d x %d, %d starts each, medians (platform %s)\n", width, height, runs,
+              std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
+  std::printf("%-10s %10s %12s\n", "", "time ms", "peak MiB");
+  std::printf("%-10s %10.1f %12.1f\n", "bare", median(bt), median(bm));
+  std::printf("%-10s %10.1f %12.1f\n", "text", median(tt), median(tm));
+  std::printf("%-10s %10.1f %12.1f\n", "launcher", median(lt), median(lm));
+  std::printf("%-10s %10.3f %12.3f\n", "/ bare", median(lt) / median(bt), median(lm) / median(bm));
+  std::printf("%-10s %10.3f %12.3f\n", "/ text", median(lt) / median(tt), median(lm) / median(tm));
+  return 0;
+}
