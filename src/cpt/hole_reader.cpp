@@ -71,7 +71,7 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
                         "钻孔深度" + clipForMessage(Trim(field)) + "米超过14.0米，本孔未读入");
       s.HoleDepth = Value(depth);
     } else if (count == 6) {
-      s.ProbeFactor = Value(Val(Trim(field)));
+      s.ProbeFactor = Value(Val(TrimView(field)));
     } else if (count == 7) {
       s.ResultMode = Value(UCase(Trim(field)));
     }
@@ -89,7 +89,7 @@ std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
     const std::string_view field = fields.next();
     if (++k > kMaxCorrections)
       throw ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入");
-    s.ReadingCorrection[k] = Value(Val(Trim(field)));
+    s.ReadingCorrection[k] = Value(Val(TrimView(field)));
   }
   if (k < s.MeterCount.num()) return "数据不够....in unit---ci";
   return std::nullopt;
@@ -113,7 +113,7 @@ void readReadings(HoleReader& in, CptState& s) {
       ++j;
       if (j > kMaxReadings)
         throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
-      const double reading = factor * Val(Trim(fields.next()));
+      const double reading = factor * Val(TrimView(fields.next()));
       s.Reading[i][j] = Value(reading);
       const float js = static_cast<float>(j) * step;
       s.PsSeries[10 * i + j] = Value(Int(reading - static_cast<double>(js) + 0.5));

@@ -73,7 +73,7 @@ void PreviewPicks::seed(const std::string& text) {
   FieldSplitter fields(text);
   if (!fields.empty()) fields.next();  // the count
   while (!fields.empty()) {
-    const long long t = std::llround(10 * Val(Trim(fields.next())));
+    const long long t = std::llround(10 * Val(TrimView(fields.next())));
     if (t >= 1 && t <= holeTenths_) picked_.push_back(static_cast<int>(t));
   }
   std::sort(picked_.begin(), picked_.end());

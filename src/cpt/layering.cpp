@@ -21,7 +21,7 @@ LayeringCheck checkLayering(CptState& s, std::string_view given) {
   const std::string_view text = given.empty() ? std::string_view(defaulted) : given;
   LayeringCheck c;
   FieldSplitter fields(text);
-  s.LayerCount = Value(Val(Trim(fields.next())));
+  s.LayerCount = Value(Val(TrimView(fields.next())));
   const double count = s.LayerCount.num();
   if (!validCount(count)) {
     // More than 40 layers do not fit the state.
@@ -35,7 +35,7 @@ LayeringCheck checkLayering(CptState& s, std::string_view given) {
   double previous = 0;
   while (k <= count && !fields.empty()) {
     ++k;
-    const double d = Val(Trim(fields.next()));
+    const double d = Val(TrimView(fields.next()));
     // The one field after the last depth is only checked for order when
     // the state has no room for it.
     if (k <= kMaxLayers) s.LayerDepth[k] = Value(d);
