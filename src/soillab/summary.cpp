@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "soillab/controls.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -144,8 +145,8 @@ void SoilWindow::cmdsavetofile() {
   s.SummaryFile = Value(*chosen);
   background_.print({{s.SummaryFile, 0}});
   background_.print({{Value(report), 0}});
-  form_.setVisible("Framcheckresult", false);
-  form_.setEnabled("Frammain", true);
+  form_.setVisible(ctl::Framcheckresult, false);
+  form_.setEnabled(ctl::Frammain, true);
 }
 
 bool SoilWindow::storeSample(const std::string& summary, const std::string& report,

@@ -1,4 +1,5 @@
 #include "shell/launcher.h"
+#include "shell/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,9 @@ TEST(Launcher, HasExactlyThePictureAndThreeButtons) {
 
 TEST(Launcher, ButtonsWithoutCallbacksDoNothing) {
   Launcher l("p");
-  EXPECT_NO_THROW(l.form().click("cmdstart_jlct"));
-  EXPECT_NO_THROW(l.form().click("start_shd"));
-  EXPECT_NO_THROW(l.form().click("cmdend_to_system"));
+  EXPECT_NO_THROW(l.form().click(ctl::cmdstart_jlct));
+  EXPECT_NO_THROW(l.form().click(ctl::start_shd));
+  EXPECT_NO_THROW(l.form().click(ctl::cmdend_to_system));
 }
 
 }  // namespace
