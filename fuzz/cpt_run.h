@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
 #include "fuzz_support.h"
+#include "support/recording_canvas.h"
 
 namespace kv::fuzz {
 

@@ -1,9 +1,9 @@
 // A soil-test window on the scratch program folder, as the harnesses drive it.
 #pragma once
 
-#include "form/recording_canvas.h"
 #include "fuzz_support.h"
 #include "soillab/window.h"
+#include "support/recording_canvas.h"
 
 namespace kv::fuzz {
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
 #include "shell/program_folder.h"
 #include "soillab/window.h"
 #include "support/deadline.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/append_seam.h"
 #include "textio/textfile.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace kv {
 namespace {

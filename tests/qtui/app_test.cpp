@@ -2,7 +2,7 @@
 // module windows, each comes forward while open and starts anew after it was
 // closed; the about box's help button asks the desktop for the help page;
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
-#include "qtui/app.h"
+#include "app/app.h"
 #include "support/command_output.h"
 
 #include <gmock/gmock.h>
@@ -25,11 +25,11 @@
 #include <regex>
 #include <string>
 
-#include "form/scripted_dialogs.h"
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "qtui/screen_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
 namespace kv::qtui {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <memory>
 
-#include "form/scripted_dialogs.h"
 #include "shell/controls.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::shell {
 namespace {

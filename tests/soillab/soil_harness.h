@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
 #include "soillab/controls.h"
 #include "soillab/window.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
 namespace kv::soil::test {

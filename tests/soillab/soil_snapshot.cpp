@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "form/scripted_dialogs.h"
 #include "qtui/fonts.h"
 #include "qtui/form_view.h"
 #include "qtui/qt_text.h"
@@ -16,6 +15,7 @@
 #include "qtui/translations.h"
 #include "soillab/controls.h"
 #include "soillab/window.h"
+#include "support/scripted_dialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

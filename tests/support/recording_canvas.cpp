@@ -1,4 +1,4 @@
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 #include <stdexcept>
 

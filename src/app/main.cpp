@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "qtui/app.h"
+#include "app/app.h"
 #include "qtui/fonts.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"

@@ -1,13 +1,15 @@
-#include "qtui/app.h"
+#include "app/app.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 
+#include "app/sheet_export.h"
+#include "cpt/controls.h"
 #include "cptchart/sheet.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
-#include "qtui/sheet_export.h"
+#include "soillab/controls.h"
 
 namespace kv::qtui {
 
@@ -58,7 +60,7 @@ void App::attach(Window<Model>& w, FormView* view) {
 
 void App::openCpt() {
   if (raise(cpt_)) return;
-  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  auto* canvas = new ScreenCanvas(Unit::Millimetres);
   cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
   cpt_.model->showAbout = [this] { showCptAbout(); };
   auto* view = new FormView(cpt_.model->form(), canvas);
@@ -83,8 +85,8 @@ void App::openCpt() {
   canvas->setZoomable(true);
   QPointer<FormView> v(view);
   cpt_.model->form().observe([v, canvas](const Control& c) {
-    if (!v || (c.key() != "Frame5" && c.key() != "Frame1")) return;
-    const Control& left = v->form().at("Frame5");
+    if (!v || (!c.is(cpt::ctl::Frame5) && !c.is(cpt::ctl::Frame1))) return;
+    const Control& left = v->form().at(cpt::ctl::Frame5);
     canvas->setFreeWidth(left.visible ? v->toPixelsX(left.geometry.left) : -1);
   });
   cpt_.model->load();
@@ -93,7 +95,7 @@ void App::openCpt() {
 
 void App::openSoil() {
   if (raise(soil_)) return;
-  auto* canvas = new ScreenCanvas(CanvasUnit::Twips);
+  auto* canvas = new ScreenCanvas(Unit::Twips);
   soil_.model = std::make_unique<soil::SoilWindow>(dialogs_, *canvas, programDir_);
   soil_.model->showAbout = [this] { showSoilAbout(); };
   auto* view = new FormView(soil_.model->form(), canvas);
@@ -117,7 +119,7 @@ void App::exitProgram() {
   if (cpt::CptWindow* w = cpt()) {
     // The one thing not left undone: a sheet on a half-filled A3 page.
     try {
-      cpt::Finish_Open_Page(w->state(), printer_, w->form().at("chkPaper_A3").checked);
+      cpt::Finish_Open_Page(w->state(), printer_, w->form().at(cpt::ctl::chkPaper_A3).checked);
       printer_.endDoc();
     } catch (const CanvasError&) {
       // The printer is gone; the program still ends as asked.
