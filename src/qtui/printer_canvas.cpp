@@ -81,7 +81,7 @@ struct PrinterCanvas::Stream {
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
     : printer_(printer), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
-  setUnit(CanvasUnit::Millimetres);
+  setUnit(Unit::Millimetres);
 }
 
 PrinterCanvas::~PrinterCanvas() {
