@@ -18,26 +18,11 @@ std::ostream& operator<<(std::ostream& out, const ControlId& key) {
 Control makeControl(const ControlRow& row) {
   Control c;
   c.kind = row.kind;
-  // The key text is name or name(index); the index lives apart.
-  const std::string& key = row.key.str();
-  const auto open = key.find('(');
-  c.name = key.substr(0, open);
-  if (open != std::string::npos) c.index = std::stoi(key.substr(open + 1));
+  c.name = row.name;
+  c.index = row.index;
   c.parent = row.parent.str();
   c.caption = row.caption;
   c.geometry = row.geometry;
-  return c;
-}
-
-Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
-                    Geometry g, int index) {
-  Control c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.index = index;
-  c.parent = std::move(parent);
-  c.caption = std::move(caption);
-  c.geometry = g;
   return c;
 }
 

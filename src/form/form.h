@@ -67,8 +67,14 @@ struct Control {
 struct ControlRow {
   template <ControlKind K>
   ControlRow(Key<K> k, ControlId in, std::string cap, Geometry g = {})
-      : key(k), kind(K), parent(std::move(in)), caption(std::move(cap)), geometry(g) {}
-  ControlId key;
+      : name(k.name),
+        index(k.index),
+        kind(K),
+        parent(std::move(in)),
+        caption(std::move(cap)),
+        geometry(g) {}
+  std::string name;
+  int index;
   ControlKind kind;
   ControlId parent;
   std::string caption;
@@ -77,9 +83,6 @@ struct ControlRow {
 
 // The control of a table row.
 Control makeControl(const ControlRow& row);
-// TEMPORARY, to be removed with the text keys: a control named by text.
-Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
-                    Geometry g, int index = -1);
 
 enum class Event { Click, DblClick, Change, GotFocus, Resize };
 

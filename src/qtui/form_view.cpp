@@ -279,7 +279,7 @@ double FormView::fittingScale() const {
   // Resizable windows only: the fixed ones keep their designed size.
   if (!form_.maximised || form_.width <= 0) return 1;
   double bottom = 0;
-  for (const Control* c : form_.children(std::string())) {
+  for (const Control* c : form_.children({})) {
     if (!c->visible || (c->kind != ControlKind::Frame && c->kind != ControlKind::Panel)) continue;
     bottom = std::max(bottom, c->geometry.top + c->geometry.height);
   }
@@ -528,8 +528,8 @@ void FormView::sync(const Control& c) {
   // Text boxes named by this label follow its caption.
   if (c.kind == ControlKind::Label) {
     for (const auto& [k, box] : widgets_) {
-      const Control& other = form_.at(k);
-      if (other.kind == ControlKind::TextBox && other.buddy == key)
+      const Control& other = form_.at(ControlId::fromText(k));
+      if (other.kind == ControlKind::TextBox && other.buddy == key.str())
         box->setAccessibleName(accessibleNameFor(other));
     }
   }
@@ -539,8 +539,8 @@ void FormView::sync(const Control& c) {
 QString FormView::accessibleNameFor(const Control& c) const {
   if (!c.accessibleName.empty()) return qs(c.accessibleName);
   if (c.kind == ControlKind::TextBox) {
-    if (!c.buddy.empty() && form_.has(c.buddy))
-      return withoutMnemonic(qs(form_.at(c.buddy).caption));
+    const ControlId buddy = ControlId::fromText(c.buddy);
+    if (!c.buddy.empty() && form_.has(buddy)) return withoutMnemonic(qs(form_.at(buddy).caption));
     return withoutMnemonic(qs(c.caption));
   }
   return withoutMnemonic(qs(c.caption));

@@ -33,7 +33,7 @@ void expectLayout(const Form& f, const std::vector<Expected>& rows) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.key);
     keys.push_back(r.key);
-    const Control& c = f.at(r.key);
+    const Control& c = f.at(ControlId::fromText(r.key));
     EXPECT_EQ(c.kind, r.kind);
     EXPECT_EQ(c.parent, r.parent);
     EXPECT_EQ(c.kind == ControlKind::TextBox ? c.text : c.caption, r.caption);
@@ -134,9 +134,10 @@ TEST(AboutBoxes, EveryControlLiesInsideItsContainer) {
   for (const Form* f : {&cpt.form(), &soil.form()}) {
     for (const auto& key : f->order()) {
       SCOPED_TRACE(f->name() + " " + key);
-      const Control& c = f->at(key);
-      const double w = c.parent.empty() ? f->width : f->at(c.parent).geometry.width;
-      const double h = c.parent.empty() ? f->height : f->at(c.parent).geometry.height;
+      const Control& c = f->at(ControlId::fromText(key));
+      const ControlId parent = ControlId::fromText(c.parent);
+      const double w = c.parent.empty() ? f->width : f->at(parent).geometry.width;
+      const double h = c.parent.empty() ? f->height : f->at(parent).geometry.height;
       EXPECT_LE(c.geometry.left + c.geometry.width, w);
       EXPECT_LE(c.geometry.top + c.geometry.height, h);
     }
@@ -149,7 +150,8 @@ TEST(AboutBoxes, OkButtonClosesTheBoxAndItOpensAgain) {
   ScriptedDialogs d;
   CptAbout cpt(d, "/tmp");
   SoilAbout soil(d, "/tmp");
-  for (auto [form, button] : {std::pair{&cpt.form(), "cmdquit"}, {&soil.form(), "Command1"}}) {
+  for (auto [form, button] :
+       {std::pair{&cpt.form(), ctl::cmdquit}, {&soil.form(), ctl::Command1}}) {
     SCOPED_TRACE(form->name());
     int closeRequests = 0;
     form->closeRequested = [&] { ++closeRequests; };

@@ -107,10 +107,10 @@ TEST_F(Window, NextRoundBeforeLibrariesLeavesEveryRowEmpty) {
   EXPECT_TRUE(form().reachable(soil::ctl::cmdmain_openfile));
   openData("S.DAT");
   form().click(soil::ctl::cmdmain_calculate);
-  for (const char* test : {"bz", "hd", "hsl"}) {
-    const std::string t = test;
-    EXPECT_EQ(text(controlKey("txt" + t, 0)), "") << t;
-    EXPECT_FALSE(form().at(controlKey("chk" + t, 0)).enabled) << t;
+  for (const soil::ctl::TestRows& rows :
+       {soil::ctl::bzRows, soil::ctl::hdRows, soil::ctl::hslRows}) {
+    EXPECT_EQ(text(rows.value[0]), "") << rows.value.name;
+    EXPECT_FALSE(form().at(rows.confirm[0]).enabled) << rows.value.name;
   }
   EXPECT_EQ(caption(soil::ctl::lblbz[0]), "比重瓶编号1");
   EXPECT_EQ(caption(soil::ctl::lblbz_g), "G=0.00");
