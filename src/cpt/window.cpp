@@ -150,9 +150,8 @@ void CptWindow::declareControls() {
   f.height = 144.2;
   f.declare(controlTable(f.width));
 
-  for (const ControlId& off :
-       {ctl::mnufile_openfile, ctl::mnufile_begincalculate, ctl::mnuoption_settlement,
-        ctl::mnuprinter_sent, ctl::mnuprinter_preview})
+  for (const auto& off : {ctl::mnufile_openfile, ctl::mnufile_begincalculate,
+                          ctl::mnuoption_settlement, ctl::mnuprinter_sent, ctl::mnuprinter_preview})
     f.edit(off).enabled = false;
   f.edit(ctl::mnuoption_summary).toolTip = kSummaryMenuTip;
   f.edit(ctl::mnuoption_settlement).toolTip = kSettlementMenuTip;

@@ -34,8 +34,7 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
       {ctl::SSPanel5, frame, kRightsNotice, {2040, 2760, 2295, 495}},
       {ctl::Text1, frame, "", {1320, 3240, 3615, 735}},
   });
-  for (const ControlId& p :
-       {ctl::SSPanel1, ctl::SSPanel2, ctl::SSPanel3, ctl::SSPanel4, ctl::SSPanel5})
+  for (const auto& p : {ctl::SSPanel1, ctl::SSPanel2, ctl::SSPanel3, ctl::SSPanel4, ctl::SSPanel5})
     form_.edit(p).align = Align::Center;
   // The two names in 隶书; the sizes fit the longest text into its panel.
   form_.edit(ctl::SSPanel1).font = form_.edit(ctl::SSPanel3).font = {"隶书", 15};

@@ -32,7 +32,7 @@ Launcher::Launcher(std::string programDir)
   Control& picture = form_.edit(ctl::imgsplash);
   picture.text = programDir_ + "/splash.png";
   picture.border = false;
-  for (const ControlId& b : {ctl::cmdstart_jlct, ctl::start_shd, ctl::cmdend_to_system})
+  for (const auto& b : {ctl::cmdstart_jlct, ctl::start_shd, ctl::cmdend_to_system})
     form_.edit(b).font = Font{"宋体", 12, true};
 
   form_.on(Event::Click, ctl::cmdstart_jlct, [this] { call(openCpt); });

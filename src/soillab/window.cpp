@@ -122,7 +122,7 @@ void SoilWindow::declareControls() {
   f.declare(controlTable());
 
   f.edit(ctl::mnuabout).shortcut = "F1";
-  for (const ControlId& frame : {ctl::Frammain, ctl::Framinit, ctl::Framcheckresult})
+  for (const auto& frame : {ctl::Frammain, ctl::Framinit, ctl::Framcheckresult})
     f.edit(frame).backColor = kFace;
   f.edit(ctl::cmdmain_openfile).enabled = false;
   f.edit(ctl::cmdmain_calculate).enabled = false;
@@ -161,7 +161,7 @@ void SoilWindow::declareControls() {
       l.accessibleName = std::string(reading) + " 第" + std::to_string(g + 1) + "组";
     }
   }
-  for (const ControlId& result : {ctl::lblhd_r, ctl::lblbz_g, ctl::lblhsl_w, ctl::lblsyx_w})
+  for (const auto& result : {ctl::lblhd_r, ctl::lblbz_g, ctl::lblhsl_w, ctl::lblsyx_w})
     f.edit(result).align = Align::Center;
 }
 

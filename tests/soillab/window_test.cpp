@@ -37,7 +37,7 @@ TEST_F(Window, StartsWithOnlyTheCommandFrame) {
   EXPECT_EQ(f.at(soil::ctl::mnuabout).shortcut, "F1");
   // Row labels reach the value box at 1440, in a face small enough for a
   // pycnometer number of three digits.
-  for (const ControlId& label :
+  for (const auto& label :
        {soil::ctl::lblbz[2], soil::ctl::lblhd[0], soil::ctl::lblhsl[5], soil::ctl::lblsyx[3]}) {
     EXPECT_EQ(f.at(label).geometry.left + f.at(label).geometry.width, 1440) << label;
     EXPECT_EQ(f.at(label).font, (Font{"MS Sans Serif", 9, false})) << label;
