@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     windows.openCpt();
     windows.cptView()->resize(1280, 800);
     kv::Form& cpt = windows.cpt()->form();
-    cpt.click(cpt::ctl::cmdinit_data);
-    cpt.click(cpt::ctl::cmdopenfile);
+    cpt.click(kv::cpt::ctl::cmdinit_data);
+    cpt.click(kv::cpt::ctl::cmdopenfile);
     rc |= !save(windows.cptView(), out, "cpt.png");
     windows.showCptAbout();
     rc |= !save(windows.cptAboutView(), out, "about-cpt.png");
@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
     windows.openSoil();
     windows.soilView()->resize(1280, 800);
     kv::Form& soil = windows.soil()->form();
-    soil.click(soil::ctl::cmdmain_init);
-    soil.click(soil::ctl::cmdinit_ok);
-    soil.click(soil::ctl::cmdmain_openfile);
-    soil.click(soil::ctl::cmdmain_calculate);
+    soil.click(kv::soil::ctl::cmdmain_init);
+    soil.click(kv::soil::ctl::cmdinit_ok);
+    soil.click(kv::soil::ctl::cmdmain_openfile);
+    soil.click(kv::soil::ctl::cmdmain_calculate);
     rc |= !save(windows.soilView(), out, "soil.png");
     windows.showSoilAbout();
     rc |= !save(windows.soilAboutView(), out, "about-soil.png");
