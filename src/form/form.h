@@ -1,6 +1,7 @@
 // The presentation model: a window as named controls and the system's events.
-// Window models declare their controls once and attach handlers; FormView
-// renders any Form as widgets, tests drive it by control name.
+// Window models declare their controls once, in a table, and attach
+// handlers; FormView renders any Form as widgets; code and tests name the
+// controls through each window's typed keys.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,7 @@ struct Control {
   std::string toolTip;  // shown when the pointer rests on the control
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
-  ControlId id() const { return ControlId(name, index); }
+  ControlId id() const { return ControlId::fromText(key()); }
   bool is(const ControlId& k) const { return key() == k.str(); }
 };
 
@@ -120,7 +121,9 @@ class Form {
   bool has(const ControlId& key) const;
   const Control& at(const ControlId& key) const;  // throws std::out_of_range
   // TEMPORARY, to be removed with the text keys: an element named by text.
-  const Control& at(const std::string& name, int index) const { return at(ControlId(name, index)); }
+  const Control& at(const std::string& name, int index) const {
+    return at(ControlId::fromText(controlKey(name, index)));
+  }
   // The controls in a container (none: the window's own), in order.
   std::vector<const Control*> children(const ControlId& parent) const;
   // Enabled and visible, and so is every container up to the window.

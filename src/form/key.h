@@ -37,7 +37,6 @@ std::string controlKey(std::string_view name, int index = -1);
 class ControlId {
  public:
   ControlId() = default;  // no control: the window itself, or "none"
-  ControlId(std::string_view name, int index) : key_(controlKey(name, index)) {}
   // TEMPORARY, to be removed once no code names controls by text: a key
   // written as text ("cmdopenfile", "txtbz(2)").
   ControlId(const std::string& legacyKey) : key_(legacyKey) {}
@@ -56,6 +55,10 @@ class ControlId {
   bool operator==(const ControlId&) const = default;
 
  private:
+  template <ControlKind>
+  friend struct Key;
+  ControlId(std::string_view name, int index) : key_(controlKey(name, index)) {}
+
   std::string key_;
 };
 
