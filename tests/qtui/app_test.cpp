@@ -114,7 +114,7 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
     int rules = 0;
     for (QWidget* w : view->findChildren<QWidget*>()) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-      if (!a || view->widgetFor(w->objectName().toStdString()) != w) continue;
+      if (!a || view->widgetFor(ControlId::fromText(w->objectName().toStdString())) != w) continue;
       const QString key = w->objectName(), name = a->text(QAccessible::Name);
       const QAccessible::Role role = a->role();
       if (w->property("kvRule").toBool()) {
