@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cpt/window.h"
-#include "form/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
 #ifdef KORVANE_BENCH_QT

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "qtui/screen_canvas.h"
 #include "textio/textfile.h"
 

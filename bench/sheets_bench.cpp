@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "app/sheet_export.h"
 #include "cptchart/sheet.h"
-#include "form/recording_canvas.h"
 #include "qtui/fonts.h"
 #include "qtui/printer_canvas.h"
-#include "qtui/sheet_export.h"
 #include "sample_hole.h"
+#include "support/recording_canvas.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "cpt/basic.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
-#include "form/recording_canvas.h"
 #include "fuzz_support.h"
+#include "support/recording_canvas.h"
 
 using namespace kv;
 

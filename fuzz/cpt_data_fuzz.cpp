@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cpt/controls.h"
 #include "cpt_run.h"
 
 using namespace kv;
@@ -36,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < kMaxSteps && w.dataFileOpen(); ++step) {
       const bool resultMode = w.state().ResultMode.str() == "Y";
       d.inputs = {"1", ""};
-      fuzz::clickIfReachable(f, "cmdBegin_calculate");
+      fuzz::clickIfReachable(f, cpt::ctl::cmdBegin_calculate);
       // Only what the save accepted can be compared after reading back.
       const auto before = std::filesystem::exists(rlt) ? std::filesystem::file_size(rlt) : 0;
-      if (!resultMode && fuzz::clickIfReachable(f, "cmdnext") && std::filesystem::exists(rlt) &&
-          std::filesystem::file_size(rlt) > before)
+      if (!resultMode && fuzz::clickIfReachable(f, cpt::ctl::cmdnext) &&
+          std::filesystem::exists(rlt) && std::filesystem::file_size(rlt) > before)
         saved.push_back({w.state().HoleNo.str(), w.state().LayerCount.num()});
-      if (!fuzz::clickIfReachable(f, "cmdnext_rlt")) break;
+      if (!fuzz::clickIfReachable(f, cpt::ctl::cmdnext_rlt)) break;
     }
   }
   if (saved.empty() || saved.size() >= kMaxSteps) return 0;
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < saved.size(); ++k) {
     if (Trim(w.state().HoleNo.str()) != Trim(saved[k].no)) std::abort();
     if (w.state().LayerCount.num() != saved[k].layers) std::abort();
-    if (k + 1 < saved.size() && !fuzz::clickIfReachable(f, "cmdnext")) std::abort();
+    if (k + 1 < saved.size() && !fuzz::clickIfReachable(f, cpt::ctl::cmdnext)) std::abort();
   }
   return 0;
 }

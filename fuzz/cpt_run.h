@@ -1,9 +1,10 @@
 // A CPT window on the scratch program folder, as the harnesses drive it.
 #pragma once
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
 #include "fuzz_support.h"
+#include "support/recording_canvas.h"
 
 namespace kv::fuzz {
 
@@ -16,9 +17,9 @@ struct CptRun {
   CptRun() { w.load(); }
   // "初始化程序", then "打开数据文件" choosing path.
   void open(const std::string& path) {
-    clickIfReachable(f, "cmdinit_data");
+    clickIfReachable(f, cpt::ctl::cmdinit_data);
     d.openPath = path;
-    clickIfReachable(f, "cmdopenfile");
+    clickIfReachable(f, cpt::ctl::cmdopenfile);
   }
 };
 

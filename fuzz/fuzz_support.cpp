@@ -88,7 +88,7 @@ Answer AnyDialogs::messageBox(const std::string&, const std::string&, Buttons bu
   }
 }
 
-bool clickIfReachable(Form& f, const std::string& key) {
+bool clickIfReachable(Form& f, const ControlId& key) {
   if (!f.reachable(key)) return false;
   f.click(key);
   return true;

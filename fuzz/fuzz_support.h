@@ -40,7 +40,7 @@ class AnyDialogs : public NoUserDialogs {
 };
 
 // Clicks a control when the user could reach it; true when it was clicked.
-bool clickIfReachable(Form& f, const std::string& key);
+bool clickIfReachable(Form& f, const ControlId& key);
 
 // Splits fuzz input at the first occurrence of a separator byte.
 std::pair<std::string_view, std::string_view> cut(std::string_view data, char sep);

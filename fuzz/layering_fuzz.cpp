@@ -2,6 +2,7 @@
 // on a sample hole: what is accepted is a layering the state can hold.
 #include <cstdlib>
 
+#include "cpt/controls.h"
 #include "cpt_run.h"
 
 using namespace kv;
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Form& f = run.f;
   run.open((fuzz::scratch() / "examples-CPT-SAMPLE.DAT").string());
-  fuzz::clickIfReachable(f, "cmdBegin_calculate");
+  fuzz::clickIfReachable(f, cpt::ctl::cmdBegin_calculate);
   const cpt::CptState& s = run.w.state();
   const double n = s.LayerCount.num();
   if (n < 0 || n > cpt::kMaxLayers) std::abort();
@@ -27,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::drop("L.RLT");
   d.savePath = (fuzz::scratch() / "L.RLT").string();
-  fuzz::clickIfReachable(f, "cmdnext");
+  fuzz::clickIfReachable(f, cpt::ctl::cmdnext);
   return 0;
 }

@@ -1,5 +1,6 @@
 // rjbasic.dat with the settlement command on the sample result file's first
 // hole, with settlement inputs taken from the input's first line.
+#include "cpt/controls.h"
 #include "cpt_run.h"
 
 using namespace kv;
@@ -11,15 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::CptRun run;
   Form& f = run.f;
   run.open((fuzz::scratch() / "examples-CPT-SAMPLE.RLT").string());
-  if (!f.reachable("Label2")) return 0;
-  f.dblClick("Label2");
+  if (!f.reachable(cpt::ctl::Label2)) return 0;
+  f.dblClick(cpt::ctl::Label2);
   std::string_view rest = inputs;
   for (int k = 0; k < 3; ++k) {
     auto [field, after] = fuzz::cut(rest, ',');
-    if (!field.empty()) f.type("txtJCCJ(" + std::to_string(k) + ")", std::string(field));
+    if (!field.empty()) f.type(cpt::ctl::txtJCCJ[k], std::string(field));
     rest = after;
   }
-  fuzz::clickIfReachable(f, "cmdCJJS_next(0)");
-  fuzz::clickIfReachable(f, "cmdCJJS_next(1)");
+  fuzz::clickIfReachable(f, cpt::ctl::cmdCJJS_next[0]);
+  fuzz::clickIfReachable(f, cpt::ctl::cmdCJJS_next[1]);
   return 0;
 }

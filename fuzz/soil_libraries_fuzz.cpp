@@ -1,6 +1,7 @@
 // The three calibration libraries (the first byte picks which one the input
 // replaces), loaded with "确定" and used on the sample data file.
 #include "soil_run.h"
+#include "soillab/controls.h"
 
 using namespace kv;
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::SoilRun run;
   Form& f = run.f;
   run.open((fuzz::scratch() / "examples-SOIL-SAMPLE.DAT").string());
-  for (int k = 0; k < 8 && fuzz::clickIfReachable(f, "cmdmain_calculate"); ++k)
-    fuzz::clickIfReachable(f, "cmdnosave");
+  for (int k = 0; k < 8 && fuzz::clickIfReachable(f, soil::ctl::cmdmain_calculate); ++k)
+    fuzz::clickIfReachable(f, soil::ctl::cmdnosave);
   return 0;
 }

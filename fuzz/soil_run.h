@@ -1,15 +1,16 @@
 // A soil-test window on the scratch program folder, as the harnesses drive it.
 #pragma once
 
-#include "form/recording_canvas.h"
 #include "fuzz_support.h"
+#include "soillab/controls.h"
 #include "soillab/window.h"
+#include "support/recording_canvas.h"
 
 namespace kv::fuzz {
 
 struct SoilRun {
   AnyDialogs d;
-  RecordingCanvas background{CanvasUnit::Twips, 9.75};
+  RecordingCanvas background{Unit::Twips, 9.75};
   soil::SoilWindow w{d, background, scratch().string()};
   Form& f = w.form();
 
@@ -17,10 +18,10 @@ struct SoilRun {
   // "准备数据库" and "确定" with the libraries the folder holds, then
   // "打开数据文件" choosing path.
   void open(const std::string& path) {
-    clickIfReachable(f, "cmdmain_init");
-    clickIfReachable(f, "cmdinit_ok");
+    clickIfReachable(f, soil::ctl::cmdmain_init);
+    clickIfReachable(f, soil::ctl::cmdinit_ok);
     d.openPath = path;
-    clickIfReachable(f, "cmdmain_openfile");
+    clickIfReachable(f, soil::ctl::cmdmain_openfile);
   }
 };
 

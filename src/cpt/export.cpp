@@ -1,5 +1,6 @@
 #include "cpt/export.h"
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
 #include "cptchart/sheet.h"
 #include "textio/value.h"
@@ -54,8 +55,8 @@ class HoleReader {
       throw ExportError(file + "：不是成果文件(*.RLT)");
     window_.load();
     check("");
-    window_.form().click("cmdinit_data");
-    window_.form().click("cmdopenfile");  // reads and calculates the first hole
+    window_.form().click(ctl::cmdinit_data);
+    window_.form().click(ctl::cmdopenfile);  // reads and calculates the first hole
     check("");
     if (!window_.dataFileOpen() || window_.state().HoleNo.str().empty())
       throw ExportError(file + "：文件中没有钻孔");
@@ -75,7 +76,7 @@ class HoleReader {
       throw ExportError(file_ + "（" + before + "之后的孔）：" + e.what());
     }
     check(before);
-    return window_.form().at("cmdnext_rlt").enabled;
+    return window_.form().at(ctl::cmdnext_rlt).enabled;
   }
 
  private:

@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "cpt/basic.h"
-#include "cpt/layer_picks.h"
+#include "cpt/controls.h"
 #include "cpt/hole_reader.h"
+#include "cpt/layer_picks.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
 
@@ -28,18 +29,120 @@ const char* const kSettlementTip =
 const char* const kSummaryMenuTip = "同单击“命令按钮区”的空白处";
 const char* const kSettlementMenuTip = "同双击“资料整理”，打开结果文件后可用";
 
+// The rows of Frame5's description: label and box.
+struct DescriptionRow {
+  Key<ControlKind::Label> label;
+  const char* caption;
+  Key<ControlKind::TextBox> box;
+};
+const DescriptionRow kDescription[] = {
+    {ctl::lblno, "钻孔编号", ctl::txtno},         {ctl::lblwz, "钻孔位置", ctl::txtwz},
+    {ctl::lbltm, "钻孔时间", ctl::txttm},         {ctl::lblbg, "钻孔标高", ctl::txtbg},
+    {ctl::lblh_deep, "钻孔深度", ctl::txth_deep}, {ctl::lblkk, "探头系数", ctl::txtkk},
+    {ctl::Label2, "资料整理", ctl::txtzlzl},      {ctl::Label3, "资料复核", ctl::txtzlfh},
+};
+
+// The window's controls in their order (the tab order). Frame5 stands left
+// of Frame1, Frame1 at the right edge of a window `width` wide.
+std::vector<ControlRow> controlTable(double width) {
+  using namespace ctl;
+  const double frame1Left = width - 40.4 - 1, frame5Left = frame1Left - 53.1 - 1;
+  const double bx = (40.4 - kButtonW) / 2;
+  auto button = [&](Key<K::Button> key, const char* caption, double top) {
+    return ControlRow(key, Frame1, caption, {bx, top, kButtonW, kButtonH});
+  };
+  auto rule = [&](Key<K::Line> key, double top) {
+    return ControlRow(key, Frame1, "", {1.0, top, 38.4, 0.4});
+  };
+  std::vector<ControlRow> t = {
+      {mnufile, {}, "文件操作"},
+      {mnufile_init_data, mnufile, "程序初始化"},
+      {mnufile_openfile, mnufile, "打开文件"},
+      {mnufile_begincalculate, mnufile, "开始计算、绘图(&B)"},
+      {mnufile_sep1, mnufile, "-"},
+      {mnufile_beginnext, mnufile, "进入下一次计算"},
+      {mnufile_sep2, mnufile, "-"},
+      {mnufile_exit, mnufile, "退出系统(&X)"},
+      {mnuoption, {}, "其他选项"},
+      {mnuoption_next1, mnuoption, "待            续"},
+      {mnuoption_next2, mnuoption, "待            续"},
+      // Visible ways to the two commands that are otherwise found only by
+      // clicking where nothing shows a command.
+      {mnuoption_sep1, mnuoption, "-"},
+      {mnuoption_summary, mnuoption, "输出汇总表"},
+      {mnuoption_settlement, mnuoption, "沉降计算"},
+      {mnuoption_statistics, mnuoption, "分层统计"},
+      {mnuprinter, {}, "打印机出图"},
+      {mnuprinter_setup, mnuprinter, "打印机设置"},
+      {mnuprinter_sent, mnuprinter, "直接出图到打印机"},
+      {mnuprinter_preview, mnuprinter, "打印预览"},
+      {mnuprinter_export, mnuprinter, "全部孔输出到PDF…"},
+      {mnuquit, {}, "退出系统(&Q)"},
+      {mnuquit_exit, mnuquit, "退            出"},
+      {mnuhelp, {}, "热线帮助"},
+      {mnuhelp_about, mnuhelp, "关于本软件"},
+      {mnushow_or_hide, {}, "使用菜单命令(&M)"},
+
+      {Frame5, {}, "钻孔描述", {frame5Left, 1, 53.1, 106.0}},
+      // The button is the wider of the two: its caption grows by the hole
+      // number sought and "未找到".
+      {txtgotono, Frame5, "", {2.0, 8.0, 19.0, 6.0}},
+      {cmdgotono, Frame5, "转到此孔", {22.0, 8.0, 29.1, 6.0}},
+  };
+  for (int r = 0; r < 8; ++r) {
+    const double top = r < 6 ? 17.0 + 10.0 * r : 79.0 + 10.0 * (r - 6);
+    t.push_back({kDescription[r].label, Frame5, kDescription[r].caption, {2.0, top, 18.0, 6.0}});
+    t.push_back({kDescription[r].box, Frame5, "", {21.0, top, 30.1, 6.0}});
+  }
+  t.insert(t.end(), {
+                        {Frame1, {}, "命令按钮区", {frame1Left, 1, 40.4, 106.0}},
+                        button(cmdinit_program, "继续下一次计算", 8.0),
+                        button(cmdinit_data, "初始化程序", 17.2),
+                        rule(Frame2, 26.6),
+                        button(cmdopenfile, "打开数据文件", 27.5),
+                        button(cmdBegin_calculate, "开始计算、绘图", 36.7),
+                        button(cmdnext, "显示下一个孔", 45.9),
+                        button(cmdnext_rlt, "查看下一孔信息", 55.1),
+                        rule(Frame3, 64.5),
+                        {chkprinter_continue, Frame1, "连续打印", {bx, 65.3, kButtonW, 5.0}},
+                        // The longest caption of the frame: a smaller face over
+                        // the frame's width.
+                        {chkPaper_A3, Frame1, "打印纸为A3竖放默认A4竖放", {1.0, 71.0, 38.4, 8.0}},
+                        rule(Frame4, 79.9),
+                        button(cmdsent_to_printer, "打印", 80.8),
+                        button(cmdexit, "退出(&X)", 90.0),
+
+                        // The settlement panel, hidden until Label2 is double-clicked.
+                        {SSPAN, {}, "", {101.6, 0, 125.1, 139.7}},
+                        {lblTitle[0], SSPAN, "沉降计算", {2.0, 3.0, 121.1, 13.0}},
+                        {lblTitle[1], SSPAN, "", {2.0, 19.0, 121.1, 8.0}},
+                        {lblTitle[2], SSPAN, "", {2.0, 30.0, 121.1, 11.0}},
+                    });
+  const char* inputs[] = {"地基应力扩散角", "承载力要求", "基础宽度"};
+  for (int i = 0; i < 3; ++i) {
+    t.push_back({lblJCCJ[i], SSPAN, inputs[i], {4.0, 46.0 + 15.0 * i, 62.0, 10.0}});
+    t.push_back({txtJCCJ[i], SSPAN, "", {68.0, 46.0 + 15.0 * i, 53.0, 10.0}});
+  }
+  t.insert(t.end(), {
+                        {lblJCCJ[3], SSPAN, "", {2.0, 93.0, 121.1, 10.0}},
+                        {cmdCJJS_next[0], SSPAN, "继续下一层", {8.0, 112.0, 50.0, 14.0}},
+                        {cmdCJJS_next[1], SSPAN, "结束处理", {8.0 + 59.1, 112.0, 50.0, 14.0}},
+                    });
+  return t;
+}
+
 }  // namespace
 
 CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir)
-    : dlg_(d),
+    : dialogs_(d),
       screen_(screen),
       printer_(printer),
       programDir_(std::move(programDir)),
       form_("frmjlct", Unit::Millimetres) {
-  build();
-  wire();
+  declareControls();
+  wireHandlers();
   form_.observe([this](const Control& c) {
-    if (chartAreaChanged && (c.key() == "Frame5" || c.key() == "Frame1"))
+    if (chartAreaChanged && (c.is(ctl::Frame5) || c.is(ctl::Frame1)))
       chartAreaChanged(chartAreaRight());
   });
 }
@@ -47,227 +150,114 @@ CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string pr
 CptWindow::~CptWindow() = default;
 
 double CptWindow::chartAreaRight() const {
-  const Control& left = form_.at("Frame5");
+  const Control& left = form_.at(ctl::Frame5);
   return left.visible ? left.geometry.left : -1;
 }
 
 void CptWindow::finishPrinting() {
-  Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
+  Finish_Open_Page(s_, printer_, form_.at(ctl::chkPaper_A3).checked);
   printer_.endDoc();
 }
 
-void CptWindow::build() {
+void CptWindow::declareControls() {
   Form& f = form_;
   f.caption = "静力触探综合成果整理";
   f.font = Font{"MS Sans Serif", 8.25, true};
   f.width = 168.3;
   f.height = 144.2;
+  f.declare(controlTable(f.width));
 
-  auto add = [&f](Control c) -> Control& { return f.add(std::move(c)); };
-  auto ctl = [](std::string name, ControlKind kind, std::string parent, std::string caption,
-                Geometry g) {
-    return makeControl(kind, std::move(name), std::move(parent), std::move(caption), g);
-  };
+  for (const auto& off : {ctl::mnufile_openfile, ctl::mnufile_begincalculate,
+                          ctl::mnuoption_settlement, ctl::mnuprinter_sent, ctl::mnuprinter_preview})
+    f.edit(off).enabled = false;
+  f.edit(ctl::mnuoption_summary).toolTip = kSummaryMenuTip;
+  f.edit(ctl::mnuoption_settlement).toolTip = kSettlementMenuTip;
+  f.edit(ctl::mnuhelp_about).shortcut = "F1";
 
-  // --- menus ---
-  auto menu = [&](const std::string& name, const std::string& caption) {
-    add(ctl(name, ControlKind::Menu, "", caption, {}));
-  };
-  auto item = [&](const std::string& name, const std::string& parent, const std::string& caption,
-                  bool enabled = true) -> Control& {
-    Control& c = add(ctl(name, ControlKind::MenuItem, parent, caption, {}));
-    c.enabled = enabled;
-    return c;
-  };
-  menu("mnufile", "文件操作");
-  item("mnufile_init_data", "mnufile", "程序初始化");
-  item("mnufile_openfile", "mnufile", "打开文件", false);
-  item("mnufile_begincalculate", "mnufile", "开始计算、绘图(&B)", false);
-  item("mnufile_sep1", "mnufile", "-");
-  item("mnufile_beginnext", "mnufile", "进入下一次计算");
-  item("mnufile_sep2", "mnufile", "-");
-  item("mnufile_exit", "mnufile", "退出系统(&X)");
-  menu("mnuoption", "其他选项");
-  item("mnuoption_next1", "mnuoption", "待            续");
-  item("mnuoption_next2", "mnuoption", "待            续");
-  // Visible ways to the two commands that are otherwise found only by
-  // clicking where nothing shows a command.
-  item("mnuoption_sep1", "mnuoption", "-");
-  item("mnuoption_summary", "mnuoption", "输出汇总表").toolTip = kSummaryMenuTip;
-  item("mnuoption_settlement", "mnuoption", "沉降计算", false).toolTip = kSettlementMenuTip;
-  item("mnuoption_statistics", "mnuoption", "分层统计");
-  menu("mnuprinter", "打印机出图");
-  item("mnuprinter_setup", "mnuprinter", "打印机设置");
-  item("mnuprinter_sent", "mnuprinter", "直接出图到打印机", false);
-  item("mnuprinter_preview", "mnuprinter", "打印预览", false);
-  item("mnuprinter_export", "mnuprinter", "全部孔输出到PDF…");
-  menu("mnuquit", "退出系统(&Q)");
-  item("mnuquit_exit", "mnuquit", "退            出");
-  menu("mnuhelp", "热线帮助");
-  item("mnuhelp_about", "mnuhelp", "关于本软件").shortcut = "F1";
-  menu("mnushow_or_hide", "使用菜单命令(&M)");
-
-  // --- Frame5 "钻孔描述", left of Frame1 ---
-  const double frame1Left = f.width - 40.4 - 1, frame5Left = frame1Left - 53.1 - 1;
-  {
-    Control& fr =
-        add(ctl("Frame5", ControlKind::Frame, "", "钻孔描述", {frame5Left, 1, 53.1, 106.0}));
-    fr.font = kFrameFont;
-  }
-  {
-    // The button is the wider of the two: its caption grows by the hole
-    // number sought and "未找到".
-    add(ctl("txtgotono", ControlKind::TextBox, "Frame5", "", {2.0, 8.0, 19.0, 6.0}))
-        .accessibleName = "要转到的钻孔编号";
-    Control& b =
-        add(ctl("cmdgotono", ControlKind::Button, "Frame5", "转到此孔", {22.0, 8.0, 29.1, 6.0}));
-    b.font = Font{"宋体", 7.5, false};
-    b.enabled = false;
-  }
-  struct Row {
-    const char* label;
-    const char* caption;
-    const char* box;
-  };
-  const Row rows[] = {{"lblno", "钻孔编号", "txtno"},         {"lblwz", "钻孔位置", "txtwz"},
-                      {"lbltm", "钻孔时间", "txttm"},         {"lblbg", "钻孔标高", "txtbg"},
-                      {"lblh_deep", "钻孔深度", "txth_deep"}, {"lblkk", "探头系数", "txtkk"},
-                      {"Label2", "资料整理", "txtzlzl"},      {"Label3", "资料复核", "txtzlfh"}};
+  f.edit(ctl::Frame5).font = kFrameFont;
+  f.edit(ctl::txtgotono).accessibleName = "要转到的钻孔编号";
+  Control& go = f.edit(ctl::cmdgotono);
+  go.font = Font{"宋体", 7.5, false};
+  go.enabled = false;
   for (int r = 0; r < 8; ++r) {
-    const double top = r < 6 ? 17.0 + 10.0 * r : 79.0 + 10.0 * (r - 6);
-    Control& l = add(
-        ctl(rows[r].label, ControlKind::Label, "Frame5", rows[r].caption, {2.0, top, 18.0, 6.0}));
+    Control& l = f.edit(kDescription[r].label);
     l.foreColor = r < 6 ? kMagenta : kCyan;
-    if (r == 6) {
-      l.enabled = false;  // the settlement panel opens only from a result file
-      l.toolTip = kSettlementTip;
-    }
-    Control& t = add(ctl(rows[r].box, ControlKind::TextBox, "Frame5", "", {21.0, top, 30.1, 6.0}));
-    t.buddy = rows[r].label;
+    f.edit(kDescription[r].box).buddy = kDescription[r].label.str();
   }
+  Control& compiledBy = f.edit(ctl::Label2);
+  compiledBy.enabled = false;  // the settlement panel opens only from a result file
+  compiledBy.toolTip = kSettlementTip;
 
-  // --- Frame1 "命令按钮区" at the right edge ---
-  {
-    Control& fr =
-        add(ctl("Frame1", ControlKind::Frame, "", "命令按钮区", {frame1Left, 1, 40.4, 106.0}));
-    fr.font = kFrameFont;
-    fr.foreColor = kBlue;
-    fr.backColor = kLightPink;
-    fr.toolTip = kSummaryTip;
-  }
-  const double bx = (40.4 - kButtonW) / 2;
-  auto button = [&](const std::string& name, const std::string& caption, double top, Rgb back,
-                    bool enabled) {
-    Control& b =
-        add(ctl(name, ControlKind::Button, "Frame1", caption, {bx, top, kButtonW, kButtonH}));
-    b.font = kButtonFont;
-    b.backColor = back;
-    b.enabled = enabled;
+  Control& frame1 = f.edit(ctl::Frame1);
+  frame1.font = kFrameFont;
+  frame1.foreColor = kBlue;
+  frame1.backColor = kLightPink;
+  frame1.toolTip = kSummaryTip;
+  struct Style {
+    Key<ControlKind::Button> key;
+    Rgb back;
+    bool enabled;
   };
-  auto rule = [&](const std::string& name, double top) {
-    add(ctl(name, ControlKind::Line, "Frame1", "", {1.0, top, 38.4, 0.4}));
+  const Style buttons[] = {
+      {ctl::cmdinit_program, kPink, true},     {ctl::cmdinit_data, kLightBlue, true},
+      {ctl::cmdopenfile, kLightBlue, false},   {ctl::cmdBegin_calculate, kLightBlue, false},
+      {ctl::cmdnext, kLightBlue, false},       {ctl::cmdnext_rlt, kLightBlue, false},
+      {ctl::cmdsent_to_printer, kPink, false}, {ctl::cmdexit, kPink, true},
   };
-  button("cmdinit_program", "继续下一次计算", 8.0, kPink, true);
-  button("cmdinit_data", "初始化程序", 17.2, kLightBlue, true);
-  rule("Frame2", 26.6);
-  button("cmdopenfile", "打开数据文件", 27.5, kLightBlue, false);
-  button("cmdBegin_calculate", "开始计算、绘图", 36.7, kLightBlue, false);
-  button("cmdnext", "显示下一个孔", 45.9, kLightBlue, false);
-  button("cmdnext_rlt", "查看下一孔信息", 55.1, kLightBlue, false);
-  rule("Frame3", 64.5);
-  {
-    Control& c = add(ctl("chkprinter_continue", ControlKind::CheckBox, "Frame1", "连续打印",
-                         {bx, 65.3, kButtonW, 5.0}));
-    c.font = kSmallFont;
-    c.backColor = kLightPink;
-    c.enabled = false;
-    // The longest caption of the frame: a smaller face over the frame's width.
-    Control& a = add(ctl("chkPaper_A3", ControlKind::CheckBox, "Frame1", "打印纸为A3竖放默认A4竖放",
-                         {1.0, 71.0, 38.4, 8.0}));
-    a.font = Font{"宋体", 7, false};
-    a.backColor = kLightPink;
+  for (const Style& b : buttons) {
+    Control& c = f.edit(b.key);
+    c.font = kButtonFont;
+    c.backColor = b.back;
+    c.enabled = b.enabled;
   }
-  rule("Frame4", 79.9);
-  button("cmdsent_to_printer", "打印", 80.8, kPink, false);
-  button("cmdexit", "退出(&X)", 90.0, kPink, true);
+  Control& continuous = f.edit(ctl::chkprinter_continue);
+  continuous.font = kSmallFont;
+  continuous.backColor = kLightPink;
+  continuous.enabled = false;
+  Control& a3 = f.edit(ctl::chkPaper_A3);
+  a3.font = Font{"宋体", 7, false};
+  a3.backColor = kLightPink;
 
-  // --- the settlement panel, hidden until Label2 is double-clicked ---
-  {
-    Control& p = add(ctl("SSPAN", ControlKind::Panel, "", "", {101.6, 0, 125.1, 139.7}));
-    p.visible = false;
-    p.backColor = kFace;
-    Control c;
-    c.name = "lblTitle";
-    c.kind = ControlKind::Label;
-    c.parent = "SSPAN";
-    c.align = Align::Center;
-
-    c.index = 0;
-    c.caption = "沉降计算";
-    c.font = Font{"黑体", 26.25, true};
-    c.foreColor = kLightGreen;
-    c.backColor = kGrey;
-    c.geometry = {2.0, 3.0, 121.1, 13.0};
-    add(c);
-    c.foreColor.reset();
-    c.backColor.reset();
-    c.index = 1;
-    c.caption = "";
-    c.font = Font{"楷体_GB2312", 14.25, true};
-    c.geometry = {2.0, 19.0, 121.1, 8.0};
-    add(c);
-    c.index = 2;
-    c.font = Font{"楷体_GB2312", 21.75, true};
-    c.geometry = {2.0, 30.0, 121.1, 11.0};
-    add(c);
-
-    const char* labels[] = {"地基应力扩散角", "承载力要求", "基础宽度"};
-    for (int i = 0; i < 3; ++i) {
-      Control l = ctl("lblJCCJ", ControlKind::Label, "SSPAN", labels[i],
-                      {4.0, 46.0 + 15.0 * i, 62.0, 10.0});
-      l.index = i;
-      l.font = Font{"隶书", 21.75, true};
-      l.foreColor = kYellow;
-      add(l);
-      Control t =
-          ctl("txtJCCJ", ControlKind::TextBox, "SSPAN", "", {68.0, 46.0 + 15.0 * i, 53.0, 10.0});
-      t.index = i;
-      t.text = "0.000";
-      t.font = Font{"宋体", 21.75, true};
-      t.buddy = controlKey("lblJCCJ", i);
-      add(t);
-    }
-    Control r = ctl("lblJCCJ", ControlKind::Label, "SSPAN", "", {2.0, 93.0, 121.1, 10.0});
-    r.index = 3;
-    r.font = Font{"隶书", 21.75, true};
-    r.foreColor = kYellow;
-    r.align = Align::Center;
-    add(r);
-    const char* buttons[] = {"继续下一层", "结束处理"};
-    for (int i = 0; i < 2; ++i) {
-      Control b = ctl("cmdCJJS_next", ControlKind::Button, "SSPAN", buttons[i],
-                      {8.0 + 59.1 * i, 112.0, 50.0, 14.0});
-      b.index = i;
-      b.font = kButtonFont;
-      add(b);
-    }
+  Control& panel = f.edit(ctl::SSPAN);
+  panel.visible = false;
+  panel.backColor = kFace;
+  const double titleSizes[] = {26.25, 14.25, 21.75};
+  for (int i = 0; i < 3; ++i) {
+    Control& title = f.edit(ctl::lblTitle[i]);
+    title.align = Align::Center;
+    title.font = Font{i == 0 ? "黑体" : "楷体_GB2312", titleSizes[i], true};
   }
+  f.edit(ctl::lblTitle[0]).foreColor = kLightGreen;
+  f.edit(ctl::lblTitle[0]).backColor = kGrey;
+  for (int i = 0; i < 4; ++i) {
+    Control& l = f.edit(ctl::lblJCCJ[i]);
+    l.font = Font{"隶书", 21.75, true};
+    l.foreColor = kYellow;
+  }
+  f.edit(ctl::lblJCCJ[3]).align = Align::Center;
+  for (int i = 0; i < 3; ++i) {
+    Control& box = f.edit(ctl::txtJCCJ[i]);
+    box.text = "0.000";
+    box.font = Font{"宋体", 21.75, true};
+    box.buddy = ctl::lblJCCJ[i].str();
+  }
+  for (int i = 0; i < 2; ++i) f.edit(ctl::cmdCJJS_next[i]).font = kButtonFont;
 }
 
-void CptWindow::wire() {
+void CptWindow::wireHandlers() {
   Form& f = form_;
-  auto on = [this, &f](Event e, const std::string& key, std::function<void()> body) {
+  auto on = [this, &f](Event e, const ControlId& key, std::function<void()> body) {
     f.on(e, key, [this, body = std::move(body)] { command(body); });
   };
-  auto click = [&](const std::string& key, std::function<void()> body) {
+  auto click = [&](const ControlId& key, std::function<void()> body) {
     on(Event::Click, key, std::move(body));
   };
 
-  click("cmdinit_data", [this] { Initialise(); });
-  click("mnufile_init_data", [this] { Initialise(); });
-  click("cmdinit_program", [this] {
+  click(ctl::cmdinit_data, [this] { Initialise(); });
+  click(ctl::mnufile_init_data, [this] { Initialise(); });
+  click(ctl::cmdinit_program, [this] {
     try {
-      Read_Basic(s_, programDir_);
+      Read_Basic(st_, programDir_);
     } catch (const ReadError& e) {
       reportRead(e);
     }
@@ -275,92 +265,92 @@ void CptWindow::wire() {
     // The next calculation starts in a maximised window again.
     form_.show();
   });
-  click("mnufile_beginnext", [this] { Init_Window(); });
-  click("cmdopenfile", [this] { Open_Data_File(); });
-  click("mnufile_openfile", [this] { Open_Data_File(); });
-  click("cmdBegin_calculate", [this] { Begin_Calculate(); });
-  click("mnufile_begincalculate", [this] { Begin_Calculate(); });
-  click("cmdnext", [this] {
+  click(ctl::mnufile_beginnext, [this] { Init_Window(); });
+  click(ctl::cmdopenfile, [this] { Open_Data_File(); });
+  click(ctl::mnufile_openfile, [this] { Open_Data_File(); });
+  click(ctl::cmdBegin_calculate, [this] { Begin_Calculate(); });
+  click(ctl::mnufile_begincalculate, [this] { Begin_Calculate(); });
+  click(ctl::cmdnext, [this] {
     if (resultMode())
       Next_Hole();
     else
       Save_Result();
   });
-  click("cmdnext_rlt", [this] {
+  click(ctl::cmdnext_rlt, [this] {
     screen_.cls();
     Next_Hole();
   });
-  click("cmdgotono", [this] { Goto_Hole(); });
-  click("cmdsent_to_printer", [this] { Print_Command(); });
-  click("mnuprinter_sent", [this] { Print_Command(); });
-  click("mnuprinter_preview", [this] { Preview_Command(); });
-  click("mnuprinter_export", [this] { Export_Command(); });
-  click("mnuprinter_setup", [this] {
+  click(ctl::cmdgotono, [this] { Goto_Hole(); });
+  click(ctl::cmdsent_to_printer, [this] { Print_Command(); });
+  click(ctl::mnuprinter_sent, [this] { Print_Command(); });
+  click(ctl::mnuprinter_preview, [this] { Preview_Command(); });
+  click(ctl::mnuprinter_export, [this] { Export_Command(); });
+  click(ctl::mnuprinter_setup, [this] {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
-    Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked);
-    dlg_.printDialog(defaultPrintFile());
+    Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
+    dialogs_.printDialog(defaultPrintFile());
   });
-  click("chkPaper_A3", [this] {
+  click(ctl::chkPaper_A3, [this] {
     // The open page was begun under the choice before this click.
-    Finish_Open_Page(s_, printer_, !form_.at("chkPaper_A3").checked);
+    Finish_Open_Page(st_, printer_, !form_.at(ctl::chkPaper_A3).checked);
   });
-  for (const char* key : {"cmdexit", "mnufile_exit", "mnuquit_exit"})
-    click(key, [this] { form_.close(); });
-  click("mnuhelp_about", [this] {
+  const ControlId quits[] = {ctl::cmdexit, ctl::mnufile_exit, ctl::mnuquit_exit};
+  for (const ControlId& key : quits) click(key, [this] { form_.close(); });
+  click(ctl::mnuhelp_about, [this] {
     if (showAbout) showAbout();
   });
-  click("mnuoption_next1", [] {});
-  click("mnuoption_next2", [] {});
-  click("mnushow_or_hide", [this] { Show_Or_Hide(); });
-  click("mnuoption_summary", [this] { Puthead_Tofile(); });
-  click("mnuoption_settlement", [this] { Open_Settlement(); });
-  click("mnuoption_statistics", [this] { Show_Layer_Statistics(); });
+  click(ctl::mnuoption_next1, [] {});
+  click(ctl::mnuoption_next2, [] {});
+  click(ctl::mnushow_or_hide, [this] { Show_Or_Hide(); });
+  click(ctl::mnuoption_summary, [this] { Puthead_Tofile(); });
+  click(ctl::mnuoption_settlement, [this] { Open_Settlement(); });
+  click(ctl::mnuoption_statistics, [this] { Show_Layer_Statistics(); });
   // The menu items are enabled whenever their hidden ways are.
   f.observe([this](const Control& c) {
-    if (c.key() == "Frame1") form_.setEnabled("mnuoption_summary", c.enabled);
-    if (c.key() == "Label2") form_.setEnabled("mnuoption_settlement", c.enabled);
+    if (c.is(ctl::Frame1)) form_.setEnabled(ctl::mnuoption_summary, c.enabled);
+    if (c.is(ctl::Label2)) form_.setEnabled(ctl::mnuoption_settlement, c.enabled);
   });
-  click("Frame1", [this] { Puthead_Tofile(); });
-  on(Event::DblClick, "Label2", [this] { Open_Settlement(); });
-  click("cmdCJJS_next(0)", [this] { Compute_Settlement(); });
-  click("cmdCJJS_next(1)", [this] { Close_Settlement(); });
+  click(ctl::Frame1, [this] { Puthead_Tofile(); });
+  on(Event::DblClick, ctl::Label2, [this] { Open_Settlement(); });
+  click(ctl::cmdCJJS_next[0], [this] { Compute_Settlement(); });
+  click(ctl::cmdCJJS_next[1], [this] { Close_Settlement(); });
 
   // Description boxes copy the user's edits back into the state.
-  auto text = [&](const char* key, Value CptState::*field) {
-    on(Event::Change, key, [this, key, field] { s_.*field = Value(form_.at(key).text); });
+  auto text = [&](Key<ControlKind::TextBox> key, Value CptState::*field) {
+    on(Event::Change, key, [this, key, field] { st_.*field = Value(form_.at(key).text); });
   };
-  auto number = [&](const char* key, Value CptState::*field) {
-    on(Event::Change, key, [this, key, field] { s_.*field = Value(Val(form_.at(key).text)); });
+  auto number = [&](Key<ControlKind::TextBox> key, Value CptState::*field) {
+    on(Event::Change, key, [this, key, field] { st_.*field = Value(Val(form_.at(key).text)); });
   };
-  text("txtno", &CptState::HoleNo);
-  text("txtwz", &CptState::HoleLocation);
-  text("txttm", &CptState::HoleDate);
-  text("txtbg", &CptState::HoleElevation);
-  number("txth_deep", &CptState::HoleDepth);
-  number("txtkk", &CptState::ProbeFactor);
-  text("txtzlzl", &CptState::CompiledBy);
-  text("txtzlfh", &CptState::CheckedBy);
+  text(ctl::txtno, &CptState::HoleNo);
+  text(ctl::txtwz, &CptState::HoleLocation);
+  text(ctl::txttm, &CptState::HoleDate);
+  text(ctl::txtbg, &CptState::HoleElevation);
+  number(ctl::txth_deep, &CptState::HoleDepth);
+  number(ctl::txtkk, &CptState::ProbeFactor);
+  text(ctl::txtzlzl, &CptState::CompiledBy);
+  text(ctl::txtzlfh, &CptState::CheckedBy);
 
-  on(Event::Change, "txtgotono", [this] {
-    const std::string& t = form_.at("txtgotono").text;
-    if (UCase(t) != UCase(s_.HoleNo.str())) {
-      form_.setEnabled("cmdgotono", true);
-      form_.setCaption("cmdgotono", "转到此孔" + t);
+  on(Event::Change, ctl::txtgotono, [this] {
+    const std::string& t = form_.at(ctl::txtgotono).text;
+    if (UCase(t) != UCase(st_.HoleNo.str())) {
+      form_.setEnabled(ctl::cmdgotono, true);
+      form_.setCaption(ctl::cmdgotono, "转到此孔" + t);
     } else {
-      form_.setEnabled("cmdgotono", false);
+      form_.setEnabled(ctl::cmdgotono, false);
     }
   });
 
   // Focus entering a settlement input selects its text, so typing replaces it.
   for (int i = 0; i < 3; ++i) {
-    const std::string key = controlKey("txtJCCJ", i);
+    const ControlId key = ctl::txtJCCJ[i];
     f.on(Event::GotFocus, key, [this, key] { form_.selectAll(key); });
   }
 
   f.onResize([this] { command([this] { Window_Resize(); }); });
   f.onClose([this] {
-    command([this] { Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked); });
+    command([this] { Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); });
     // A document still being written (a PDF, say) is finished with the window.
     command([this] { printer_.endDoc(); });
     closeDataFile();

@@ -29,7 +29,7 @@ class CptWindow {
   ~CptWindow();
 
   Form& form() { return form_; }
-  CptState& state() { return s_; }
+  CptState& state() { return st_; }
   const std::string& programDir() const { return programDir_; }
   // True while a data or result file is open.
   bool dataFileOpen() const { return data_ != nullptr; }
@@ -91,8 +91,8 @@ class CptWindow {
   void Window_Resize();
 
  private:
-  void build();
-  void wire();
+  void declareControls();
+  void wireHandlers();
   // Runs a command to its end; read and write failures stop it with a message.
   void command(const std::function<void()>& body);
   // Runs one step of a command; a failure is reported and gives false. A read
@@ -126,12 +126,15 @@ class CptWindow {
   // Thrown to end a command whose message the user has already seen.
   struct Stopped {};
 
-  Dialogs& dlg_;
+  Dialogs& dialogs_;
   Canvas& screen_;
   Canvas& printer_;
   std::string programDir_;
   Form form_;
-  CptState s_;
+  CptState st_;
+  // TEMPORARY, to be removed once the command files use the names above.
+  CptState& s_ = st_;
+  Dialogs& dlg_ = dialogs_;
   std::unique_ptr<HoleReader> data_;
   int closedLine_ = 0;  // the last line read of the file closed last
   // The picks on the preview while the calculation asks for the layering.

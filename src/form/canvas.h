@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "form/unit.h"
 #include "textio/textfile.h"  // PrintItem
 #include "textio/value.h"
 
@@ -13,7 +14,6 @@ namespace kv {
 
 enum class Paper { A4, A3 };
 enum class Orientation { Portrait, Landscape };
-enum class CanvasUnit { Millimetres, Twips };
 
 // A printer that cannot be reached or refuses the job.
 class CanvasError : public std::runtime_error {
@@ -27,8 +27,8 @@ class Canvas {
 
   // Clears what was drawn; the current position goes to (0, 0).
   virtual void cls() = 0;
-  void setUnit(CanvasUnit u) { unit_ = u; }
-  CanvasUnit unit() const { return unit_; }
+  void setUnit(Unit u) { unit_ = u; }
+  Unit unit() const { return unit_; }
 
   double currentX = 0, currentY = 0;
 
@@ -100,7 +100,7 @@ class Canvas {
   int drawWidth_ = 1;
   bool dashed_ = false;
   bool transparent_ = true;
-  CanvasUnit unit_ = CanvasUnit::Millimetres;
+  Unit unit_ = Unit::Millimetres;
 };
 
 }  // namespace kv

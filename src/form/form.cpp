@@ -1,22 +1,28 @@
 #include "form/form.h"
 
+#include <ostream>
 #include <stdexcept>
 
 namespace kv {
 
-std::string controlKey(const std::string& name, int index) {
-  return index < 0 ? name : name + "(" + std::to_string(index) + ")";
+std::string controlKey(std::string_view name, int index) {
+  std::string key(name);
+  if (index >= 0) key += "(" + std::to_string(index) + ")";
+  return key;
 }
 
-Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
-                    Geometry g, int index) {
+std::ostream& operator<<(std::ostream& out, const ControlId& key) {
+  return out << key.str();
+}
+
+Control makeControl(const ControlRow& row) {
   Control c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.index = index;
-  c.parent = std::move(parent);
-  c.caption = std::move(caption);
-  c.geometry = g;
+  c.kind = row.kind;
+  c.name = row.name;
+  c.index = row.index;
+  c.parent = row.parent.str();
+  c.caption = row.caption;
+  c.geometry = row.geometry;
   return c;
 }
 
@@ -35,49 +41,53 @@ Control& Form::add(Control c) {
   return controls_.emplace(k, std::move(c)).first->second;
 }
 
-bool Form::has(const std::string& key) const {
-  return controls_.count(key) != 0;
+void Form::declare(const std::vector<ControlRow>& table) {
+  for (const ControlRow& row : table) add(makeControl(row));
 }
 
-const Control& Form::at(const std::string& key) const {
-  auto it = controls_.find(key);
-  if (it == controls_.end()) throw std::out_of_range(name_ + ": no control " + key);
+bool Form::has(const ControlId& key) const {
+  return controls_.count(key.str()) != 0;
+}
+
+const Control& Form::at(const ControlId& key) const {
+  auto it = controls_.find(key.str());
+  if (it == controls_.end()) throw std::out_of_range(name_ + ": no control " + key.str());
   return it->second;
 }
 
-Control& Form::ref(const std::string& key) {
+Control& Form::ref(const ControlId& key) {
   return const_cast<Control&>(at(key));
 }
 
-std::vector<const Control*> Form::children(const std::string& parentKey) const {
+std::vector<const Control*> Form::children(const ControlId& parent) const {
   std::vector<const Control*> out;
   for (const auto& k : order_) {
     const Control& c = controls_.at(k);
-    if (c.parent == parentKey) out.push_back(&c);
+    if (c.parent == parent.str()) out.push_back(&c);
   }
   return out;
 }
 
-bool Form::reachable(const std::string& key) const {
+bool Form::reachable(const ControlId& key) const {
   if (closed_) return false;
   for (const Control* c = &at(key);;) {
     if (!c->enabled || !c->visible) return false;
     if (c->parent.empty()) return true;
-    c = &at(c->parent);
+    c = &at(ControlId::fromText(c->parent));
   }
 }
 
-void Form::onPaint(const std::string& key, Painter p) {
-  ref(key);  // a misspelt key fails here, not at the first paint
-  painters_[key] = std::move(p);
+void Form::onPaint(const ControlId& key, Painter p) {
+  ref(key);  // a key of no control fails here, not at the first paint
+  painters_[key.str()] = std::move(p);
 }
 
-void Form::paint(const std::string& key, Canvas& c, double areaWidth, double areaHeight) const {
-  auto it = painters_.find(key);
+void Form::paint(const ControlId& key, Canvas& c, double areaWidth, double areaHeight) const {
+  auto it = painters_.find(key.str());
   if (it != painters_.end() && it->second) it->second(c, areaWidth, areaHeight);
 }
 
-void Form::repaint(const std::string& key) {
+void Form::repaint(const ControlId& key) {
   notify(ref(key));
 }
 
@@ -85,15 +95,15 @@ void Form::notify(const Control& c) {
   for (auto& o : observers_) o(c);
 }
 
-void Form::run(Event e, const std::string& key) {
-  auto it = handlers_.find({static_cast<int>(e), key});
+void Form::run(Event e, const ControlId& key) {
+  auto it = handlers_.find({static_cast<int>(e), key.str()});
   if (it != handlers_.end() && it->second) {
     Handler h = it->second;  // a handler may replace itself
     h();
   }
 }
 
-void Form::setText(const std::string& key, const std::string& text) {
+void Form::setText(const ControlId& key, const std::string& text) {
   Control& c = ref(key);
   if (c.text == text) return;
   c.text = text;
@@ -101,42 +111,42 @@ void Form::setText(const std::string& key, const std::string& text) {
   run(Event::Change, key);
 }
 
-void Form::setCaption(const std::string& key, const std::string& text) {
+void Form::setCaption(const ControlId& key, const std::string& text) {
   Control& c = ref(key);
   if (c.caption == text) return;
   c.caption = text;
   notify(c);
 }
 
-void Form::setToolTip(const std::string& key, const std::string& tip) {
+void Form::setToolTip(const ControlId& key, const std::string& tip) {
   Control& c = ref(key);
   if (c.toolTip == tip) return;
   c.toolTip = tip;
   notify(c);
 }
 
-void Form::setEnabled(const std::string& key, bool on) {
+void Form::setEnabled(const ControlId& key, bool on) {
   Control& c = ref(key);
   if (c.enabled == on) return;
   c.enabled = on;
   notify(c);
 }
 
-void Form::setVisible(const std::string& key, bool on) {
+void Form::setVisible(const ControlId& key, bool on) {
   Control& c = ref(key);
   if (c.visible == on) return;
   c.visible = on;
   notify(c);
 }
 
-void Form::setChecked(const std::string& key, bool on) {
+void Form::setChecked(const ControlId& key, bool on) {
   Control& c = ref(key);
   if (c.checked == on) return;
   c.checked = on;
   notify(c);
 }
 
-void Form::move(const std::string& key, double left, double top) {
+void Form::move(const ControlId& key, double left, double top) {
   Control& c = ref(key);
   if (c.geometry.left == left && c.geometry.top == top) return;
   c.geometry.left = left;
@@ -144,32 +154,32 @@ void Form::move(const std::string& key, double left, double top) {
   notify(c);
 }
 
-void Form::setGeometry(const std::string& key, const Geometry& g) {
+void Form::setGeometry(const ControlId& key, const Geometry& g) {
   Control& c = ref(key);
   if (c.geometry == g) return;
   c.geometry = g;
   notify(c);
 }
 
-void Form::selectAll(const std::string& key) {
+void Form::selectAll(const ControlId& key) {
   if (at(key).kind != ControlKind::TextBox)
-    throw std::logic_error(name_ + ": " + key + " holds no text");
+    throw std::logic_error(name_ + ": " + key.str() + " holds no text");
   if (selectAllRequested) selectAllRequested(key);
 }
 
-void Form::on(Event e, const std::string& key, Handler h) {
+void Form::on(Event e, const ControlId& key, Handler h) {
   at(key);  // the control must exist
-  handlers_[{static_cast<int>(e), key}] = std::move(h);
+  handlers_[{static_cast<int>(e), key.str()}] = std::move(h);
 }
 
 namespace {
-[[noreturn]] void refuse(const std::string& form, const std::string& key, const char* what) {
-  throw std::logic_error(form + ": the user cannot " + what + " " + key +
+[[noreturn]] void refuse(const std::string& form, const ControlId& key, const char* what) {
+  throw std::logic_error(form + ": the user cannot " + what + " " + key.str() +
                          " (disabled, hidden or window closed)");
 }
 }  // namespace
 
-void Form::click(const std::string& key) {
+void Form::click(const ControlId& key) {
   if (!reachable(key)) refuse(name_, key, "click");
   Control& c = ref(key);
   if (c.kind == ControlKind::CheckBox) {
@@ -179,19 +189,19 @@ void Form::click(const std::string& key) {
   run(Event::Click, key);
 }
 
-void Form::dblClick(const std::string& key) {
+void Form::dblClick(const ControlId& key) {
   if (!reachable(key)) refuse(name_, key, "double-click");
   run(Event::DblClick, key);
 }
 
-void Form::type(const std::string& key, const std::string& text) {
+void Form::type(const ControlId& key, const std::string& text) {
   if (!reachable(key)) refuse(name_, key, "type into");
   const Control& c = at(key);
   if (c.kind != ControlKind::TextBox || c.readOnly) refuse(name_, key, "type into");
   setText(key, text);
 }
 
-void Form::focus(const std::string& key) {
+void Form::focus(const ControlId& key) {
   if (!reachable(key)) refuse(name_, key, "focus");
   run(Event::GotFocus, key);
 }
@@ -203,8 +213,8 @@ void Form::pressEscape() {
 bool Form::shortcut(const std::string& keyName) {
   for (const auto& k : order_) {
     const Control& c = controls_.at(k);
-    if (c.shortcut == keyName && reachable(k)) {
-      click(k);
+    if (c.shortcut == keyName && reachable(ControlId::fromText(k))) {
+      click(ControlId::fromText(k));
       return true;
     }
   }

@@ -1,6 +1,7 @@
 // The presentation model: a window as named controls and the system's events.
-// Window models declare their controls once and attach handlers; FormView
-// renders any Form as widgets, tests drive it by control name.
+// Window models declare their controls once, in a table, and attach
+// handlers; FormView renders any Form as widgets; code and tests name the
+// controls through each window's typed keys.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "form/key.h"
+#include "form/unit.h"
+
 namespace kv {
 
 class Canvas;
-
-enum class Unit { Twips, Millimetres };
-
-enum class ControlKind {
-  Frame,     // group box with a caption (a click on its empty area is a click)
-  Panel,     // three-dimensional panel showing its caption
-  Line,      // thin rule
-  Button,    // push button
-  TextBox,   // single or multi-line text box
-  Label,     // static text
-  CheckBox,  // check box (caption beside the box)
-  Menu,      // top-level menu; a Menu without items is itself clickable
-  MenuItem,  // item of a Menu; caption "-" is a separator
-  Picture,   // background picture: `text` holds the image file path
-  Drawing,   // an area the window model draws on a Canvas in millimetres (onPaint)
-};
 
 enum class Align { Left, Center, Right };
 
@@ -72,15 +60,32 @@ struct Control {
   std::string toolTip;  // shown when the pointer rests on the control
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
+  ControlId id() const { return ControlId::fromText(key()); }
+  bool is(const ControlId& k) const { return key() == k.str(); }
 };
 
-// Builds the key of a control: name, or name(index).
-std::string controlKey(const std::string& name, int index = -1);
+// A row of a window's control table: the control's key (which gives its
+// kind), container (none: the window), caption and place. Every other
+// property starts at its default.
+struct ControlRow {
+  template <ControlKind K>
+  ControlRow(Key<K> k, ControlId in, std::string cap, Geometry g = {})
+      : name(k.name),
+        index(k.index),
+        kind(K),
+        parent(std::move(in)),
+        caption(std::move(cap)),
+        geometry(g) {}
+  std::string name;
+  int index;
+  ControlKind kind;
+  ControlId parent;
+  std::string caption;
+  Geometry geometry;
+};
 
-// A control of a kind with its name, container, caption and place; every
-// other property at its default.
-Control makeControl(ControlKind kind, std::string name, std::string parent, std::string caption,
-                    Geometry g, int index = -1);
+// The control of a table row.
+Control makeControl(const ControlRow& row);
 
 enum class Event { Click, DblClick, Change, GotFocus, Resize };
 
@@ -93,6 +98,11 @@ class Form {
 
   // --- declaring ---
   Control& add(Control c);  // returns the stored control; throws on a duplicate key
+  // Adds the rows of a control table in order (the order is the tab order).
+  void declare(const std::vector<ControlRow>& table);
+  // The stored control, to set what its table row leaves at the default.
+  // Only while declaring: the view does not follow.
+  Control& edit(const ControlId& key) { return ref(key); }
   const std::vector<std::string>& order() const { return order_; }  // keys in declaration order
 
   // Window properties.
@@ -106,37 +116,39 @@ class Form {
   bool maximised = false;        // shown maximised
   bool centred = false;          // centred on the screen at start
   double width = 0, height = 0;  // client size in the window's unit
-  std::string escapeKey;         // key of the button that Escape presses
-  std::string defaultKey;        // key of the default button: focused at start, Enter presses it
+  ControlId escapeKey;           // the button that Escape presses
+  ControlId defaultKey;          // the default button: focused at start, Enter presses it
 
   // --- reading ---
-  bool has(const std::string& key) const;
-  const Control& at(const std::string& key) const;  // throws std::out_of_range
+  bool has(const ControlId& key) const;
+  const Control& at(const ControlId& key) const;  // throws std::out_of_range
+  // TEMPORARY, to be removed with the text keys: an element named by text.
   const Control& at(const std::string& name, int index) const {
-    return at(controlKey(name, index));
+    return at(ControlId::fromText(controlKey(name, index)));
   }
-  std::vector<const Control*> children(const std::string& parentKey) const;
+  // The controls in a container (none: the window's own), in order.
+  std::vector<const Control*> children(const ControlId& parent) const;
   // Enabled and visible, and so is every container up to the window.
-  bool reachable(const std::string& key) const;
+  bool reachable(const ControlId& key) const;
 
   // --- the program changes controls (the view follows) ---
   // Sets a text box's text; runs its change handler when the text changed.
-  void setText(const std::string& key, const std::string& text);
-  void setCaption(const std::string& key, const std::string& caption);
-  void setToolTip(const std::string& key, const std::string& tip);
-  void setEnabled(const std::string& key, bool on);
-  void setVisible(const std::string& key, bool on);
+  void setText(const ControlId& key, const std::string& text);
+  void setCaption(const ControlId& key, const std::string& caption);
+  void setToolTip(const ControlId& key, const std::string& tip);
+  void setEnabled(const ControlId& key, bool on);
+  void setVisible(const ControlId& key, bool on);
   // Sets a check box; runs nothing.
-  void setChecked(const std::string& key, bool on);
-  void move(const std::string& key, double left, double top);
-  void setGeometry(const std::string& key, const Geometry& g);
+  void setChecked(const ControlId& key, bool on);
+  void move(const ControlId& key, double left, double top);
+  void setGeometry(const ControlId& key, const Geometry& g);
   // Selects the whole text of a text box (the view follows).
-  void selectAll(const std::string& key);
-  std::function<void(const std::string& key)> selectAllRequested;  // set by the view
+  void selectAll(const ControlId& key);
+  std::function<void(const ControlId& key)> selectAllRequested;  // set by the view
 
   // --- handlers (window models) ---
   using Handler = std::function<void()>;
-  void on(Event e, const std::string& key, Handler h);
+  void on(Event e, const ControlId& key, Handler h);
   void onResize(Handler h) { resizeHandler_ = std::move(h); }
   // Runs when the window is asked to close (by the user or by close()).
   void onClose(Handler h) { closeHandler_ = std::move(h); }
@@ -146,19 +158,19 @@ class Form {
   // areaWidth x areaHeight millimetres from (0, 0). The view calls it
   // whenever it shows the control, at the size it shows it.
   using Painter = std::function<void(Canvas& c, double areaWidth, double areaHeight)>;
-  void onPaint(const std::string& key, Painter p);
+  void onPaint(const ControlId& key, Painter p);
   // Draws the control's picture on c; nothing without a painter.
-  void paint(const std::string& key, Canvas& c, double areaWidth, double areaHeight) const;
+  void paint(const ControlId& key, Canvas& c, double areaWidth, double areaHeight) const;
   // The picture changed: the view draws it again.
-  void repaint(const std::string& key);
+  void repaint(const ControlId& key);
 
   // --- the user acts (the view and the tests) ---
   // Each throws std::logic_error when the user could not do it (control
   // unreachable), so a test cannot press a disabled button.
-  void click(const std::string& key);  // check boxes flip first, then Click runs
-  void dblClick(const std::string& key);
-  void type(const std::string& key, const std::string& text);  // user edits a text box
-  void focus(const std::string& key);
+  void click(const ControlId& key);  // check boxes flip first, then Click runs
+  void dblClick(const ControlId& key);
+  void type(const ControlId& key, const std::string& text);  // user edits a text box
+  void focus(const ControlId& key);
   void pressEscape();  // presses escapeKey when it is reachable
   // Menu shortcut such as "F1": clicks the item that carries it, if reachable.
   bool shortcut(const std::string& keyName);
@@ -180,9 +192,9 @@ class Form {
   std::function<void()> windowChanged;
 
  private:
-  Control& ref(const std::string& key);
+  Control& ref(const ControlId& key);
   void notify(const Control& c);
-  void run(Event e, const std::string& key);
+  void run(Event e, const ControlId& key);
 
   std::string name_;
   Unit unit_;

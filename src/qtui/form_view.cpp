@@ -127,7 +127,7 @@ std::string fromWidgetText(QString s) {
   return ss(s);
 }
 
-bool hasChildren(const Form& f, const std::string& key) {
+bool hasChildren(const Form& f, const ControlId& key) {
   return !f.children(key).empty();
 }
 
@@ -186,7 +186,7 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   form_.windowChanged = [self] {
     if (self) self->applyWindow();
   };
-  form_.selectAllRequested = [self](const std::string& key) {
+  form_.selectAllRequested = [self](const ControlId& key) {
     if (!self) return;
     // After the focus change has run its course: a mouse press that gave the
     // focus would otherwise place the cursor and drop the selection.
@@ -221,14 +221,14 @@ void FormView::pressEnter() {
     if (b->isEnabled() && b->isVisible()) b->click();
 }
 
-void FormView::focusFirstIn(const std::string& containerKey) {
+void FormView::focusFirstIn(const ControlId& containerKey) {
   // Declaration order is the order the user reads the frame in.
-  std::function<QWidget*(const std::string&)> first = [&](const std::string& key) -> QWidget* {
+  std::function<QWidget*(const ControlId&)> first = [&](const ControlId& key) -> QWidget* {
     for (const Control* c : form_.children(key)) {
-      QWidget* w = widgetFor(c->key());
+      QWidget* w = widgetFor(c->id());
       if (!w) continue;
       if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) return w;
-      if (QWidget* inner = first(c->key())) return inner;
+      if (QWidget* inner = first(c->id())) return inner;
     }
     return nullptr;
   };
@@ -254,13 +254,13 @@ FormView::~FormView() {
   canvas_ = nullptr;
 }
 
-QWidget* FormView::widgetFor(const std::string& key) const {
-  auto it = widgets_.find(key);
+QWidget* FormView::widgetFor(const ControlId& key) const {
+  auto it = widgets_.find(key.str());
   return it == widgets_.end() ? nullptr : it->second;
 }
 
-QAction* FormView::actionFor(const std::string& key) const {
-  auto it = actions_.find(key);
+QAction* FormView::actionFor(const ControlId& key) const {
+  auto it = actions_.find(key.str());
   return it == actions_.end() ? nullptr : it->second;
 }
 
@@ -281,7 +281,7 @@ double FormView::fittingScale() const {
   // Resizable windows only: the fixed ones keep their designed size.
   if (!form_.maximised || form_.width <= 0) return 1;
   double bottom = 0;
-  for (const Control* c : form_.children(std::string())) {
+  for (const Control* c : form_.children({})) {
     if (!c->visible || (c->kind != ControlKind::Frame && c->kind != ControlKind::Panel)) continue;
     bottom = std::max(bottom, c->geometry.top + c->geometry.height);
   }
@@ -301,7 +301,7 @@ void FormView::fitControls() {
   fitting_ = true;
   ++syncing_;
   applyWindow();
-  for (const std::string& key : form_.order()) sync(form_.at(key));
+  for (const std::string& key : form_.order()) sync(form_.at(ControlId::fromText(key)));
   --syncing_;
   fitting_ = false;
   emit rescaled();
@@ -322,7 +322,7 @@ void FormView::build() {
                    Qt::MSWindowsFixedSizeDialogHint);
   }
   applyWindow();
-  buildChildren(std::string(), client_);
+  buildChildren(ControlId(), client_);
   buildMenus();
   resizeClientToForm();
   --syncing_;
@@ -357,14 +357,14 @@ void FormView::resizeClientToForm() {
     resize(w, h);
 }
 
-void FormView::buildChildren(const std::string& parentKey, QWidget* parent) {
+void FormView::buildChildren(const ControlId& parentKey, QWidget* parent) {
   for (const Control* c : form_.children(parentKey)) {
     if (c->kind == ControlKind::Menu || c->kind == ControlKind::MenuItem) continue;
     QWidget* w = createWidget(*c, parent);
-    const std::string key = c->key();
-    w->setObjectName(qs(key));
+    const ControlId key = c->id();
+    w->setObjectName(qs(key.str()));
     w->setAttribute(Qt::WA_NoMousePropagation);
-    widgets_[key] = w;
+    widgets_[key.str()] = w;
     keyOf_[w] = key;
     syncWidget(w, *c);
     if (c->kind == ControlKind::Picture) w->lower();
@@ -373,7 +373,7 @@ void FormView::buildChildren(const std::string& parentKey, QWidget* parent) {
 }
 
 QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
-  const std::string key = c.key();
+  const ControlId key = c.id();
   auto guarded = [this, key](std::function<void()> act) {
     return [this, key, act = std::move(act)] {
       if (syncing_) return;
@@ -475,22 +475,22 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
 }
 
 void FormView::buildMenus() {
-  addMenuEntries(menuBar(), std::string());
+  addMenuEntries(menuBar(), ControlId());
 }
 
 // The menu bar holds the top-level menus, a menu its items; an entry with
 // items of its own opens a submenu, any other is clicked.
 template <class Container>
-void FormView::addMenuEntries(Container* container, const std::string& parentKey) {
+void FormView::addMenuEntries(Container* container, const ControlId& parentKey) {
   for (const Control* c : form_.children(parentKey)) {
     if (parentKey.empty() && c->kind != ControlKind::Menu) continue;
-    const std::string key = c->key();
+    const ControlId key = c->id();
     QAction* a = nullptr;
     if (c->caption == "-") {
       a = container->addSeparator();
     } else if (hasChildren(form_, key)) {
       QMenu* sub = container->addMenu(QString());
-      sub->setObjectName(qs(key));
+      sub->setObjectName(qs(key.str()));
       sub->setToolTipsVisible(true);
       a = sub->menuAction();
       addMenuEntries(sub, key);
@@ -502,19 +502,19 @@ void FormView::addMenuEntries(Container* container, const std::string& parentKey
         resync(key);
       });
     }
-    a->setObjectName(qs(key));
-    actions_[key] = a;
+    a->setObjectName(qs(key.str()));
+    actions_[key.str()] = a;
     keyOf_[a] = key;
     syncAction(a, *c);
   }
 }
 
-void FormView::resync(const std::string& key) {
+void FormView::resync(const ControlId& key) {
   if (form_.has(key)) sync(form_.at(key));
 }
 
 void FormView::sync(const Control& c) {
-  const std::string key = c.key();
+  const ControlId key = c.id();
   ++syncing_;
   QWidget* w = widgetFor(key);
   const bool container = c.kind == ControlKind::Frame || c.kind == ControlKind::Panel;
@@ -536,8 +536,8 @@ void FormView::sync(const Control& c) {
   // Text boxes named by this label follow its caption.
   if (c.kind == ControlKind::Label) {
     for (const auto& [k, box] : widgets_) {
-      const Control& other = form_.at(k);
-      if (other.kind == ControlKind::TextBox && other.buddy == key)
+      const Control& other = form_.at(ControlId::fromText(k));
+      if (other.kind == ControlKind::TextBox && other.buddy == key.str())
         box->setAccessibleName(accessibleNameFor(other));
     }
   }
@@ -547,8 +547,8 @@ void FormView::sync(const Control& c) {
 QString FormView::accessibleNameFor(const Control& c) const {
   if (!c.accessibleName.empty()) return qs(c.accessibleName);
   if (c.kind == ControlKind::TextBox) {
-    if (!c.buddy.empty() && form_.has(c.buddy))
-      return withoutMnemonic(qs(form_.at(c.buddy).caption));
+    const ControlId buddy = ControlId::fromText(c.buddy);
+    if (!c.buddy.empty() && form_.has(buddy)) return withoutMnemonic(qs(form_.at(buddy).caption));
     return withoutMnemonic(qs(c.caption));
   }
   return withoutMnemonic(qs(c.caption));
@@ -659,7 +659,8 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         l->setAlignment(horizontal(c.align) | Qt::AlignVCenter);
       }
       if (!c.buddy.empty())
-        if (auto* label = qobject_cast<QLabel*>(widgetFor(c.buddy))) label->setBuddy(w);
+        if (auto* label = qobject_cast<QLabel*>(widgetFor(ControlId::fromText(c.buddy))))
+          label->setBuddy(w);
       break;
     }
     case ControlKind::Picture: {
@@ -680,7 +681,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       // Drawn anew at the size shown, so the picture fits the area.
       auto* area = static_cast<ScreenCanvas*>(w);
       area->cls();
-      form_.paint(c.key(), *area, area->fromPixelsX(area->width()),
+      form_.paint(c.id(), *area, area->fromPixelsX(area->width()),
                   area->fromPixelsY(area->height()));
       break;
     }
@@ -782,7 +783,7 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
   }
   auto it = keyOf_.find(watched);
   if (it == keyOf_.end() || syncing_) return QMainWindow::eventFilter(watched, event);
-  const std::string key = it->second;
+  const ControlId key = it->second;
   const ControlKind kind = form_.at(key).kind;
   switch (event->type()) {
     case QEvent::FocusIn:

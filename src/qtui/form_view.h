@@ -34,9 +34,9 @@ class FormView : public QMainWindow {
   QWidget* client() const { return client_; }
   ScreenCanvas* canvas() const { return canvas_; }
   // The widget of a control; nullptr for menus and unknown keys.
-  QWidget* widgetFor(const std::string& key) const;
+  QWidget* widgetFor(const ControlId& key) const;
   // The action of a menu or menu item; nullptr otherwise.
-  QAction* actionFor(const std::string& key) const;
+  QAction* actionFor(const ControlId& key) const;
 
   // Window units <-> client pixels with the screen's logical DPI.
   int toPixelsX(double v) const;
@@ -67,9 +67,9 @@ class FormView : public QMainWindow {
   void build();
   void buildMenus();
   template <class Container>
-  void addMenuEntries(Container* container, const std::string& parentKey);
+  void addMenuEntries(Container* container, const ControlId& parentKey);
   QWidget* createWidget(const Control& c, QWidget* parent);
-  void buildChildren(const std::string& parentKey, QWidget* parent);
+  void buildChildren(const ControlId& parentKey, QWidget* parent);
   void applyWindow();
   // The scale at which the window's visible frames fit its client area (at
   // most 1), and applying it to every control's place, size and font.
@@ -81,10 +81,10 @@ class FormView : public QMainWindow {
   void sync(const Control& c);
   void syncWidget(QWidget* w, const Control& c);
   void syncAction(QAction* a, const Control& c);
-  void resync(const std::string& key);
+  void resync(const ControlId& key);
   QString accessibleNameFor(const Control& c) const;
   // Focus to the first control of a container that takes the focus by Tab.
-  void focusFirstIn(const std::string& containerKey);
+  void focusFirstIn(const ControlId& containerKey);
   // Enter: the focused push button, else the form's default button.
   void pressEnter();
 
@@ -97,7 +97,7 @@ class FormView : public QMainWindow {
   ScreenCanvas* canvas_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
   std::map<std::string, QAction*> actions_;
-  std::map<QObject*, std::string> keyOf_;
+  std::map<QObject*, ControlId> keyOf_;
   std::function<void(const QString&)> report_;
   int syncing_ = 0;   // > 0 while the view follows the model
   double scale_ = 1;  // controls' scale on a client area too small for them

@@ -81,12 +81,12 @@ struct PrinterCanvas::Stream {
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
     : given_(printer), source_(given_), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
-  setUnit(CanvasUnit::Millimetres);
+  setUnit(Unit::Millimetres);
 }
 
 PrinterCanvas::PrinterCanvas(LazyPrinter& printer)
     : source_(printer), layout_(layoutFor(Paper::A4, Orientation::Portrait)) {
-  setUnit(CanvasUnit::Millimetres);
+  setUnit(Unit::Millimetres);
 }
 
 PrinterCanvas::~PrinterCanvas() {

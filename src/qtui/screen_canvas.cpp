@@ -24,7 +24,7 @@
 
 namespace kv::qtui {
 
-ScreenCanvas::ScreenCanvas(CanvasUnit unit, QWidget* parent) : QWidget(parent) {
+ScreenCanvas::ScreenCanvas(Unit unit, QWidget* parent) : QWidget(parent) {
   setUnit(unit);
   setAutoFillBackground(true);
 }

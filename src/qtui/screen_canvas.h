@@ -17,7 +17,7 @@ namespace kv::qtui {
 
 class ScreenCanvas : public QWidget, public Canvas {
  public:
-  explicit ScreenCanvas(CanvasUnit unit = CanvasUnit::Millimetres, QWidget* parent = nullptr);
+  explicit ScreenCanvas(Unit unit = Unit::Millimetres, QWidget* parent = nullptr);
 
   void cls() override;
   void line(double x1, double y1, double x2, double y2) override;

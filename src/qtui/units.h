@@ -9,9 +9,6 @@ namespace kv::qtui {
 inline double unitsPerInch(Unit u) {
   return u == Unit::Twips ? 1440.0 : 25.4;
 }
-inline double unitsPerInch(CanvasUnit u) {
-  return u == CanvasUnit::Twips ? 1440.0 : 25.4;
-}
 
 // Device pixels for a length in a unit of `perInch` units per inch.
 inline double toPixels(double v, double perInch, double dpi) {

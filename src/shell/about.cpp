@@ -2,21 +2,14 @@
 
 #include <filesystem>
 
+#include "shell/controls.h"
 #include "shell/program_folder.h"
 
 namespace kv::shell {
 
 namespace {
 
-constexpr const char* kFrame = "SSFrame1";
 constexpr double kButtonWidth = 2295, kButtonHeight = 615;
-
-Control panel(const std::string& name, const std::string& caption, Geometry g, Font font = {}) {
-  Control c = makeControl(ControlKind::Panel, name, kFrame, caption, g);
-  c.align = Align::Center;
-  c.font = std::move(font);
-  return c;
-}
 
 }  // namespace
 
@@ -31,31 +24,34 @@ AboutBox::AboutBox(std::string formName, std::string caption, double height,
   form_.height = height;
   form_.font = {"宋体", 9};
 
-  form_.add(makeControl(ControlKind::Frame, kFrame, "", "", {120, 240, 5895, 4095}));
-
+  const ControlId frame = ctl::SSFrame1;
+  form_.declare({
+      {ctl::SSFrame1, {}, "", {120, 240, 5895, 4095}},
+      {ctl::SSPanel1, frame, kProductLongName, {600, 480, 4935, 615}},
+      {ctl::SSPanel2, frame, productVersion, {2280, 1200, 1695, 375}},
+      {ctl::SSPanel3, frame, moduleName, {1320, 1680, 3615, 495}},
+      {ctl::SSPanel4, frame, moduleVersion, {2280, 2280, 1695, 375}},
+      {ctl::SSPanel5, frame, kRightsNotice, {2040, 2760, 2295, 495}},
+      {ctl::Text1, frame, "", {1320, 3240, 3615, 735}},
+  });
+  for (const auto& p : {ctl::SSPanel1, ctl::SSPanel2, ctl::SSPanel3, ctl::SSPanel4, ctl::SSPanel5})
+    form_.edit(p).align = Align::Center;
   // The two names in 隶书; the sizes fit the longest text into its panel.
-  form_.add(panel("SSPanel1", kProductLongName, {600, 480, 4935, 615}, {"隶书", 15}));
-  form_.add(panel("SSPanel2", productVersion, {2280, 1200, 1695, 375}));
-  form_.add(panel("SSPanel3", moduleName, {1320, 1680, 3615, 495}, {"隶书", 15}));
-  form_.add(panel("SSPanel4", moduleVersion, {2280, 2280, 1695, 375}));
-  form_.add(panel("SSPanel5", kRightsNotice, {2040, 2760, 2295, 495}));
+  form_.edit(ctl::SSPanel1).font = form_.edit(ctl::SSPanel3).font = {"隶书", 15};
 
-  Control text = makeControl(ControlKind::TextBox, "Text1", kFrame, "", {1320, 3240, 3615, 735});
+  Control& text = form_.edit(ctl::Text1);
   text.text = notice;
   text.multiLine = true;
   text.readOnly = true;
   text.border = false;
   text.align = Align::Center;
   text.accessibleName = "说明";
-  form_.add(text);
 }
 
-void AboutBox::addButton(const std::string& name, const std::string& caption, double left,
+void AboutBox::addButton(Key<ControlKind::Button> key, const std::string& caption, double left,
                          double top) {
-  Control b =
-      makeControl(ControlKind::Button, name, "", caption, {left, top, kButtonWidth, kButtonHeight});
-  b.font = {"幼圆", 12};
-  form_.add(b);
+  form_.declare({{key, {}, caption, {left, top, kButtonWidth, kButtonHeight}}});
+  form_.edit(key).font = {"幼圆", 12};
 }
 
 CptAbout::CptAbout(Dialogs& dialogs, std::string programDir)
@@ -63,11 +59,11 @@ CptAbout::CptAbout(Dialogs& dialogs, std::string programDir)
                kNoticeText),
       dialogs_(dialogs),
       programDir_(std::move(programDir)) {
-  addButton("cmdhelp", "帮助", 600, 4560);
-  addButton("cmdquit", "确   定", 3480, 4560);
-  form_.defaultKey = form_.escapeKey = "cmdquit";
-  form_.on(Event::Click, "cmdhelp", [this] { Show_Help(); });
-  form_.on(Event::Click, "cmdquit", [this] { form_.close(); });
+  addButton(ctl::cmdhelp, "帮助", 600, 4560);
+  addButton(ctl::cmdquit, "确   定", 3480, 4560);
+  form_.defaultKey = form_.escapeKey = ctl::cmdquit;
+  form_.on(Event::Click, ctl::cmdhelp, [this] { Show_Help(); });
+  form_.on(Event::Click, ctl::cmdquit, [this] { form_.close(); });
 }
 
 std::string CptAbout::helpPagePath() const {
@@ -91,9 +87,9 @@ void CptAbout::Show_Help() {
 SoilAbout::SoilAbout(Dialogs&, std::string)
     : AboutBox("frmshdhelp", "关于土壤常规试验成果整理", 5145, "土壤常规试验成果整理", "VER：2.0",
                "VER：1.0", "") {
-  addButton("Command1", "确   定", 3120, 4440);
-  form_.defaultKey = form_.escapeKey = "Command1";
-  form_.on(Event::Click, "Command1", [this] { form_.close(); });
+  addButton(ctl::Command1, "确   定", 3120, 4440);
+  form_.defaultKey = form_.escapeKey = ctl::Command1;
+  form_.on(Event::Click, ctl::Command1, [this] { form_.close(); });
 }
 
 }  // namespace kv::shell

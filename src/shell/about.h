@@ -34,7 +34,7 @@ class AboutBox {
            const std::string& productVersion, const std::string& moduleVersion,
            const std::string& notice);
   // A button in the font of the boxes' buttons, 2295 x 615 twips.
-  void addButton(const std::string& name, const std::string& caption, double left, double top);
+  void addButton(Key<ControlKind::Button> key, const std::string& caption, double left, double top);
 
   Form form_;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/controls.h"
+
 namespace kv::shell {
 
 namespace {
@@ -21,30 +23,21 @@ Launcher::Launcher(std::string programDir)
   form_.height = 6030;
   form_.font = Font{"宋体", 9, false};
 
-  Control picture = makeControl(ControlKind::Picture, "imgsplash", "", "", {0, 0, 7650, 6030});
+  form_.declare({
+      {ctl::imgsplash, {}, "", {0, 0, 7650, 6030}},
+      {ctl::cmdstart_jlct, {}, "进入静力触探综合成果整理", {1800, 1440, 4095, 855}},
+      {ctl::start_shd, {}, "进入土壤常规试验成果整理", {1800, 2760, 4095, 855}},
+      {ctl::cmdend_to_system, {}, "退出本系统", {1800, 4080, 4095, 855}},
+  });
+  Control& picture = form_.edit(ctl::imgsplash);
   picture.text = programDir_ + "/splash.png";
   picture.border = false;
-  form_.add(picture);
+  for (const auto& b : {ctl::cmdstart_jlct, ctl::start_shd, ctl::cmdend_to_system})
+    form_.edit(b).font = Font{"宋体", 12, true};
 
-  struct ButtonRow {
-    const char* name;
-    double top;
-    const char* caption;
-  };
-  const ButtonRow buttons[] = {
-      {"cmdstart_jlct", 1440, "进入静力触探综合成果整理"},
-      {"start_shd", 2760, "进入土壤常规试验成果整理"},
-      {"cmdend_to_system", 4080, "退出本系统"},
-  };
-  for (const ButtonRow& b : buttons) {
-    Control c = makeControl(ControlKind::Button, b.name, "", b.caption, {1800, b.top, 4095, 855});
-    c.font = Font{"宋体", 12, true};
-    form_.add(c);
-  }
-
-  form_.on(Event::Click, "cmdstart_jlct", [this] { call(openCpt); });
-  form_.on(Event::Click, "start_shd", [this] { call(openSoil); });
-  form_.on(Event::Click, "cmdend_to_system", [this] { call(exitProgram); });
+  form_.on(Event::Click, ctl::cmdstart_jlct, [this] { call(openCpt); });
+  form_.on(Event::Click, ctl::start_shd, [this] { call(openSoil); });
+  form_.on(Event::Click, ctl::cmdend_to_system, [this] { call(exitProgram); });
 }
 
 }  // namespace kv::shell

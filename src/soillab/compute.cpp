@@ -1,4 +1,5 @@
 // Calculate_Sample, the check frame's rows, the means and the cone limits.
+#include "soillab/controls.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -11,21 +12,20 @@ Value rowValue(std::optional<double> v) {
 
 }  // namespace
 
-bool SoilWindow::confirmed(const std::string& name, int k) const {
-  const Control& c = form_.at(name, k);
+bool SoilWindow::confirmed(const ArrayKey<ControlKind::CheckBox>& chk, int k) const {
+  const Control& c = form_.at(chk[k]);
   return c.enabled && c.checked;
 }
 
-void SoilWindow::fillRow(const std::string& test, int k, const Value& no, const Value& value,
+void SoilWindow::fillRow(const ctl::TestRows& test, int k, const Value& no, const Value& value,
                          double scale, const std::string& caption) {
-  const std::string txt = controlKey("txt" + test, k), chk = controlKey("chk" + test, k),
-                    lbl = controlKey("lbl" + test, k);
+  const ControlId txt = test.value[k], chk = test.confirm[k], lbl = test.label[k];
   const bool numbered = !isZero(no);
   const bool valued = numbered && !isZero(value);
   form_.setText(txt, valued ? Format(scale * value.num(), "##0.0000") : std::string());
   form_.setChecked(chk, valued);
   form_.setCaption(lbl, numbered ? caption : std::string());
-  for (const std::string& key : {txt, lbl, chk}) form_.setEnabled(key, valued);
+  for (const ControlId& key : {txt, lbl, chk}) form_.setEnabled(key, valued);
 }
 
 bool SoilWindow::Calculate_Sample() {
@@ -44,32 +44,32 @@ bool SoilWindow::Calculate_Sample() {
       s.SyxW[k] = rowValue(waterContent(s, s.SyxNo[k], s.SyxWet[k], s.SyxDry[k]));
 
   for (int k = 0; k < 3; ++k)
-    fillRow("bz", k, s.BzNo[k], s.BzGs[k], 1, "比重瓶编号" + generalForm(s.BzNo[k]));
+    fillRow(ctl::bzRows, k, s.BzNo[k], s.BzGs[k], 1, "比重瓶编号" + generalForm(s.BzNo[k]));
   for (int k = 0; k < 3; ++k)
-    fillRow("hd", k, s.HdNo[k], s.HdRho[k], 1, "环刀编号" + signedForm(s.HdNo[k]));
+    fillRow(ctl::hdRows, k, s.HdNo[k], s.HdRho[k], 1, "环刀编号" + signedForm(s.HdNo[k]));
   for (int k = 0; k < 6; ++k)
-    fillRow("hsl", k, s.HslNo[k], s.HslW[k], 100, "铝盒编号" + generalForm(s.HslNo[k]));
+    fillRow(ctl::hslRows, k, s.HslNo[k], s.HslW[k], 100, "铝盒编号" + generalForm(s.HslNo[k]));
   for (int k = 0; k < 6; ++k)
-    fillRow("syx", k, s.SyxNo[k], s.SyxW[k], 100, "铝盒编号" + generalForm(s.SyxNo[k]));
+    fillRow(ctl::syxRows, k, s.SyxNo[k], s.SyxW[k], 100, "铝盒编号" + generalForm(s.SyxNo[k]));
   if (!isZero(s.HasLimits)) {
     for (int g = 0; g < 3; ++g) {
-      form_.setCaption(controlKey("lblsyxh1", g), plainText(s.ConeH1[g]));
-      form_.setCaption(controlKey("lblsyxh2", g), plainText(s.ConeH2[g]));
+      form_.setCaption(ctl::lblsyxh1[g], plainText(s.ConeH1[g]));
+      form_.setCaption(ctl::lblsyxh2[g], plainText(s.ConeH2[g]));
     }
   }
   return true;
 }
 
-std::vector<double> SoilWindow::confirmedValues(const std::string& chk, const Value* values,
-                                                int first, int count) const {
+std::vector<double> SoilWindow::confirmedValues(const ArrayKey<ControlKind::CheckBox>& chk,
+                                                const Value* values, int first, int count) const {
   std::vector<double> rows;
   for (int k = first; k < first + count; ++k)
     if (confirmed(chk, k)) rows.push_back(values[k].num());
   return rows;
 }
 
-void SoilWindow::showMean(const std::vector<double>& rows, Value& mean, const std::string& label,
-                          const std::string& prefix, float scale) {
+void SoilWindow::showMean(const std::vector<double>& rows, Value& mean,
+                          Key<ControlKind::Label> label, const std::string& prefix, float scale) {
   if (rows.empty()) {
     mean = Value::single(0);
     form_.setCaption(label, prefix + "0.00");
@@ -81,16 +81,17 @@ void SoilWindow::showMean(const std::vector<double>& rows, Value& mean, const st
 }
 
 void SoilWindow::Mean_Gs() {
-  showMean(confirmedValues("chkbz", st_.BzGs.data(), 0, 3), st_.MeanGs, "lblbz_g", "G=", 1);
+  showMean(confirmedValues(ctl::chkbz, st_.BzGs.data(), 0, 3), st_.MeanGs, ctl::lblbz_g, "G=", 1);
 }
 
 void SoilWindow::Mean_Rho() {
-  showMean(confirmedValues("chkhd", st_.HdRho.data(), 0, 3), st_.MeanRho, "lblhd_r", "R=", 1);
+  showMean(confirmedValues(ctl::chkhd, st_.HdRho.data(), 0, 3), st_.MeanRho, ctl::lblhd_r, "R=", 1);
 }
 
 void SoilWindow::Mean_W() {
   // The label in percent, the mean a fraction.
-  showMean(confirmedValues("chkhsl", st_.HslW.data(), 0, 6), st_.MeanW, "lblhsl_w", "W=", 100);
+  showMean(confirmedValues(ctl::chkhsl, st_.HslW.data(), 0, 6), st_.MeanW, ctl::lblhsl_w,
+           "W=", 100);
 }
 
 void SoilWindow::Calculate_Limits() {
@@ -100,24 +101,25 @@ void SoilWindow::Calculate_Limits() {
     // No line through the points: the sample counts as one without limits.
     st_.LimitWL = Value(0);
     st_.LimitWP = 0;
-    form_.setCaption("lblsyx_w", kLimitsResetCaption);
+    form_.setCaption(ctl::lblsyx_w, kLimitsResetCaption);
     return;
   }
-  form_.setCaption("lblsyx_w", "WL=" + Format(p.WL, "##0.00") + "    WP=" + Format(p.WP, "##0.00"));
+  form_.setCaption(ctl::lblsyx_w,
+                   "WL=" + Format(p.WL, "##0.00") + "    WP=" + Format(p.WP, "##0.00"));
   st_.LimitWL = Value(p.WL);
   st_.LimitWP = static_cast<float>(p.WP);
 }
 
 std::array<bool, 6> SoilWindow::limitRowsConfirmed() const {
   std::array<bool, 6> on{};
-  for (std::size_t k = 0; k < 6; ++k) on[k] = confirmed("chksyx", static_cast<int>(k));
+  for (std::size_t k = 0; k < 6; ++k) on[k] = confirmed(ctl::chksyx, static_cast<int>(k));
   return on;
 }
 
 SoilPlotState SoilWindow::plotState() const {
   SoilPlotState p{st_};
   for (std::size_t k = 0; k < 6; ++k)
-    p.rowShown[k] = form_.at("chksyx", static_cast<int>(k)).enabled;
+    p.rowShown[k] = form_.at(ctl::chksyx[static_cast<int>(k)]).enabled;
   p.rowConfirmed = limitRowsConfirmed();
   return p;
 }

@@ -36,7 +36,7 @@ void SoilWindow::addResultsPage(const std::string& path, const RecordWriter& blo
   const SoilRecord& s = st_;
   const SoilPlotState plots = plotState();
   auto draw = [&lines, &s, &plots](Canvas& c) {
-    c.setUnit(CanvasUnit::Millimetres);
+    c.setUnit(Unit::Millimetres);
     c.setFontName("黑体");
     c.setFontSize(14);
     c.setFontBold(false);

@@ -1,6 +1,7 @@
 // The calculation report: every formula of a stored sample with its numbers.
 #include <vector>
 
+#include "soillab/controls.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -108,19 +109,19 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
 }
 
 void SoilWindow::Write_Gs_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues("chkbz", st_.BzGs.data(), 0, 3);
+  const std::vector<double> rows = confirmedValues(ctl::chkbz, st_.BzGs.data(), 0, 3);
   const Mean m = meanLine(f, "G = (", " + ", rows, false);
   st_.MeanGs = Value(m.value);
 }
 
 void SoilWindow::Write_Rho_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues("chkhd", st_.HdRho.data(), 0, 3);
+  const std::vector<double> rows = confirmedValues(ctl::chkhd, st_.HdRho.data(), 0, 3);
   const Mean m = meanLine(f, "ρ = (", " +", rows, true);
   st_.MeanRho = Value::single(static_cast<float>(m.value));
 }
 
 void SoilWindow::Write_W_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues("chkhsl", st_.HslW.data(), 0, 6);
+  const std::vector<double> rows = confirmedValues(ctl::chkhsl, st_.HslW.data(), 0, 6);
   const Mean m = meanLine(f, "W = (", " + ", rows, true);
   st_.MeanW = Value::single(static_cast<float>(m.value));
 }
@@ -130,7 +131,7 @@ void SoilWindow::Write_Limits(RecordWriter& f) {
   if (isZero(s.HasLimits)) return;
   std::array<float, 3> mean{};
   for (int g = 0; g < 3; ++g) {
-    const std::vector<double> rows = confirmedValues("chksyx", s.SyxW.data(), 2 * g, 2);
+    const std::vector<double> rows = confirmedValues(ctl::chksyx, s.SyxW.data(), 2 * g, 2);
     mean[g] = static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", rows, true).value);
   }
   const LimitPoints p = computeLimits(mean, s);

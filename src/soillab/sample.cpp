@@ -1,4 +1,5 @@
 // The sample data file: opening it with its heading, and Read_Sample.
+#include "soillab/controls.h"
 #include "soillab/messages.h"
 #include "soillab/window.h"
 
@@ -15,10 +16,10 @@ void SoilWindow::cmdmain_openfile() {
   const std::optional<std::string> chosen = dialogs_.openFile(dialog);
   if (!chosen) return;
   st_.DataFile = Value(*chosen);
-  form_.setCaption("Framcheckresult", "校验结果");
-  form_.setEnabled("cmdmain_calculate", true);
-  form_.setCaption("cmdmain_calculate", "计    算");
-  form_.setEnabled("cmdmain_openfile", false);
+  form_.setCaption(ctl::Framcheckresult, "校验结果");
+  form_.setEnabled(ctl::cmdmain_calculate, true);
+  form_.setCaption(ctl::cmdmain_calculate, "计    算");
+  form_.setEnabled(ctl::cmdmain_openfile, false);
   data_.reset();
   sampleOrdinal_ = 0;
   // A file that failed leaves the round open for the next choice: the open
@@ -26,7 +27,7 @@ void SoilWindow::cmdmain_openfile() {
   auto failed = [this](const std::string& why) {
     tell(why + "\n请重新打开数据文件，或按“ 进入下一轮”。");
     End_Of_Data();
-    form_.setEnabled("cmdmain_openfile", true);
+    form_.setEnabled(ctl::cmdmain_openfile, true);
   };
   try {
     data_ = std::make_unique<TextReader>(*chosen);
@@ -75,9 +76,9 @@ bool SoilWindow::Read_Sample() {
     s.SampleSite = field();
     s.SampleDepth = field();
     s.SampleNo = field();
-    form_.setText("txtwz", plainText(s.SampleSite));
-    form_.setText("txtdeep", plainText(s.SampleDepth));
-    form_.setText("txtno", plainText(s.SampleNo));
+    form_.setText(ctl::txtwz, plainText(s.SampleSite));
+    form_.setText(ctl::txtdeep, plainText(s.SampleDepth));
+    form_.setText(ctl::txtno, plainText(s.SampleNo));
 
     const int countLine = data_->line();
     s.CountBz = number("比重试验个数");
@@ -94,18 +95,18 @@ bool SoilWindow::Read_Sample() {
       s.BzNo[k] = field();
       s.BzMass1[k] = number("瓶加干土质量");
       s.BzMass2[k] = number("瓶加土加水质量");
-      form_.setCaption(controlKey("lblbz", k), "比重瓶编号" + generalForm(s.BzNo[k]));
+      form_.setCaption(ctl::lblbz[k], "比重瓶编号" + generalForm(s.BzNo[k]));
     }
     for (int k = 0; k < nh; ++k) {
       s.HdNo[k] = field();
       s.HdMass[k] = number("环刀加土质量");
-      form_.setCaption(controlKey("lblhd", k), "环刀编号" + signedForm(s.HdNo[k]));
+      form_.setCaption(ctl::lblhd[k], "环刀编号" + signedForm(s.HdNo[k]));
     }
     for (int k = 0; k < nw; ++k) {
       s.HslNo[k] = field();
       s.HslWet[k] = number("盒加湿土质量");
       s.HslDry[k] = number("盒加干土质量");
-      form_.setCaption(controlKey("lblhsl", k), "铝盒编号" + generalForm(s.HslNo[k]));
+      form_.setCaption(ctl::lblhsl[k], "铝盒编号" + generalForm(s.HslNo[k]));
     }
     if (!isZero(s.HasLimits)) {
       for (int g = 0; g < 3; ++g) s.ConeH1[g] = number("锥入深度 h1");
@@ -114,7 +115,7 @@ bool SoilWindow::Read_Sample() {
         s.SyxNo[k] = field();
         s.SyxWet[k] = number("盒加湿土质量");
         s.SyxDry[k] = number("盒加干土质量");
-        form_.setCaption(controlKey("lblsyx", k), "铝盒编号" + generalForm(s.SyxNo[k]));
+        form_.setCaption(ctl::lblsyx[k], "铝盒编号" + generalForm(s.SyxNo[k]));
       }
     }
   } catch (const ReadError& e) {

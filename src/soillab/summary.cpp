@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "soillab/controls.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -69,7 +70,7 @@ std::vector<std::vector<PrintItem>> SoilWindow::windowLines() const {
 void SoilWindow::cmdsavetofile() {
   SoilRecord& s = st_;
   Derive_Indices(s);
-  form_.repaint("picplots");  // the plasticity chart shows the sample now
+  form_.repaint(ctl::picplots);  // the plasticity chart shows the sample now
 
   // The window lines and the cells are taken now; the report writers
   // recompute the means later.
@@ -146,8 +147,8 @@ void SoilWindow::cmdsavetofile() {
   s.SummaryFile = Value(*chosen);
   background_.print({{s.SummaryFile, 0}});
   background_.print({{Value(report), 0}});
-  form_.setVisible("Framcheckresult", false);
-  form_.setEnabled("Frammain", true);
+  form_.setVisible(ctl::Framcheckresult, false);
+  form_.setEnabled(ctl::Frammain, true);
   addResultsPage(pagesName(*chosen), block);
 }
 

@@ -14,6 +14,7 @@
 #include "form/page_file.h"
 #include "soillab/calc.h"
 #include "soillab/plots.h"
+#include "soillab/controls.h"
 #include "soillab/state.h"
 #include "textio/textfile.h"
 
@@ -86,18 +87,18 @@ class SoilWindow {
   void mnumenu_button();
 
   // A confirmed row: its check box enabled and ticked.
-  bool confirmed(const std::string& name, int k) const;
+  bool confirmed(const ArrayKey<ControlKind::CheckBox>& chk, int k) const;
   // The six limit rows' 确认 boxes, confirmed or not.
   std::array<bool, 6> limitRowsConfirmed() const;
   // The values of the confirmed rows first .. first + count - 1 of a test.
-  std::vector<double> confirmedValues(const std::string& chk, const Value* values, int first,
-                                      int count) const;
+  std::vector<double> confirmedValues(const ArrayKey<ControlKind::CheckBox>& chk,
+                                      const Value* values, int first, int count) const;
   // One of the check frame's means: the single quotient of the rows' single
   // sum and count (0 without rows); the label shows scale times it.
-  void showMean(const std::vector<double>& rows, Value& mean, const std::string& label,
+  void showMean(const std::vector<double>& rows, Value& mean, Key<ControlKind::Label> label,
                 const std::string& prefix, float scale);
   // Fills one row of the check frame.
-  void fillRow(const std::string& test, int k, const Value& no, const Value& value, double scale,
+  void fillRow(const ctl::TestRows& test, int k, const Value& no, const Value& value, double scale,
                const std::string& caption);
   // One library file; false when loading stopped with a message, which
   // names the `later` libraries as not read.

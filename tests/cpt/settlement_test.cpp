@@ -65,7 +65,7 @@ TEST_F(Settlement, PanelOpensFromLabel2AndCoversTheCommandButtons) {
 TEST_F(Settlement, FocusOnAnInputSelectsItsWholeText) {
   openHole(" 1 , 2 ");
   std::vector<std::string> selected;
-  form().selectAllRequested = [&](const std::string& key) { selected.push_back(key); };
+  form().selectAllRequested = [&](const ControlId& key) { selected.push_back(key.str()); };
   form().focus("txtno");  // a description box keeps the caret where it lands
   form().dblClick("Label2");
   for (const char* key : {"txtJCCJ(2)", "txtJCCJ(0)", "txtJCCJ(1)"}) form().focus(key);

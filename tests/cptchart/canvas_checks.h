@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace kv::testing {
 

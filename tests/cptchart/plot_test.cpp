@@ -3,7 +3,7 @@
 
 #include "canvas_checks.h"
 #include "cptchart/chart.h"
-#include "form/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
 namespace {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "cptchart/sheet.h"
-#include "form/recording_canvas.h"
 #include "qtui/printer_canvas.h"
 #include "sample_hole.h"
 #include "support/command_output.h"
+#include "support/recording_canvas.h"
 
 namespace kv::cpt {
 namespace {

@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
-#include "qtui/app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "sample_hole.h"
 #include "support/command_output.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
 namespace {

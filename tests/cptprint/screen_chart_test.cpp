@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "cptchart/chart.h"
-#include "form/scripted_dialogs.h"
 #include "qtui/screen_canvas.h"
 #include "sample_hole.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
 namespace {

@@ -9,11 +9,11 @@
 #include <QPushButton>
 
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
 #include "qtui/form_view.h"
 #include "qtui/screen_canvas.h"
 #include "sample_hole.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
 namespace {

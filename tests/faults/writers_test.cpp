@@ -24,12 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
 #include "shell/program_folder.h"
+#include "soillab/controls.h"
 #include "soillab/window.h"
 #include "support/deadline.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/append_seam.h"
 #include "textio/textfile.h"
 
@@ -207,9 +209,9 @@ class CptSession : public Session {
     fs::copy_file(fs::path(KORVANE_EXAMPLES_DIR) / "CPT-SAMPLE.DAT", folder / "CPT.DAT");
     w = std::make_unique<cpt::CptWindow>(d, screen, printer, folder.string());
     w->load();
-    w->form().click("cmdinit_data");
+    w->form().click(cpt::ctl::cmdinit_data);
     d.open((folder / "CPT.DAT").string());
-    w->form().click("cmdopenfile");
+    w->form().click(cpt::ctl::cmdopenfile);
   }
 
  protected:
@@ -230,13 +232,13 @@ class ResultFile : public CptSession {
     first = (out / "R.RLT").string();
     fresh = (out / "N.RLT").string();
     d.input("1").input("1,6");
-    w->form().click("cmdBegin_calculate");
+    w->form().click(cpt::ctl::cmdBegin_calculate);
   }
   std::vector<std::string> write(const std::string& file, bool failing) override {
     d.save(file);
     if (failing) d.message();
     const std::size_t mark = d.shown.size();
-    w->form().click("cmdnext");
+    w->form().click(cpt::ctl::cmdnext);
     return messagesFrom(mark);
   }
   std::string told(const std::vector<std::string>& files, std::size_t failed,
@@ -257,13 +259,13 @@ class SummaryTable : public CptSession {
   std::vector<std::string> write(const std::string& file, bool failing) override {
     if (file != named_) {
       d.input(file).message(Answer::Yes);
-      w->form().click("Frame1");
+      w->form().click(cpt::ctl::Frame1);
       named_ = file;
     }
     d.input("1").input("1,6");
     if (failing) d.message();
     const std::size_t mark = d.shown.size();
-    w->form().click("cmdBegin_calculate");
+    w->form().click(cpt::ctl::cmdBegin_calculate);
     return messagesFrom(mark);
   }
   std::string told(const std::vector<std::string>& files, std::size_t failed,
@@ -287,17 +289,17 @@ class SoilSave : public Session {
     fresh = (out / "b.csv").string();
     w = std::make_unique<soil::SoilWindow>(d, background, folder.string());
     w->load();
-    w->form().click("cmdmain_init");
-    w->form().click("cmdinit_ok");
+    w->form().click(soil::ctl::cmdmain_init);
+    w->form().click(soil::ctl::cmdinit_ok);
     d.open((folder / "SOIL.DAT").string());
-    w->form().click("cmdmain_openfile");
+    w->form().click(soil::ctl::cmdmain_openfile);
   }
   std::vector<std::string> write(const std::string& file, bool failing) override {
-    w->form().click("cmdmain_calculate");
+    w->form().click(soil::ctl::cmdmain_calculate);
     d.open(file);
     if (failing) d.message();
     const std::size_t mark = d.shown.size();
-    w->form().click("cmdsavetofile");
+    w->form().click(soil::ctl::cmdsavetofile);
     return messagesFrom(mark);
   }
   std::vector<std::string> files(const std::string& file) const override {
@@ -314,7 +316,7 @@ class SoilSave : public Session {
   }
 
  private:
-  RecordingCanvas background{CanvasUnit::Twips, 9.75};
+  RecordingCanvas background{Unit::Twips, 9.75};
   std::unique_ptr<soil::SoilWindow> w;
 };
 

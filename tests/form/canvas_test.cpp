@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace kv {
 namespace {
@@ -8,8 +8,8 @@ namespace {
 constexpr double kMm = 25.4 / 72;  // one point in millimetres
 
 TEST(Canvas, PrintItemsFollowTheCurrentPositionAndZones) {
-  RecordingCanvas c(CanvasUnit::Millimetres, 10);  // em = 10 pt
-  const double col = 5 * kMm;                      // half an em per column
+  RecordingCanvas c(Unit::Millimetres, 10);  // em = 10 pt
+  const double col = 5 * kMm;                // half an em per column
   c.currentX = 3;
   c.currentY = 7;
   // "g=" ; 2.7 , "r=" ; 1.95
@@ -29,7 +29,7 @@ TEST(Canvas, PrintItemsFollowTheCurrentPositionAndZones) {
 }
 
 TEST(Canvas, OpenLineAndEmptyList) {
-  RecordingCanvas c(CanvasUnit::Twips, 9.75);
+  RecordingCanvas c(Unit::Twips, 9.75);
   c.print({{"a", ';'}});  // the line stays open
   // One column: half of an em of 9.75 pt at 20 twips a point.
   EXPECT_NEAR(c.currentX, 9.75 * 20 / 2, 1e-9);
@@ -44,7 +44,7 @@ TEST(Canvas, OpenLineAndEmptyList) {
 // A text that fills its zone exactly ends at the next zone's start, and ','
 // then moves on one more zone: the same columns as a file record's.
 TEST(Canvas, ZoneAfterAFullZoneIsTheOneBeyond) {
-  RecordingCanvas c(CanvasUnit::Millimetres, 10);
+  RecordingCanvas c(Unit::Millimetres, 10);
   const double col = 5 * kMm;
   c.print({{"12345678901234", ','}, {"x", 0}});
   EXPECT_NEAR(c.findText("x").x1, 28 * col, 1e-9);

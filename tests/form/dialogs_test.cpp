@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "form/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv {
 namespace {

@@ -2,7 +2,7 @@
 // module windows, each comes forward while open and starts anew after it was
 // closed; the about box's help button asks the desktop for the help page;
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
-#include "qtui/app.h"
+#include "app/app.h"
 #include "support/command_output.h"
 
 #include <gmock/gmock.h>
@@ -25,11 +25,14 @@
 #include <regex>
 #include <string>
 
-#include "form/scripted_dialogs.h"
+#include "cpt/controls.h"
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
 #include "qtui/screen_canvas.h"
+#include "shell/controls.h"
+#include "soillab/controls.h"
+#include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
 namespace kv::qtui {
@@ -37,7 +40,7 @@ namespace {
 
 const std::string kProgramDir = KORVANE_PROGRAMDIR;
 
-void press(FormView* view, const char* key) {
+void press(FormView* view, const ControlId& key) {
   auto* button = qobject_cast<QPushButton*>(view->widgetFor(key));
   ASSERT_NE(button, nullptr) << key;
   QTest::mouseClick(button, Qt::LeftButton);
@@ -66,8 +69,8 @@ TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) 
   PrinterCanvas canvas(printer);
   App app(kProgramDir, dialogs, canvas);
   app.showLauncher();
-  press(app.launcherView(), "cmdstart_jlct");
-  press(app.launcherView(), "start_shd");
+  press(app.launcherView(), shell::ctl::cmdstart_jlct);
+  press(app.launcherView(), shell::ctl::start_shd);
   ASSERT_NE(app.cpt(), nullptr);
   ASSERT_NE(app.soil(), nullptr);
   EXPECT_TRUE(app.cptView()->isVisible());
@@ -76,20 +79,20 @@ TEST_F(AppTest, BothModuleWindowsOpenAtOnceComeForwardAndStartAnewAfterClosing) 
 
   // Pressed again while open: the same window, its state kept.
   cpt::CptWindow* first = app.cpt();
-  app.cpt()->form().type("txtkk", "2.5");
-  press(app.launcherView(), "cmdstart_jlct");
+  app.cpt()->form().type(cpt::ctl::txtkk, "2.5");
+  press(app.launcherView(), shell::ctl::cmdstart_jlct);
   EXPECT_EQ(app.cpt(), first);
   EXPECT_EQ(app.cpt()->state().ProbeFactor.num(), 2.5);
 
   // Closed by its own exit button, then opened again: a new window.
-  app.cpt()->form().click("cmdexit");
+  app.cpt()->form().click(cpt::ctl::cmdexit);
   settle();
   EXPECT_EQ(app.cpt(), nullptr);
   EXPECT_EQ(app.cptView(), nullptr);
   ASSERT_NE(app.soil(), nullptr) << "the other module stays";
-  press(app.launcherView(), "cmdstart_jlct");
+  press(app.launcherView(), shell::ctl::cmdstart_jlct);
   ASSERT_NE(app.cpt(), nullptr);
-  EXPECT_EQ(app.cpt()->form().at("txtkk").text, " 1");
+  EXPECT_EQ(app.cpt()->form().at(cpt::ctl::txtkk).text, " 1");
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -128,8 +131,8 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
   PrinterCanvas canvas(printer);
   App app(kProgramDir, dialogs, canvas);
   app.showLauncher();
-  press(app.launcherView(), "cmdstart_jlct");
-  press(app.launcherView(), "start_shd");
+  press(app.launcherView(), shell::ctl::cmdstart_jlct);
+  press(app.launcherView(), shell::ctl::start_shd);
   app.showCptAbout();
   app.showSoilAbout();
   for (FormView* view : {app.launcherView(), app.cptView(), app.soilView(), app.cptAboutView(),
@@ -139,7 +142,7 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
     int rules = 0;
     for (QWidget* w : view->findChildren<QWidget*>()) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-      if (!a || view->widgetFor(w->objectName().toStdString()) != w) continue;
+      if (!a || view->widgetFor(ControlId::fromText(w->objectName().toStdString())) != w) continue;
       const QString key = w->objectName(), name = a->text(QAccessible::Name);
       const QAccessible::Role role = a->role();
       if (w->property("kvRule").toBool()) {
@@ -161,15 +164,15 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
       EXPECT_EQ(rules, 1);
     }
   }
-  auto name = [](FormView* v, const char* key) {
+  auto name = [](FormView* v, const ControlId& key) {
     return QAccessible::queryAccessibleInterface(v->widgetFor(key))->text(QAccessible::Name);
   };
-  EXPECT_EQ(name(app.soilView(), "chkhsl(2)"), QStringLiteral("天然含水量 第3行 确认"));
-  EXPECT_EQ(name(app.soilView(), "txtbz(0)"), QStringLiteral("比重 第1行 比重瓶编号"));
-  EXPECT_EQ(name(app.soilView(), "lblsyxh2(1)"), QStringLiteral("h2 第2组"))
+  EXPECT_EQ(name(app.soilView(), soil::ctl::chkhsl[2]), QStringLiteral("天然含水量 第3行 确认"));
+  EXPECT_EQ(name(app.soilView(), soil::ctl::txtbz[0]), QStringLiteral("比重 第1行 比重瓶编号"));
+  EXPECT_EQ(name(app.soilView(), soil::ctl::lblsyxh2[1]), QStringLiteral("h2 第2组"))
       << "an empty label does not read its frame's caption";
-  EXPECT_EQ(name(app.cptAboutView(), "Text1"), QStringLiteral("说明"));
-  EXPECT_EQ(name(app.cptView(), "txtgotono"), QStringLiteral("要转到的钻孔编号"))
+  EXPECT_EQ(name(app.cptAboutView(), shell::ctl::Text1), QStringLiteral("说明"));
+  EXPECT_EQ(name(app.cptView(), cpt::ctl::txtgotono), QStringLiteral("要转到的钻孔编号"))
       << "not the caption of its frame";
 }
 
@@ -185,7 +188,7 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   app.openCpt();
   ASSERT_TRUE(app.cpt()->form().shortcut("F1"));
   ASSERT_NE(app.cptAboutView(), nullptr);
-  press(app.cptAboutView(), "cmdhelp");
+  press(app.cptAboutView(), shell::ctl::cmdhelp);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], QUrl::fromLocalFile(QString::fromStdString(kProgramDir + "/Korvane.htm")));
   EXPECT_TRUE(app.cptAboutView()->isVisible()) << "the about box stays open";
@@ -194,12 +197,12 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   app.openSoil();
   ASSERT_TRUE(app.soil()->form().shortcut("F1"));
   ASSERT_NE(app.soilAboutView(), nullptr);
-  press(app.soilAboutView(), "Command1");
+  press(app.soilAboutView(), shell::ctl::Command1);
   settle();
   EXPECT_EQ(app.soilAboutView(), nullptr);
 }
 
-bool visibleInClient(FormView* view, const char* key) {
+bool visibleInClient(FormView* view, const ControlId& key) {
   QWidget* w = view->widgetFor(key);
   return w && w->isVisible() &&
          view->client()->rect().contains(QRect(w->mapTo(view->client(), QPoint()), w->size()));
@@ -222,12 +225,12 @@ TEST_F(AppTest, FocusGoesToTheFrameACommandShowsAndTabSkipsReadOnlyBoxes) {
   FormView* view = app.soilView();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view));
 
-  press(view, "cmdmain_init");
+  press(view, soil::ctl::cmdmain_init);
   EXPECT_EQ(focused(), "txtbzp_name") << "准备数据库 shows the library frame";
-  press(view, "cmdinit_ok");
+  press(view, soil::ctl::cmdinit_ok);
   EXPECT_EQ(focused(), "cmdmain_init") << "the command frame is back";
-  press(view, "cmdmain_openfile");
-  press(view, "cmdmain_calculate");
+  press(view, soil::ctl::cmdmain_openfile);
+  press(view, soil::ctl::cmdmain_calculate);
   EXPECT_EQ(focused(), "txtwz") << "计算 shows the check frame";
 
   std::vector<std::string> stops;
@@ -252,12 +255,13 @@ TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
   struct Case {
     bool cpt;
     Qt::Key key;
-    const char* ok;
+    Key<ControlKind::Button> ok;
   };
-  for (const Case& c :
-       {Case{true, Qt::Key_Escape, "cmdquit"}, Case{true, Qt::Key_Return, "cmdquit"},
-        Case{true, Qt::Key_Space, "cmdquit"}, Case{false, Qt::Key_Escape, "Command1"},
-        Case{false, Qt::Key_Enter, "Command1"}}) {
+  for (const Case& c : {Case{true, Qt::Key_Escape, shell::ctl::cmdquit},
+                        Case{true, Qt::Key_Return, shell::ctl::cmdquit},
+                        Case{true, Qt::Key_Space, shell::ctl::cmdquit},
+                        Case{false, Qt::Key_Escape, shell::ctl::Command1},
+                        Case{false, Qt::Key_Enter, shell::ctl::Command1}}) {
     if (c.cpt)
       app.showCptAbout();
     else
@@ -265,7 +269,7 @@ TEST_F(AppTest, AboutBoxesFocusTheirOkButtonAndCloseByEnterSpaceOrEscape) {
     FormView* box = c.cpt ? app.cptAboutView() : app.soilAboutView();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(box));
-    EXPECT_EQ(focused(), c.ok);
+    EXPECT_EQ(focused(), c.ok.str());
     EXPECT_TRUE(qobject_cast<QPushButton*>(box->widgetFor(c.ok))->isDefault());
     QTest::keyClick(QApplication::focusWidget(), c.key);
     settle();
@@ -290,7 +294,7 @@ TEST_F(AppTest, TheChartIsBoldAndTheNextCalculationMaximisesTheWindowAgain) {
 
   view->showNormal();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMaximized(); }));
-  press(view, "cmdinit_program");
+  press(view, cpt::ctl::cmdinit_program);
   EXPECT_TRUE(QTest::qWaitFor([&] { return view->isMaximized(); }));
 }
 
@@ -307,22 +311,23 @@ TEST_F(AppTest, FramesKeepEveryRowOnASmallClientArea) {
     view->resize(683, 330);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->client()->height() < 330; }));
   }
-  press(app.soilView(), "cmdmain_init");  // shows the library frame below the command frame
+  press(app.soilView(),
+        soil::ctl::cmdmain_init);  // shows the library frame below the command frame
   QCoreApplication::processEvents();
   for (FormView* view : {app.soilView(), app.cptView()}) {
     const QRect client = view->client()->rect();
-    for (const Control* c : view->form().children(std::string())) {
+    for (const Control* c : view->form().children({})) {
       if (!c->visible || c->kind != ControlKind::Frame) continue;
-      QWidget* frame = view->widgetFor(c->key());
+      QWidget* frame = view->widgetFor(c->id());
       EXPECT_TRUE(client.contains(frame->geometry())) << c->key() << " lies outside the client";
-      for (const Control* row : view->form().children(c->key())) {
-        QWidget* w = view->widgetFor(row->key());
+      for (const Control* row : view->form().children(c->id())) {
+        QWidget* w = view->widgetFor(row->id());
         if (!w || !row->visible) continue;
         EXPECT_TRUE(frame->rect().contains(w->geometry())) << row->key() << " cut off";
       }
     }
   }
-  EXPECT_TRUE(visibleInClient(app.soilView(), "txtlh_name"));
+  EXPECT_TRUE(visibleInClient(app.soilView(), soil::ctl::txtlh_name));
 }
 
 TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
@@ -338,14 +343,14 @@ TEST_F(AppTest, ExitKeepsWhatWasAppendedAndFinishesTheHalfFilledA3Page) {
     QObject::connect(&app, &App::exitRequested, [&] { exited = true; });
     app.openCpt();
     Form& f = app.cpt()->form();
-    f.click("cmdinit_data");
-    f.click("cmdopenfile");  // a result file: the first hole is charted at once
-    f.click("Frame1");       // the summary table on
-    f.click("cmdnext");      // the next hole, charted and summarised
-    f.click("chkPaper_A3");
-    f.click("cmdsent_to_printer");  // the left half of an A3 page
+    f.click(cpt::ctl::cmdinit_data);
+    f.click(cpt::ctl::cmdopenfile);  // a result file: the first hole is charted at once
+    f.click(cpt::ctl::Frame1);       // the summary table on
+    f.click(cpt::ctl::cmdnext);      // the next hole, charted and summarised
+    f.click(cpt::ctl::chkPaper_A3);
+    f.click(cpt::ctl::cmdsent_to_printer);  // the left half of an A3 page
     EXPECT_TRUE(app.cpt()->dataFileOpen());
-    app.launcher().form().click("cmdend_to_system");
+    app.launcher().form().click(shell::ctl::cmdend_to_system);
     EXPECT_TRUE(exited);
     // Finished by the exit itself, while the printer is still the program's.
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;

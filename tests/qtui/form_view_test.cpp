@@ -19,6 +19,7 @@
 
 #include "qt_app.h"
 #include "qtui/screen_canvas.h"
+#include "shell/controls.h"
 #include "shell/launcher.h"
 
 namespace kv::qtui {
@@ -87,10 +88,11 @@ TEST(DrawingView, PaintsThePictureAtTheSizeShownAndAgainOnChange) {
   Form form("frmdraw", Unit::Millimetres);
   form.width = 150;
   form.height = 90;
-  form.add(makeControl(ControlKind::Drawing, "picplot", "", "", {10, 10, 50, 40}));
+  constexpr Key<ControlKind::Drawing> picplot{"picplot"};
+  form.declare({{picplot, {}, "", {10, 10, 50, 40}}});
   int lines = 1;
   std::vector<std::pair<double, double>> sizes;
-  form.onPaint("picplot", [&](Canvas& c, double w, double h) {
+  form.onPaint(picplot, [&](Canvas& c, double w, double h) {
     sizes.emplace_back(w, h);
     for (int i = 0; i < lines; ++i) c.line(0, i, w, i);
   });
@@ -106,9 +108,9 @@ TEST(DrawingView, PaintsThePictureAtTheSizeShownAndAgainOnChange) {
   EXPECT_EQ(area->itemCount(), 1u);
 
   lines = 3;
-  form.repaint("picplot");
+  form.repaint(picplot);
   EXPECT_EQ(area->itemCount(), 3u) << "the old picture is cleared first";
-  form.setGeometry("picplot", {10, 10, 120, 60});
+  form.setGeometry(picplot, {10, 10, 120, 60});
   EXPECT_NEAR(sizes.back().first, 120, 0.3);
   EXPECT_NEAR(sizes.back().second, 60, 0.3);
   EXPECT_EQ(area->itemCount(), 3u);
@@ -132,8 +134,8 @@ TEST(LauncherView, ClickReachesTheModelAndModelChangesReachTheButton) {
   QTest::mouseClick(start, Qt::LeftButton);
   EXPECT_EQ(cpt, 1);
 
-  launcher.form().setCaption("cmdstart_jlct", "已打开");
-  launcher.form().setEnabled("cmdstart_jlct", false);
+  launcher.form().setCaption(shell::ctl::cmdstart_jlct, "已打开");
+  launcher.form().setEnabled(shell::ctl::cmdstart_jlct, false);
   EXPECT_EQ(start->text(), QStringLiteral("已打开"));
   EXPECT_EQ(start->accessibleName(), QStringLiteral("已打开"));
   EXPECT_FALSE(start->isEnabled());
@@ -145,6 +147,28 @@ TEST(LauncherView, ClickReachesTheModelAndModelChangesReachTheButton) {
   EXPECT_EQ(exits, 1);
 }
 
+// The test window's controls.
+namespace ctl {
+using K = ControlKind;
+inline constexpr Key<K::Frame> Frame1{"Frame1"};
+inline constexpr Key<K::Button> cmdgo{"cmdgo"};
+inline constexpr Key<K::Label> lblinfo{"lblinfo"};
+inline constexpr Key<K::CheckBox> chkA3{"chkA3"};
+inline constexpr Key<K::Label> lblno{"lblno"};
+inline constexpr Key<K::TextBox> txtno{"txtno"};
+inline constexpr Key<K::Label> Label2{"Label2"};
+inline constexpr Key<K::TextBox> Text1{"Text1"};
+inline constexpr Key<K::Button> cmdnosave{"cmdnosave"};
+inline constexpr Key<K::Menu> mnufile{"mnufile"};
+inline constexpr Key<K::MenuItem> mnufile_open{"mnufile_open"};
+inline constexpr Key<K::MenuItem> mnufile_sep{"mnufile_sep"};
+inline constexpr Key<K::MenuItem> mnufile_exit{"mnufile_exit"};
+inline constexpr Key<K::Menu> mnuhelp{"mnuhelp"};
+inline constexpr Key<K::MenuItem> mnuhelp_about{"mnuhelp_about"};
+inline constexpr Key<K::Menu> mnushow{"mnushow"};
+inline constexpr ArrayKey<K::TextBox> txtbz{"txtbz", 2};
+}  // namespace ctl
+
 // A window in millimetres with one of each kind of control.
 class TestWindow : public ::testing::Test {
  protected:
@@ -154,7 +178,7 @@ class TestWindow : public ::testing::Test {
     form.width = 120;
     form.height = 90;
     form.font = Font{"MS Sans Serif", 8.25, true};
-    form.escapeKey = "cmdnosave";
+    form.escapeKey = ctl::cmdnosave;
     add({.name = "Frame1",
          .kind = ControlKind::Frame,
          .caption = "命令按钮区",
@@ -164,18 +188,18 @@ class TestWindow : public ::testing::Test {
          .geometry = {70, 2, 45, 70}});
     add({.name = "cmdgo",
          .kind = ControlKind::Button,
-         .parent = "Frame1",
+         .parent = ctl::Frame1.str(),
          .caption = "开始(&B)",
          .font = {"宋体", 12, true},
          .geometry = {2, 12, 36, 8.7}});
     add({.name = "lblinfo",
          .kind = ControlKind::Label,
-         .parent = "Frame1",
+         .parent = ctl::Frame1.str(),
          .caption = "说明",
          .geometry = {2, 25, 30, 5}});
     add({.name = "chkA3",
          .kind = ControlKind::CheckBox,
-         .parent = "Frame1",
+         .parent = ctl::Frame1.str(),
          .caption = "打印纸为A3",
          .geometry = {2, 33, 40, 6}});
     add({.name = "lblno",
@@ -185,7 +209,7 @@ class TestWindow : public ::testing::Test {
     add({.name = "txtno",
          .kind = ControlKind::TextBox,
          .geometry = {22, 2, 25, 6},
-         .buddy = "lblno"});
+         .buddy = ctl::lblno.str()});
     add({.name = "Label2",
          .kind = ControlKind::Label,
          .caption = "资料整理",
@@ -214,31 +238,33 @@ class TestWindow : public ::testing::Test {
     add({.name = "mnufile", .kind = ControlKind::Menu, .caption = "文件操作"});
     add({.name = "mnufile_open",
          .kind = ControlKind::MenuItem,
-         .parent = "mnufile",
+         .parent = ctl::mnufile.str(),
          .caption = "打开文件"});
     add({.name = "mnufile_sep",
          .kind = ControlKind::MenuItem,
-         .parent = "mnufile",
+         .parent = ctl::mnufile.str(),
          .caption = "-"});
     add({.name = "mnufile_exit",
          .kind = ControlKind::MenuItem,
-         .parent = "mnufile",
+         .parent = ctl::mnufile.str(),
          .caption = "退出系统(&X)",
          .enabled = false});
     add({.name = "mnuhelp", .kind = ControlKind::Menu, .caption = "热线帮助"});
     add({.name = "mnuhelp_about",
          .kind = ControlKind::MenuItem,
-         .parent = "mnuhelp",
+         .parent = ctl::mnuhelp.str(),
          .caption = "关于本软件",
          .shortcut = "F1"});
     add({.name = "mnushow", .kind = ControlKind::Menu, .caption = "使用菜单命令(&M)"});
 
-    for (const char* key : {"Frame1", "cmdgo", "chkA3", "cmdnosave", "mnufile_open",
-                            "mnuhelp_about", "mnushow", "lblinfo"})
-      form.on(Event::Click, key, [this, k = std::string(key)] { clicks.push_back(k); });
-    form.on(Event::DblClick, "Label2", [this] { clicks.push_back("dbl:Label2"); });
-    form.on(Event::Change, "txtno", [this] { changes.push_back(form.at("txtno").text); });
-    form.on(Event::GotFocus, "txtno", [this] { ++focusCount; });
+    const ControlId clickable[] = {ctl::Frame1,    ctl::cmdgo,        ctl::chkA3,
+                                   ctl::cmdnosave, ctl::mnufile_open, ctl::mnuhelp_about,
+                                   ctl::mnushow,   ctl::lblinfo};
+    for (const ControlId& key : clickable)
+      form.on(Event::Click, key, [this, k = key.str()] { clicks.push_back(k); });
+    form.on(Event::DblClick, ctl::Label2, [this] { clicks.push_back("dbl:Label2"); });
+    form.on(Event::Change, ctl::txtno, [this] { changes.push_back(form.at(ctl::txtno).text); });
+    form.on(Event::GotFocus, ctl::txtno, [this] { ++focusCount; });
     form.onClose([this] { ++closeCount; });
   }
 
@@ -291,30 +317,30 @@ TEST_F(TestWindow, EveryControlHasItsWidgetNamedByKey) {
   EXPECT_EQ(text1->toPlainText(), QStringLiteral("第一行\n第二行"));
 
   ASSERT_NE(view->menuWidget(), nullptr);
-  QAction* sep = view->actionFor("mnufile_sep");
+  QAction* sep = view->actionFor(ctl::mnufile_sep);
   ASSERT_NE(sep, nullptr);
   EXPECT_TRUE(sep->isSeparator());
-  EXPECT_FALSE(view->actionFor("mnufile_exit")->isEnabled());
-  EXPECT_EQ(view->actionFor("mnuhelp_about")->shortcut(), QKeySequence(Qt::Key_F1));
-  EXPECT_EQ(view->actionFor("mnushow")->menu(), nullptr) << "a menu without items is an item";
-  EXPECT_NE(view->actionFor("mnufile")->menu(), nullptr);
+  EXPECT_FALSE(view->actionFor(ctl::mnufile_exit)->isEnabled());
+  EXPECT_EQ(view->actionFor(ctl::mnuhelp_about)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(view->actionFor(ctl::mnushow)->menu(), nullptr) << "a menu without items is an item";
+  EXPECT_NE(view->actionFor(ctl::mnufile)->menu(), nullptr);
   EXPECT_EQ(view->client()->size(), QSize(mmX(*view, 120), mmY(*view, 90)));
 }
 
 TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   open();
-  form.setCaption("cmdgo", "继续");
-  form.setEnabled("Label2", true);
-  form.setVisible("cmdnosave", false);
-  form.setChecked("chkA3", true);
-  form.move("cmdgo", 3, 40);
-  form.setCaption("lblno", "孔号");
-  form.setText("txtno", "ZK1");
-  form.setText("Text1", "甲\r\n乙");
-  form.setEnabled("mnufile_exit", true);
-  form.setCaption("mnushow", "使用命令按钮(&T)");
-  form.setToolTip("Frame1", "汇总表文件：/data/S.TXT");
-  form.setToolTip("mnufile_open", "打开数据文件或结果文件");
+  form.setCaption(ctl::cmdgo, "继续");
+  form.setEnabled(ctl::Label2, true);
+  form.setVisible(ctl::cmdnosave, false);
+  form.setChecked(ctl::chkA3, true);
+  form.move(ctl::cmdgo, 3, 40);
+  form.setCaption(ctl::lblno, "孔号");
+  form.setText(ctl::txtno, "ZK1");
+  form.setText(ctl::Text1, "甲\r\n乙");
+  form.setEnabled(ctl::mnufile_exit, true);
+  form.setCaption(ctl::mnushow, "使用命令按钮(&T)");
+  form.setToolTip(ctl::Frame1, "汇总表文件：/data/S.TXT");
+  form.setToolTip(ctl::mnufile_open, "打开数据文件或结果文件");
 
   EXPECT_EQ(find<QPushButton>("cmdgo")->text(), QStringLiteral("继续"));
   EXPECT_EQ(find<QPushButton>("cmdgo")->pos(), QPoint(mmX(*view, 3), mmY(*view, 40)));
@@ -324,29 +350,30 @@ TEST_F(TestWindow, ModelChangesUpdateWidgetsWithoutRaisingUserEvents) {
   EXPECT_EQ(find<QLineEdit>("txtno")->accessibleName(), QStringLiteral("孔号"));
   EXPECT_EQ(find<QLineEdit>("txtno")->text(), QStringLiteral("ZK1"));
   EXPECT_EQ(find<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("甲\n乙"));
-  EXPECT_TRUE(view->actionFor("mnufile_exit")->isEnabled());
-  EXPECT_EQ(view->actionFor("mnushow")->text(), QStringLiteral("使用命令按钮(&T)"));
+  EXPECT_TRUE(view->actionFor(ctl::mnufile_exit)->isEnabled());
+  EXPECT_EQ(view->actionFor(ctl::mnushow)->text(), QStringLiteral("使用命令按钮(&T)"));
   EXPECT_EQ(find<QGroupBox>("Frame1")->toolTip(), QStringLiteral("汇总表文件：/data/S.TXT"));
-  EXPECT_EQ(view->actionFor("mnufile_open")->toolTip(), QStringLiteral("打开数据文件或结果文件"));
+  EXPECT_EQ(view->actionFor(ctl::mnufile_open)->toolTip(),
+            QStringLiteral("打开数据文件或结果文件"));
   // The program's setText ran the change handler once; the view added no
   // typing of its own, and nothing was clicked.
   EXPECT_EQ(changes, std::vector<std::string>{"ZK1"});
   EXPECT_TRUE(clicks.empty());
-  EXPECT_EQ(form.at("Text1").text, "甲\r\n乙");
+  EXPECT_EQ(form.at(ctl::Text1).text, "甲\r\n乙");
 }
 
 TEST_F(TestWindow, TypingRunsTheChangeHandlerPerEditAndFollowsTheModel) {
   // The handler rewrites the text, as a window model may.
-  form.on(Event::Change, "txtno", [this] {
-    changes.push_back(form.at("txtno").text);
-    if (form.at("txtno").text == "zk") form.setText("txtno", "ZK");
+  form.on(Event::Change, ctl::txtno, [this] {
+    changes.push_back(form.at(ctl::txtno).text);
+    if (form.at(ctl::txtno).text == "zk") form.setText(ctl::txtno, "ZK");
   });
   open();
   auto* box = find<QLineEdit>("txtno");
   box->setFocus();
   QTest::keyClicks(box, QStringLiteral("zk"));
   EXPECT_EQ(changes, (std::vector<std::string>{"z", "zk", "ZK"}));
-  EXPECT_EQ(form.at("txtno").text, "ZK");
+  EXPECT_EQ(form.at(ctl::txtno).text, "ZK");
   EXPECT_EQ(box->text(), QStringLiteral("ZK"));
   EXPECT_GE(focusCount, 1);
 }
@@ -390,7 +417,7 @@ TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
   for (const Route& r : routes) {
     changes.clear();
     r.act();
-    EXPECT_EQ(form.at("txtno").text, r.expected) << r.how;
+    EXPECT_EQ(form.at(ctl::txtno).text, r.expected) << r.how;
     EXPECT_EQ(changes, std::vector<std::string>{r.expected}) << r.how << ": one change, once";
   }
   // A check box toggled by assistive technology is clicked once, as by the mouse.
@@ -398,19 +425,19 @@ TEST_F(TestWindow, EveryChangeTheUserCausesReachesTheModelOnce) {
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(chk);
   ASSERT_NE(a->actionInterface(), nullptr);
   a->actionInterface()->doAction(a->actionInterface()->actionNames().value(0));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.at("chkA3").checked; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.at(ctl::chkA3).checked; }, 1000));
   QTest::mouseClick(chk, Qt::LeftButton);
-  EXPECT_FALSE(form.at("chkA3").checked);
+  EXPECT_FALSE(form.at(ctl::chkA3).checked);
   EXPECT_EQ(clicks, (std::vector<std::string>{"chkA3", "chkA3"}));
   // A read-only box keeps the model's text whatever is set in it.
   find<QLineEdit>("txtbz(0)")->setText(QStringLiteral("x"));
-  EXPECT_EQ(form.at("txtbz(0)").text, "");
+  EXPECT_EQ(form.at(ctl::txtbz[0]).text, "");
   EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TestWindow, ATextBoxSelectsItsWholeTextWhenTheModelAsks) {
-  form.on(Event::GotFocus, "txtno", [this] { form.selectAll("txtno"); });
-  form.setText("txtno", "1.5");
+  form.on(Event::GotFocus, ctl::txtno, [this] { form.selectAll(ctl::txtno); });
+  form.setText(ctl::txtno, "1.5");
   open();
   auto* box = find<QLineEdit>("txtno");
   // A click gives the focus and would place the cursor.
@@ -431,13 +458,13 @@ TEST_F(TestWindow, ClicksGoToTheControlUnderThePointer) {
   // A label inside the frame is not the frame's empty area.
   QTest::mouseClick(find<QLabel>("lblinfo"), Qt::LeftButton);
   QTest::mouseClick(find<QCheckBox>("chkA3"), Qt::LeftButton);
-  EXPECT_TRUE(form.at("chkA3").checked);
+  EXPECT_TRUE(form.at(ctl::chkA3).checked);
   EXPECT_TRUE(find<QCheckBox>("chkA3")->isChecked());
   EXPECT_EQ(clicks, (std::vector<std::string>{"cmdgo", "Frame1", "lblinfo", "chkA3"}));
 
   // A disabled control's frame: nothing inside it clicks.
   clicks.clear();
-  form.setEnabled("Frame1", false);
+  form.setEnabled(ctl::Frame1, false);
   QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);
   QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, frame->height() - 5));
   EXPECT_TRUE(clicks.empty());
@@ -448,7 +475,7 @@ TEST_F(TestWindow, DoubleClickReachesALabelOnlyWhileEnabled) {
   auto* label = find<QLabel>("Label2");
   QTest::mouseDClick(label, Qt::LeftButton);
   EXPECT_TRUE(clicks.empty());
-  form.setEnabled("Label2", true);
+  form.setEnabled(ctl::Label2, true);
   QTest::mouseDClick(label, Qt::LeftButton);
   EXPECT_EQ(clicks, std::vector<std::string>{"dbl:Label2"});
 }
@@ -457,9 +484,9 @@ TEST_F(TestWindow, MenusShortcutsAndEscapeClickTheirControls) {
   open();
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  view->actionFor("mnufile_open")->trigger();
-  view->actionFor("mnushow")->trigger();
-  view->actionFor("mnufile_exit")->trigger();  // disabled: nothing
+  view->actionFor(ctl::mnufile_open)->trigger();
+  view->actionFor(ctl::mnushow)->trigger();
+  view->actionFor(ctl::mnufile_exit)->trigger();  // disabled: nothing
   QTest::keyClick(view.get(), Qt::Key_F1);
   QTest::keyClick(view.get(), Qt::Key_Escape);
   EXPECT_EQ(clicks,
@@ -467,7 +494,7 @@ TEST_F(TestWindow, MenusShortcutsAndEscapeClickTheirControls) {
 
   // Escape does nothing while its button is hidden.
   clicks.clear();
-  form.setVisible("cmdnosave", false);
+  form.setVisible(ctl::cmdnosave, false);
   QTest::keyClick(view.get(), Qt::Key_Escape);
   EXPECT_TRUE(clicks.empty());
 }
@@ -475,7 +502,7 @@ TEST_F(TestWindow, MenusShortcutsAndEscapeClickTheirControls) {
 TEST_F(TestWindow, ResizeReportsTheClientSizeInTheWindowUnit) {
   // Keeps the frame 1 mm from the right edge, as the CPT window does.
   form.onResize(
-      [this] { form.move("Frame1", form.width - form.at("Frame1").geometry.width - 1, 2); });
+      [this] { form.move(ctl::Frame1, form.width - form.at(ctl::Frame1).geometry.width - 1, 2); });
   open();
   view->resize(view->width() + 100, view->height() + 50);
   // The window system applies the new size in its own time; 100 more pixels
@@ -505,7 +532,7 @@ TEST_F(TestWindow, ClosingByUserOrModelRunsTheCloseHandlerOnce) {
 }
 
 TEST_F(TestWindow, AFailingHandlerIsReportedAndTheWindowStays) {
-  form.on(Event::Click, "cmdgo", [] { throw std::runtime_error("数据文件读不出"); });
+  form.on(Event::Click, ctl::cmdgo, [] { throw std::runtime_error("数据文件读不出"); });
   open();
   QTest::mouseClick(find<QPushButton>("cmdgo"), Qt::LeftButton);
   EXPECT_EQ(failures, QStringList{QStringLiteral("数据文件读不出")});
@@ -515,7 +542,7 @@ TEST_F(TestWindow, AFailingHandlerIsReportedAndTheWindowStays) {
 }
 
 TEST_F(TestWindow, ABackgroundCanvasIsTheClientAreaBeneathTheControls) {
-  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  auto* canvas = new ScreenCanvas(Unit::Millimetres);
   FormView v(form, canvas);
   EXPECT_EQ(v.client(), canvas);
   EXPECT_EQ(v.findChild<QPushButton*>(QStringLiteral("cmdnosave"))->parentWidget(), canvas);

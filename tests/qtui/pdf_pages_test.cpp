@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "qt_app.h"
 #include "soillab/window.h"
 #include "support/command_output.h"

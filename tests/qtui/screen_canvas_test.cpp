@@ -97,9 +97,9 @@ TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
   // A CJK glyph of the substituted face is one em wide: 12 pt = 12/72 inch.
   EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 12 / 72.0 * 25.4, 0.3);
   const double mm = canvas.textWidth("ABC");
-  canvas.setUnit(CanvasUnit::Twips);
+  canvas.setUnit(Unit::Twips);
   EXPECT_NEAR(canvas.textWidth("ABC"), mm / 25.4 * 1440, 1e-6);
-  canvas.setUnit(CanvasUnit::Millimetres);
+  canvas.setUnit(Unit::Millimetres);
   // Print zones count half-width columns: half an em in a Chinese face, the
   // face's own average in a Latin one.
   EXPECT_NEAR(canvas.averageCharWidth(), 6 / 72.0 * 25.4, 1e-9);
@@ -110,7 +110,7 @@ TEST_F(ScreenCanvasTest, MetricsAreThoseOfTheFaceActuallyUsedInCanvasUnits) {
   canvas.print({{Value("A"), ','}, {Value("B"), ';'}});
   EXPECT_NEAR(canvas.currentX, 14 * canvas.averageCharWidth() + canvas.textWidth("B"), 1e-9);
   canvas.setFontName("宋体");
-  canvas.setUnit(CanvasUnit::Twips);
+  canvas.setUnit(Unit::Twips);
   canvas.setFontSize(24);
   EXPECT_NEAR(canvas.textWidth("孔号孔号"), 4 * 24 * 20.0, 4 * 24 * 20.0 * 0.02);
 }

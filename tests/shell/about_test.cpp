@@ -9,7 +9,8 @@
 #include <iterator>
 #include <memory>
 
-#include "form/scripted_dialogs.h"
+#include "shell/controls.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv::shell {
 namespace {
@@ -32,7 +33,7 @@ void expectLayout(const Form& f, const std::vector<Expected>& rows) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.key);
     keys.push_back(r.key);
-    const Control& c = f.at(r.key);
+    const Control& c = f.at(ControlId::fromText(r.key));
     EXPECT_EQ(c.kind, r.kind);
     EXPECT_EQ(c.parent, r.parent);
     EXPECT_EQ(c.kind == ControlKind::TextBox ? c.text : c.caption, r.caption);
@@ -117,12 +118,12 @@ TEST(AboutBoxes, NoticeBoxIsReadOnlyMultiLineCentredWithoutBorder) {
   SoilAbout soil(d, "/tmp");
   for (Form* f : {&cpt.form(), &soil.form()}) {
     SCOPED_TRACE(f->name());
-    const Control& t = f->at("Text1");
+    const Control& t = f->at(ctl::Text1);
     EXPECT_TRUE(t.readOnly);
     EXPECT_TRUE(t.multiLine);
     EXPECT_FALSE(t.border);
     EXPECT_EQ(t.align, Align::Center);
-    EXPECT_THROW(f->type("Text1", "x"), std::logic_error);
+    EXPECT_THROW(f->type(ctl::Text1, "x"), std::logic_error);
   }
 }
 
@@ -133,9 +134,10 @@ TEST(AboutBoxes, EveryControlLiesInsideItsContainer) {
   for (const Form* f : {&cpt.form(), &soil.form()}) {
     for (const auto& key : f->order()) {
       SCOPED_TRACE(f->name() + " " + key);
-      const Control& c = f->at(key);
-      const double w = c.parent.empty() ? f->width : f->at(c.parent).geometry.width;
-      const double h = c.parent.empty() ? f->height : f->at(c.parent).geometry.height;
+      const Control& c = f->at(ControlId::fromText(key));
+      const ControlId parent = ControlId::fromText(c.parent);
+      const double w = c.parent.empty() ? f->width : f->at(parent).geometry.width;
+      const double h = c.parent.empty() ? f->height : f->at(parent).geometry.height;
       EXPECT_LE(c.geometry.left + c.geometry.width, w);
       EXPECT_LE(c.geometry.top + c.geometry.height, h);
     }
@@ -148,7 +150,8 @@ TEST(AboutBoxes, OkButtonClosesTheBoxAndItOpensAgain) {
   ScriptedDialogs d;
   CptAbout cpt(d, "/tmp");
   SoilAbout soil(d, "/tmp");
-  for (auto [form, button] : {std::pair{&cpt.form(), "cmdquit"}, {&soil.form(), "Command1"}}) {
+  for (auto [form, button] :
+       {std::pair{&cpt.form(), ctl::cmdquit}, {&soil.form(), ctl::Command1}}) {
     SCOPED_TRACE(form->name());
     int closeRequests = 0;
     form->closeRequested = [&] { ++closeRequests; };
@@ -184,7 +187,7 @@ class HelpButton : public ::testing::Test {
 TEST_F(HelpButton, OpensKorvaneHtmOfTheProgramFolderAndKeepsTheBoxOpen) {
   page("Korvane.htm");
   CptAbout box(d, dir.string());
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   EXPECT_THAT(d.documentsOpened, ElementsAre((dir / "Korvane.htm").string()));
   EXPECT_TRUE(d.shown.empty());
   EXPECT_FALSE(box.form().closed());
@@ -193,14 +196,14 @@ TEST_F(HelpButton, OpensKorvaneHtmOfTheProgramFolderAndKeepsTheBoxOpen) {
 TEST_F(HelpButton, ProgramFolderWithTrailingSlashGivesTheSamePage) {
   page("Korvane.htm");
   CptAbout box(d, dir.string() + "/");
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   EXPECT_THAT(d.documentsOpened, ElementsAre((dir / "Korvane.htm").string()));
 }
 
 TEST_F(HelpButton, FindsThePageInAnotherLetterCaseWhenTheExactNameIsAbsent) {
   page("KORVANE.HTM");
   CptAbout box(d, dir.string());
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   EXPECT_THAT(d.documentsOpened, ElementsAre((dir / "KORVANE.HTM").string()));
 }
 
@@ -210,7 +213,7 @@ TEST_F(HelpButton, DesktopFailureIsReportedWithThePathAndTheBoxStaysUsable) {
   CptAbout box(d, dir.string());
   d.openDocumentResult = false;
   d.message(Answer::OK, "帮助页面无法打开：\n" + path);
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   ASSERT_EQ(d.shown.size(), 1u);
   EXPECT_EQ(d.shown[0].title, "");  // the application's title
   EXPECT_EQ(d.shown[0].buttons, Buttons::OK);
@@ -218,17 +221,17 @@ TEST_F(HelpButton, DesktopFailureIsReportedWithThePathAndTheBoxStaysUsable) {
 
   // Once the desktop can open it, the same button works.
   d.openDocumentResult = true;
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   EXPECT_THAT(d.documentsOpened, ElementsAre(path, path));
   EXPECT_EQ(d.pending(), 0u);
-  box.form().click("cmdquit");
+  box.form().click(ctl::cmdquit);
   EXPECT_TRUE(box.form().closed());
 }
 
 TEST_F(HelpButton, MissingPageIsReportedWithoutAskingTheDesktop) {
   CptAbout box(d, dir.string());
   d.message(Answer::OK);
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_THAT(d.messages()[0], HasSubstr("帮助页面无法打开"));
   EXPECT_THAT(d.messages()[0], HasSubstr((dir / "Korvane.htm").string()));
@@ -239,7 +242,7 @@ TEST_F(HelpButton, MissingPageIsReportedWithoutAskingTheDesktop) {
 TEST(AboutBoxes, InstalledHelpPageIsAFileOfTheProgramFolder) {
   ScriptedDialogs d;
   CptAbout box(d, KORVANE_PROGRAMDIR);
-  box.form().click("cmdhelp");
+  box.form().click(ctl::cmdhelp);
   EXPECT_TRUE(d.shown.empty()) << "Korvane.htm is missing from programdir/";
   EXPECT_THAT(d.documentsOpened, ElementsAre(std::string(KORVANE_PROGRAMDIR) + "/Korvane.htm"));
 }

@@ -1,4 +1,5 @@
 #include "shell/launcher.h"
+#include "shell/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(Launcher, BackgroundPictureFillsTheWindowFromTheProgramFolder) {
   const Form& f = l.form();
   ASSERT_FALSE(f.order().empty());
   // Declared first, so it lies beneath the buttons.
-  const Control& pic = f.at(f.order().front());
+  const Control& pic = f.at(ControlId::fromText(f.order().front()));
   EXPECT_EQ(pic.kind, ControlKind::Picture);
   EXPECT_EQ(pic.text, "/opt/kv/splash.png");
   EXPECT_EQ(pic.geometry, (Geometry{0, 0, 7650, 6030}));
@@ -35,7 +36,7 @@ TEST(Launcher, BackgroundPictureFillsTheWindowFromTheProgramFolder) {
 }
 
 struct ButtonCase {
-  std::string key;
+  Key<ControlKind::Button> key;
   double top;
   std::string caption;
   int callback;  // 0 openCpt, 1 openSoil, 2 exitProgram
@@ -43,12 +44,12 @@ struct ButtonCase {
 
 TEST(Launcher, ButtonsHaveTheirPlaceCaptionAndCallback) {
   const std::vector<ButtonCase> cases = {
-      {"cmdstart_jlct", 1440, "进入静力触探综合成果整理", 0},
-      {"start_shd", 2760, "进入土壤常规试验成果整理", 1},
-      {"cmdend_to_system", 4080, "退出本系统", 2},
+      {ctl::cmdstart_jlct, 1440, "进入静力触探综合成果整理", 0},
+      {ctl::start_shd, 2760, "进入土壤常规试验成果整理", 1},
+      {ctl::cmdend_to_system, 4080, "退出本系统", 2},
   };
   for (const ButtonCase& bc : cases) {
-    SCOPED_TRACE(bc.key);
+    SCOPED_TRACE(bc.key.str());
     Launcher l("/opt/kv");
     int calls[3] = {0, 0, 0};
     l.openCpt = [&] { ++calls[0]; };
@@ -76,9 +77,9 @@ TEST(Launcher, HasExactlyThePictureAndThreeButtons) {
 
 TEST(Launcher, ButtonsWithoutCallbacksDoNothing) {
   Launcher l("p");
-  EXPECT_NO_THROW(l.form().click("cmdstart_jlct"));
-  EXPECT_NO_THROW(l.form().click("start_shd"));
-  EXPECT_NO_THROW(l.form().click("cmdend_to_system"));
+  EXPECT_NO_THROW(l.form().click(ctl::cmdstart_jlct));
+  EXPECT_NO_THROW(l.form().click(ctl::start_shd));
+  EXPECT_NO_THROW(l.form().click(ctl::cmdend_to_system));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "soil_harness.h"
+#include "soillab/controls.h"
 
 namespace kv::soil::test {
 namespace {
@@ -15,27 +16,27 @@ const std::initializer_list<std::string> kSample = {
 TEST_F(Compute, RowsAndMeansOfTheWorkedExamples) {
   standardLibraries();
   firstSample(kSample);
-  EXPECT_EQ(text("txtbz(0)"), "2.7027");
-  EXPECT_TRUE(form().at("chkbz(0)").checked);
-  EXPECT_EQ(caption("lblbz_g"), "G=2.70");
-  EXPECT_EQ(text("txthd(0)"), "2.0000");
-  EXPECT_EQ(caption("lblhd_r"), "R=2.00");
-  EXPECT_EQ(text("txthsl(0)"), "25.0000");
-  EXPECT_EQ(text("txthsl(5)"), "40.0000");
+  EXPECT_EQ(text(soil::ctl::txtbz[0]), "2.7027");
+  EXPECT_TRUE(form().at(soil::ctl::chkbz[0]).checked);
+  EXPECT_EQ(caption(soil::ctl::lblbz_g), "G=2.70");
+  EXPECT_EQ(text(soil::ctl::txthd[0]), "2.0000");
+  EXPECT_EQ(caption(soil::ctl::lblhd_r), "R=2.00");
+  EXPECT_EQ(text(soil::ctl::txthsl[0]), "25.0000");
+  EXPECT_EQ(text(soil::ctl::txthsl[5]), "40.0000");
   // Rows 4 to 6 enter the mean: (5 * 0.25 + 0.40) / 6 = 27.50 %.
-  EXPECT_EQ(caption("lblhsl_w"), "W=27.50");
+  EXPECT_EQ(caption(soil::ctl::lblhsl_w), "W=27.50");
   // In single precision: five times 0.25 sums exactly to 1.25, plus 0.40 is
   // the single 1.65, and 1.65 / 6 is the single 0.275.
   EXPECT_EQ(st().MeanW, Value::single(0.275f));
   EXPECT_TRUE(st().MeanGs.isSingle());
   // Rows beyond the counts are empty and cannot be confirmed.
-  EXPECT_EQ(text("txtbz(1)"), "");
-  EXPECT_EQ(caption("lblbz(1)"), "");
-  EXPECT_FALSE(form().at("chkbz(1)").enabled);
-  EXPECT_FALSE(form().at("lblbz(1)").enabled);
+  EXPECT_EQ(text(soil::ctl::txtbz[1]), "");
+  EXPECT_EQ(caption(soil::ctl::lblbz[1]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chkbz[1]).enabled);
+  EXPECT_FALSE(form().at(soil::ctl::lblbz[1]).enabled);
   // The limits of the worked example.
-  EXPECT_EQ(caption("lblsyxh1(2)"), "18");
-  EXPECT_EQ(caption("lblsyx_w"), "WL=41.14    WP=24.40");
+  EXPECT_EQ(caption(soil::ctl::lblsyxh1[2]), "18");
+  EXPECT_EQ(caption(soil::ctl::lblsyx_w), "WL=41.14    WP=24.40");
   EXPECT_EQ(Format(st().LimitWL, "##0.00"), "41.14");
   EXPECT_EQ(Format(st().LimitWP, "##0.00"), "24.40");
 }
@@ -48,35 +49,35 @@ TEST_F(Compute, ConfirmBoxesRecomputeTheirTest) {
   writeBytes(path("S.DAT"), gbkLines(lines));
   loadLibraries();
   openData("S.DAT");
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   // Row 5: (48.8 - 40) / (40 - 20) = 0.44; group 2: (0.40 + 0.44) / 2 = 0.42,
   // x3 = lg 42 = 1.6232. With x0 = 1.4911, y0 = 0.8495, y3 = 1.2553:
   // X = 0.4505 * 0.1321 / 0.4058 + 1.4911 = 1.6378, WL = 10 ^ X = 43.43;
   // hho = 43.43 / (0.524 * 43.43 - 7.606) = 2.866, hp = 0.4573;
   // xp = (0.4573 - 0.8495) * 0.3256 + 1.4911 = 1.3635, WP = 10 ^ xp = 23.09.
   const std::string bothRows = "WL=43.43    WP=23.09";
-  EXPECT_EQ(caption("lblsyx_w"), bothRows);
+  EXPECT_EQ(caption(soil::ctl::lblsyx_w), bothRows);
   struct Step {
-    const char* click;
-    const char* label;
+    ControlId click;
+    ControlId label;
     const char* want;
   } steps[] = {
-      {"chkbz(0)", "lblbz_g", "G=0.00"},
-      {"chkbz(0)", "lblbz_g", "G=2.70"},
-      {"chkhd(0)", "lblhd_r", "R=0.00"},
-      {"chkhsl(5)", "lblhsl_w", "W=25.00"},
+      {soil::ctl::chkbz[0], soil::ctl::lblbz_g, "G=0.00"},
+      {soil::ctl::chkbz[0], soil::ctl::lblbz_g, "G=2.70"},
+      {soil::ctl::chkhd[0], soil::ctl::lblhd_r, "R=0.00"},
+      {soil::ctl::chkhsl[5], soil::ctl::lblhsl_w, "W=25.00"},
       // Unticking row 5 of the limits: group 2's mean is row 4's value alone.
-      {"chksyx(5)", "lblsyx_w", "WL=41.14    WP=24.40"},
-      {"chksyx(0)", "lblsyx_w", "WL=41.14    WP=24.40"},
-      {"chksyx(5)", "lblsyx_w", ""},
+      {soil::ctl::chksyx[5], soil::ctl::lblsyx_w, "WL=41.14    WP=24.40"},
+      {soil::ctl::chksyx[0], soil::ctl::lblsyx_w, "WL=41.14    WP=24.40"},
+      {soil::ctl::chksyx[5], soil::ctl::lblsyx_w, ""},
   };
   for (const Step& s : steps) {
     form().click(s.click);
     EXPECT_EQ(caption(s.label), *s.want ? s.want : bothRows) << s.click;
   }
   EXPECT_EQ(st().MeanRho, Value::single(0));
-  for (int k : {1, 2, 3, 4, 5}) form().click(controlKey("chksyx", k));
-  EXPECT_EQ(caption("lblsyx_w"), "WL=1.00    WP=1.00");
+  for (int k : {1, 2, 3, 4, 5}) form().click(soil::ctl::chksyx[k]);
+  EXPECT_EQ(caption(soil::ctl::lblsyx_w), "WL=1.00    WP=1.00");
   EXPECT_EQ(st().LimitWP, 1.0f);
 }
 
@@ -84,13 +85,13 @@ TEST_F(Compute, RowWithAZeroDivisorHasNoValue) {
   // Box 1 of mass 20 with a dry mass of 20; pycnometer row with Ms + M1 - M2 = 0.
   standardLibraries();
   firstSample({"t,a,b", "K,1,S", "1,0,2,0", "1,60,160", "1,45,20", "2,45,40"});
-  EXPECT_EQ(text("txtbz(0)"), "");
-  EXPECT_FALSE(form().at("chkbz(0)").enabled);
-  EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号1");
-  EXPECT_EQ(text("txthsl(0)"), "");
-  EXPECT_FALSE(form().at("chkhsl(0)").checked);
-  EXPECT_EQ(text("txthsl(1)"), "25.0000");
-  EXPECT_EQ(caption("lblhsl_w"), "W=25.00");
+  EXPECT_EQ(text(soil::ctl::txtbz[0]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chkbz[0]).enabled);
+  EXPECT_EQ(caption(soil::ctl::lblbz[0]), "比重瓶编号1");
+  EXPECT_EQ(text(soil::ctl::txthsl[0]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chkhsl[0]).checked);
+  EXPECT_EQ(text(soil::ctl::txthsl[1]), "25.0000");
+  EXPECT_EQ(caption(soil::ctl::lblhsl_w), "W=25.00");
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -108,15 +109,15 @@ TEST_F(Compute, UndefinedLimitLineLeavesTheLimitsAtZero) {
     SCOPED_TRACE(c.name);
     file("S.DAT", {"t,a,b", "K,1,S", "0,0,0,1", c.h1, c.h2, "1,46,40", "2,46,40", "3,53,45",
                    "4,53,45", "5,48,40", "6,48,40"});
-    form().click("cmdmain_next");
+    form().click(soil::ctl::cmdmain_next);
     openData("S.DAT");
-    form().click("cmdmain_calculate");
-    EXPECT_EQ(caption("lblsyx_w"), "WL=  WP=");
+    form().click(soil::ctl::cmdmain_calculate);
+    EXPECT_EQ(caption(soil::ctl::lblsyx_w), "WL=  WP=");
     EXPECT_EQ(st().LimitWL, Value(0));
     EXPECT_EQ(st().LimitWP, 0.0f);
-    form().click("chksyx(1)");  // recomputing keeps them so
-    EXPECT_EQ(caption("lblsyx_w"), "WL=  WP=");
-    form().click("cmdnosave");
+    form().click(soil::ctl::chksyx[1]);  // recomputing keeps them so
+    EXPECT_EQ(caption(soil::ctl::lblsyx_w), "WL=  WP=");
+    form().click(soil::ctl::cmdnosave);
   }
 }
 

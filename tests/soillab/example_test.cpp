@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "soil_harness.h"
+#include "soillab/controls.h"
 
 namespace kv::soil::test {
 namespace {
@@ -12,15 +13,15 @@ TEST(Example, EverySampleGivesPlausibleResults) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   ScriptedDialogs dialogs;
-  RecordingCanvas background(CanvasUnit::Twips, 9.75);
+  RecordingCanvas background(Unit::Twips, 9.75);
   SoilWindow w(dialogs, background, KORVANE_PROGRAMDIR);
   w.load();
   Form& f = w.form();
-  f.click("cmdmain_init");
-  f.click("cmdinit_ok");
+  f.click(soil::ctl::cmdmain_init);
+  f.click(soil::ctl::cmdinit_ok);
   ASSERT_TRUE(dialogs.messages().empty()) << dialogs.messages()[0];
   dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/SOIL-SAMPLE.DAT");
-  f.click("cmdmain_openfile");
+  f.click(soil::ctl::cmdmain_openfile);
 
   // The labels worked out by hand from the file and the libraries; for T-1:
   // pycnometer 3 (146.543, 46.179) with 60.639 and 155.667 gives
@@ -33,14 +34,14 @@ TEST(Example, EverySampleGivesPlausibleResults) {
   struct Expect {
     const char* no;
     bool limits;
-    std::vector<const char*> emptyRows;  // rows whose container gives no value
-    const char *g, *r, *w, *wlwp;        // the four result labels
+    std::vector<ControlId> emptyRows;  // rows whose container gives no value
+    const char *g, *r, *w, *wlwp;      // the four result labels
   } samples[] = {{"T-1", true, {}, "G=2.71", "R=1.93", "W=24.20", "WL=36.53    WP=19.75"},
                  {"T-2", false, {}, "G=2.69", "R=1.88", "W=27.63", "WL=  WP="},
                  // Pycnometer 77 is not in the library; ring 36 has volume 1.
                  {"T-3",
                   true,
-                  {"txtbz(1)", "txthd(0)"},
+                  {soil::ctl::txtbz[1], soil::ctl::txthd[0]},
                   "G=2.72",
                   "R=1.91",
                   "W=21.60",
@@ -48,18 +49,18 @@ TEST(Example, EverySampleGivesPlausibleResults) {
                  {"T-4", true, {}, "G=2.74", "R=1.84", "W=35.04", "WL=53.92    WP=28.61"}};
   for (const Expect& e : samples) {
     SCOPED_TRACE(e.no);
-    f.click("cmdmain_calculate");
+    f.click(soil::ctl::cmdmain_calculate);
     const SoilRecord& s = w.state();
     EXPECT_EQ(s.SampleNo, Value(e.no));
     EXPECT_NEAR(s.MeanGs.num(), 2.71, 0.04);
     EXPECT_NEAR(s.MeanRho.num(), 1.9, 0.08);
     EXPECT_GT(s.MeanW.num(), 0.15);
     EXPECT_LT(s.MeanW.num(), 0.40);
-    EXPECT_EQ(f.at("lblbz_g").caption, e.g);
-    EXPECT_EQ(f.at("lblhd_r").caption, e.r);
-    EXPECT_EQ(f.at("lblhsl_w").caption, e.w);
-    EXPECT_EQ(f.at("lblsyx_w").caption, e.wlwp);
-    for (const char* row : e.emptyRows) {
+    EXPECT_EQ(f.at(soil::ctl::lblbz_g).caption, e.g);
+    EXPECT_EQ(f.at(soil::ctl::lblhd_r).caption, e.r);
+    EXPECT_EQ(f.at(soil::ctl::lblhsl_w).caption, e.w);
+    EXPECT_EQ(f.at(soil::ctl::lblsyx_w).caption, e.wlwp);
+    for (const ControlId& row : e.emptyRows) {
       EXPECT_EQ(f.at(row).text, "") << row;
       EXPECT_FALSE(f.at(row).enabled) << row;
     }
@@ -69,15 +70,15 @@ TEST(Example, EverySampleGivesPlausibleResults) {
       EXPECT_GT(s.LimitWP, 15);
       EXPECT_LT(s.LimitWP, 30);
     } else {
-      EXPECT_EQ(f.at("lblsyx_w").caption, "WL=  WP=");
+      EXPECT_EQ(f.at(soil::ctl::lblsyx_w).caption, "WL=  WP=");
     }
     dialogs.open(out + "/result.csv");
-    f.click("cmdsavetofile");
+    f.click(soil::ctl::cmdsavetofile);
     if (e.limits) {
       EXPECT_NE(s.SoilState, "");
     }
   }
-  EXPECT_FALSE(f.at("cmdmain_calculate").enabled);
+  EXPECT_FALSE(f.at(soil::ctl::cmdmain_calculate).enabled);
   EXPECT_TRUE(dialogs.messages().empty());
   const std::string csv = gbkToUtf8(readBytes(out + "/result.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5 + 4);

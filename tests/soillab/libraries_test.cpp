@@ -1,4 +1,5 @@
 #include "soil_harness.h"
+#include "soillab/controls.h"
 
 namespace kv::soil::test {
 namespace {
@@ -36,15 +37,15 @@ TEST_F(Libraries, LookupRules) {
   file("S.DAT",
        {"t,a,b", "K,1,S", "2,3,0,0", "7,60,156.3", "8,60,156.3", "3,160", "0,160", "4,160"});
   openData("S.DAT");
-  form().click("cmdmain_calculate");
-  EXPECT_EQ(text("txtbz(0)"), "2.7027");  // (60-50) / (10+150-156.3)
-  EXPECT_EQ(text("txtbz(1)"), "2.7027");
-  EXPECT_EQ(text("txthd(0)"), "");
-  EXPECT_FALSE(form().at("chkhd(0)").enabled);
-  EXPECT_EQ(caption("lblhd(0)"), "环刀编号 3");
-  EXPECT_EQ(text("txthd(1)"), "");
-  EXPECT_EQ(caption("lblhd(1)"), "");
-  EXPECT_EQ(text("txthd(2)"), "2.0000");
+  form().click(soil::ctl::cmdmain_calculate);
+  EXPECT_EQ(text(soil::ctl::txtbz[0]), "2.7027");  // (60-50) / (10+150-156.3)
+  EXPECT_EQ(text(soil::ctl::txtbz[1]), "2.7027");
+  EXPECT_EQ(text(soil::ctl::txthd[0]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chkhd[0]).enabled);
+  EXPECT_EQ(caption(soil::ctl::lblhd[0]), "环刀编号 3");
+  EXPECT_EQ(text(soil::ctl::txthd[1]), "");
+  EXPECT_EQ(caption(soil::ctl::lblhd[1]), "");
+  EXPECT_EQ(text(soil::ctl::txthd[2]), "2.0000");
 }
 
 TEST_F(Libraries, ShorterFileKeepsTheEntriesBehindIt) {
@@ -108,7 +109,7 @@ TEST_F(Libraries, BadFilesStopWithAMessageAndKeepWhatWasRead) {
     int kept = 0;
     while (kept < kLibSize && !st().BzpLibNo[kept].isEmpty()) ++kept;
     EXPECT_EQ(kept, c.pycnometersKept);
-    EXPECT_TRUE(form().reachable("cmdmain_openfile"));
+    EXPECT_TRUE(form().reachable(soil::ctl::cmdmain_openfile));
   }
 }
 

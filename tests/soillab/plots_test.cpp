@@ -6,6 +6,7 @@
 #include "cptchart/canvas_checks.h"
 #include "soil_harness.h"
 #include "soillab/plots.h"
+#include "soillab/controls.h"
 
 namespace kv::soil::test {
 namespace {
@@ -312,12 +313,12 @@ const std::initializer_list<std::string> kSample = {
 
 TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
   standardLibraries();
-  EXPECT_FALSE(form().at("picplots").visible);
+  EXPECT_FALSE(form().at(soil::ctl::picplots).visible);
   firstSample(kSample);
-  EXPECT_TRUE(form().at("picplots").visible);
+  EXPECT_TRUE(form().at(soil::ctl::picplots).visible);
   auto paint = [this] {
     RecordingCanvas c;
-    form().paint("picplots", c, 200, 150);
+    form().paint(soil::ctl::picplots, c, 200, 150);
     return c;
   };
   // The picture that the panel shows.
@@ -339,8 +340,8 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
   }
   // The view draws the panel again whenever the model says so.
   int redraws = 0;
-  form().observe([&redraws](const Control& c) { redraws += c.key() == "picplots"; });
-  form().click("chksyx(5)");
+  form().observe([&redraws](const Control& c) { redraws += c.is(soil::ctl::picplots); });
+  form().click(soil::ctl::chksyx[5]);
   EXPECT_EQ(redraws, 1);
   RecordingCanvas after = paint();
   EXPECT_TRUE(hasText(after, "WL=41.14"));
@@ -361,18 +362,18 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
   // chart shows the sample with its name.
   EXPECT_FALSE(hasText(after, "(41.14, 16.75)"));
   dialogs.open(path("S.CSV"));
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   EXPECT_EQ(redraws, 2);
-  EXPECT_FALSE(form().at("Framcheckresult").visible);
-  EXPECT_TRUE(form().at("picplots").visible);
+  EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
+  EXPECT_TRUE(form().at(soil::ctl::picplots).visible);
   RecordingCanvas saved = paint();
   // Ip from the unrounded limits: 41.1421 - 24.3950 = 16.7471 (the rounded
   // 41.14 and 24.40 would give 16.74).
   EXPECT_TRUE(hasText(saved, "(41.14, 16.75)"));
   EXPECT_EQ(Format(st().ResIP, "##0.00"), "16.75");
   EXPECT_TRUE(hasText(saved, "低液限粘土CL  " + st().SoilState));
-  form().click("cmdmain_next");
-  EXPECT_FALSE(form().at("picplots").visible);
+  form().click(soil::ctl::cmdmain_next);
+  EXPECT_FALSE(form().at(soil::ctl::picplots).visible);
 }
 
 }  // namespace

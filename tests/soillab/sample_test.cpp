@@ -1,4 +1,5 @@
 #include "soil_harness.h"
+#include "soillab/controls.h"
 
 namespace kv::soil::test {
 namespace {
@@ -18,30 +19,30 @@ TEST_F(Samples, RecordsFollowOneAnotherAndFillTheirRows) {
   loadLibraries();
   openData("S.DAT");
   EXPECT_EQ(st().HeadItem3, Value("三"));
-  form().click("cmdmain_calculate");
-  EXPECT_EQ(text("txtwz"), "K1+100");
-  EXPECT_EQ(text("txtdeep"), "0.5");
-  EXPECT_EQ(caption("lblbz(1)"), "比重瓶编号1");
-  EXPECT_EQ(caption("lblhsl(1)"), "铝盒编号2");
-  EXPECT_EQ(text("txthsl(1)"), "25.0000");
-  EXPECT_EQ(text("txthd(0)"), "");
-  EXPECT_EQ(caption("lblhd(0)"), "");
-  EXPECT_EQ(text("txtsyx(0)"), "");
-  EXPECT_FALSE(form().at("chksyx(0)").enabled);
-  EXPECT_EQ(caption("lblsyxh1(0)"), "");
-  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);
-  form().click("cmdnosave");
+  form().click(soil::ctl::cmdmain_calculate);
+  EXPECT_EQ(text(soil::ctl::txtwz), "K1+100");
+  EXPECT_EQ(text(soil::ctl::txtdeep), "0.5");
+  EXPECT_EQ(caption(soil::ctl::lblbz[1]), "比重瓶编号1");
+  EXPECT_EQ(caption(soil::ctl::lblhsl[1]), "铝盒编号2");
+  EXPECT_EQ(text(soil::ctl::txthsl[1]), "25.0000");
+  EXPECT_EQ(text(soil::ctl::txthd[0]), "");
+  EXPECT_EQ(caption(soil::ctl::lblhd[0]), "");
+  EXPECT_EQ(text(soil::ctl::txtsyx[0]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chksyx[0]).enabled);
+  EXPECT_EQ(caption(soil::ctl::lblsyxh1[0]), "");
+  EXPECT_TRUE(form().at(soil::ctl::cmdmain_calculate).enabled);
+  form().click(soil::ctl::cmdnosave);
 
-  form().click("cmdmain_calculate");
-  EXPECT_EQ(text("txtno"), "7");
-  EXPECT_EQ(caption("lblhd(0)"), "环刀编号 1");
-  EXPECT_EQ(text("txtbz(0)"), "");
-  EXPECT_EQ(caption("lblbz(0)"), "");
-  EXPECT_EQ(caption("lblsyxh2(2)"), "18.5");
-  EXPECT_EQ(caption("lblsyx(5)"), "铝盒编号6");
-  EXPECT_EQ(text("txtsyx(5)"), "40.0000");
+  form().click(soil::ctl::cmdmain_calculate);
+  EXPECT_EQ(text(soil::ctl::txtno), "7");
+  EXPECT_EQ(caption(soil::ctl::lblhd[0]), "环刀编号 1");
+  EXPECT_EQ(text(soil::ctl::txtbz[0]), "");
+  EXPECT_EQ(caption(soil::ctl::lblbz[0]), "");
+  EXPECT_EQ(caption(soil::ctl::lblsyxh2[2]), "18.5");
+  EXPECT_EQ(caption(soil::ctl::lblsyx[5]), "铝盒编号6");
+  EXPECT_EQ(text(soil::ctl::txtsyx[5]), "40.0000");
   EXPECT_FALSE(window->dataFileOpen());
-  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_FALSE(form().at(soil::ctl::cmdmain_calculate).enabled);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -56,17 +57,17 @@ TEST_F(Samples, TextContainerNumbersAreFoundAsTheLibrariesHoldThem) {
   firstSample(
       {"t,a,b", "K,1,S", "1,2,2,0", "A1,60,156.3", "R2,160", "12,160", "B7,45,40", "1,45,40"});
   EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
-  EXPECT_EQ(caption("lblbz(0)"), "比重瓶编号A1");
-  EXPECT_EQ(text("txtbz(0)"), "2.7027");
-  EXPECT_EQ(caption("lblhd(0)"), "环刀编号R2");
-  EXPECT_EQ(text("txthd(0)"), "2.0000");
-  EXPECT_EQ(caption("lblhd(1)"), "环刀编号 12");  // the text "12" holds the number 12
-  EXPECT_EQ(text("txthd(1)"), "2.0000");
-  EXPECT_EQ(caption("lblhsl(0)"), "铝盒编号B7");
-  EXPECT_EQ(text("txthsl(0)"), "");
-  EXPECT_FALSE(form().at("chkhsl(0)").enabled);
-  EXPECT_EQ(text("txthsl(1)"), "25.0000");
-  EXPECT_EQ(caption("lblbz_g"), "G=2.70");
+  EXPECT_EQ(caption(soil::ctl::lblbz[0]), "比重瓶编号A1");
+  EXPECT_EQ(text(soil::ctl::txtbz[0]), "2.7027");
+  EXPECT_EQ(caption(soil::ctl::lblhd[0]), "环刀编号R2");
+  EXPECT_EQ(text(soil::ctl::txthd[0]), "2.0000");
+  EXPECT_EQ(caption(soil::ctl::lblhd[1]), "环刀编号 12");  // the text "12" holds the number 12
+  EXPECT_EQ(text(soil::ctl::txthd[1]), "2.0000");
+  EXPECT_EQ(caption(soil::ctl::lblhsl[0]), "铝盒编号B7");
+  EXPECT_EQ(text(soil::ctl::txthsl[0]), "");
+  EXPECT_FALSE(form().at(soil::ctl::chkhsl[0]).enabled);
+  EXPECT_EQ(text(soil::ctl::txthsl[1]), "25.0000");
+  EXPECT_EQ(caption(soil::ctl::lblbz_g), "G=2.70");
 }
 
 TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
@@ -96,18 +97,18 @@ TEST_F(Samples, BadRecordsStopWithAMessageAndCloseTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     file("S.DAT", c.lines);
-    form().click("cmdmain_next");
+    form().click(soil::ctl::cmdmain_next);
     openData("S.DAT");
     dialogs.message();
-    form().click("cmdmain_calculate");
+    form().click(soil::ctl::cmdmain_calculate);
     ASSERT_EQ(dialogs.pending(), 0u);
     const std::string msg = dialogs.messages().back();
     EXPECT_NE(msg.find(path("S.DAT")), std::string::npos) << msg;
     EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
     EXPECT_FALSE(window->dataFileOpen());
-    EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
-    EXPECT_FALSE(form().at("Framcheckresult").visible);
-    EXPECT_TRUE(form().reachable("cmdmain_next"));
+    EXPECT_FALSE(form().at(soil::ctl::cmdmain_calculate).enabled);
+    EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
+    EXPECT_TRUE(form().reachable(soil::ctl::cmdmain_next));
   }
 }
 
@@ -119,14 +120,14 @@ TEST_F(Samples, EmptyLinesAfterTheLastSampleEndTheFile) {
   for (const char* tail : {"\r\n", "\r\n\r\n", "\n\n\n", "\r\r", "\r\n\n\r"}) {
     SCOPED_TRACE(::testing::PrintToString(tail));
     writeBytes(path("S.DAT"), "t,a,b\r\nK,1,S\r\n0,1,0,0\r\n1,160" + std::string(tail));
-    form().click("cmdmain_next");
+    form().click(soil::ctl::cmdmain_next);
     openData("S.DAT");
-    form().click("cmdmain_calculate");
-    EXPECT_EQ(form().at("txtdeep").text, "1");
-    EXPECT_EQ(form().at("txthd(0)").text, "2.0000");
-    EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+    form().click(soil::ctl::cmdmain_calculate);
+    EXPECT_EQ(form().at(soil::ctl::txtdeep).text, "1");
+    EXPECT_EQ(form().at(soil::ctl::txthd[0]).text, "2.0000");
+    EXPECT_FALSE(form().at(soil::ctl::cmdmain_calculate).enabled);
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
-    form().click("cmdnosave");
+    form().click(soil::ctl::cmdnosave);
   }
 }
 
@@ -136,23 +137,23 @@ TEST_F(Samples, ABlankLineAfterTheLastSampleIsReportedAtTheNextCalculation) {
   file("S.DAT", {"t,a,b", "K,1,S", "0,1,0,0", "1,160", " "});
   loadLibraries();
   openData("S.DAT");
-  form().click("cmdmain_calculate");
-  EXPECT_TRUE(form().at("cmdmain_calculate").enabled);  // a byte is left
-  form().click("cmdnosave");
+  form().click(soil::ctl::cmdmain_calculate);
+  EXPECT_TRUE(form().at(soil::ctl::cmdmain_calculate).enabled);  // a byte is left
+  form().click(soil::ctl::cmdnosave);
   dialogs.message();
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   EXPECT_NE(dialogs.messages().back().find("在第 1 个样品之后没有完整的样品"), std::string::npos)
       << dialogs.messages().back();
-  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_FALSE(form().at(soil::ctl::cmdmain_calculate).enabled);
 }
 
 TEST_F(Samples, HeadingOfAnEmptyFileIsReported) {
   writeBytes(path("S.DAT"), "");
-  form().click("cmdmain_next");
+  form().click(soil::ctl::cmdmain_next);
   dialogs.open(path("S.DAT")).message();
-  form().click("cmdmain_openfile");
+  form().click(soil::ctl::cmdmain_openfile);
   EXPECT_NE(dialogs.messages().back().find("标题行不完整"), std::string::npos);
-  EXPECT_FALSE(form().at("cmdmain_calculate").enabled);
+  EXPECT_FALSE(form().at(soil::ctl::cmdmain_calculate).enabled);
 }
 
 }  // namespace

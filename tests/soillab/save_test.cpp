@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "soil_harness.h"
+#include "soillab/controls.h"
 #include "support/deadline.h"
 #include "textio/append_seam.h"
 
@@ -157,9 +158,9 @@ class SaveRun : public Save {
     openData("S.DAT");
   }
   void calculateAndSave(const std::string& summary) {
-    form().click("cmdmain_calculate");
+    form().click(soil::ctl::cmdmain_calculate);
     dialogs.open(summary);
-    form().click("cmdsavetofile");
+    form().click(soil::ctl::cmdsavetofile);
   }
 };
 
@@ -170,8 +171,8 @@ TEST_F(SaveRun, ThreeSamplesIntoNewFiles) {
   std::vector<std::string> rows = kSummaryHeader;
   rows.push_back(kRowWithLimits);
   EXPECT_EQ(readBytes(csv), gbkLines(rows));
-  EXPECT_FALSE(form().at("Framcheckresult").visible);
-  EXPECT_TRUE(form().at("Frammain").enabled);
+  EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
+  EXPECT_TRUE(form().at(soil::ctl::Frammain).enabled);
   EXPECT_EQ(st().SummaryFile.str(), csv);
 
   const FileDialogSpec& dialog = dialogs.shown.back().file;
@@ -194,17 +195,17 @@ TEST_F(SaveRun, CancelLeavesTheSampleUnsaved) {
   const std::string csv = path("a.csv");
   calculateAndSave(csv);
   const std::size_t printed = background.texts().size();
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   dialogs.open(std::nullopt);
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   EXPECT_EQ(background.texts().size(), printed) << "no window lines for an unsaved sample";
-  EXPECT_TRUE(form().at("Framcheckresult").visible);
-  EXPECT_FALSE(form().at("Frammain").enabled);
+  EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible);
+  EXPECT_FALSE(form().at(soil::ctl::Frammain).enabled);
   std::vector<std::string> rows = kSummaryHeader;
   rows.push_back(kRowWithLimits);
   EXPECT_EQ(readBytes(csv), gbkLines(rows));  // nothing of the cancelled sample
   dialogs.open(csv);
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   rows.push_back(kRowWithoutLimits);
   EXPECT_EQ(readBytes(csv), gbkLines(rows));
   // The second save's lines once: title, six lines, 0 and the two paths.
@@ -281,7 +282,7 @@ TEST_F(SaveRun, AFailedFileStoresTheSampleInNeither) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    form().click("cmdmain_next");
+    form().click(soil::ctl::cmdmain_next);
     openData("S.DAT");
     const std::string report = SoilWindow::reportName(k.summary);
     std::vector<std::string> rows = kSummaryHeader;
@@ -295,10 +296,10 @@ TEST_F(SaveRun, AFailedFileStoresTheSampleInNeither) {
     const std::size_t printed = background.texts().size();
     dialogs.shown.clear();
 
-    form().click("cmdmain_calculate");
+    form().click(soil::ctl::cmdmain_calculate);
     k.fault();
     dialogs.open(k.summary).message();
-    form().click("cmdsavetofile");
+    form().click(soil::ctl::cmdsavetofile);
     k.mend();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     for (const std::string& text : k.said)
@@ -308,13 +309,13 @@ TEST_F(SaveRun, AFailedFileStoresTheSampleInNeither) {
     if (k.failing != report) {
       EXPECT_EQ(readBytes(report), reportBefore);
     }
-    EXPECT_TRUE(form().at("Framcheckresult").visible);
-    EXPECT_FALSE(form().at("Frammain").enabled);
+    EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible);
+    EXPECT_FALSE(form().at(soil::ctl::Frammain).enabled);
     EXPECT_EQ(background.texts().size(), printed) << "no window lines for a sample not stored";
 
     dialogs.open(k.summary);
-    form().click("cmdsavetofile");
-    EXPECT_FALSE(form().at("Framcheckresult").visible);
+    form().click(soil::ctl::cmdsavetofile);
+    EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
     rows.push_back(k.earlier ? kRowWithoutLimits : kRowWithLimits);
     blocks += gbkLines(k.earlier ? kBlockWithoutLimits : kBlockWithLimits);
     EXPECT_EQ(readBytes(k.summary), gbkLines(rows));
@@ -330,7 +331,7 @@ TEST_F(SaveRun, AFailedFileStoresTheSampleInNeither) {
 TEST_F(SaveRun, ARowThatCannotBeTakenBackIsNamed) {
   const std::string csv = path("a.csv"), other = "\"other\"\r\n";
   calculateAndSave(csv);
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   appendSeam().write = [&](int fd, const void* d, std::size_t n) {
     if (openedName(fd) != path("A.OUT")) return ::write(fd, d, n);
     std::ofstream(csv, std::ios::binary | std::ios::app) << other;
@@ -338,7 +339,7 @@ TEST_F(SaveRun, ARowThatCannotBeTakenBackIsNamed) {
     return ssize_t(-1);
   };
   dialogs.open(csv).message();
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   appendSeam() = AppendSeam();
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("汇总文件 " + csv +
@@ -351,7 +352,7 @@ TEST_F(SaveRun, ARowThatCannotBeTakenBackIsNamed) {
   rows.push_back(kRowWithoutLimits);
   EXPECT_EQ(readBytes(csv), gbkLines(rows) + other);
   EXPECT_EQ(readBytes(path("A.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
-  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible);
 }
 
 // A named pipe as the summary file would hold the save for ever.
@@ -359,14 +360,14 @@ TEST_F(SaveRun, AFifoAsSummaryIsRefusedWithoutWaiting) {
   const std::string fifo = path("pipe.csv");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const int code = kv::test::exitCodeWithin(std::chrono::seconds(5), [&] {
-    form().click("cmdmain_calculate");
+    form().click(soil::ctl::cmdmain_calculate);
     dialogs.open(fifo).message();
-    form().click("cmdsavetofile");
+    form().click(soil::ctl::cmdsavetofile);
     const bool said =
         dialogs.messages().size() == 1 &&
         dialogs.messages()[0].find("无法写入汇总文件 " + fifo +
                                    "：无法打开文件追加写入：不是普通文件") != std::string::npos;
-    return said && form().at("Framcheckresult").visible ? 0 : 1;
+    return said && form().at(soil::ctl::Framcheckresult).visible ? 0 : 1;
   });
   EXPECT_EQ(code, 0) << "-1: blocked; 1: message or check frame";
   EXPECT_FALSE(std::filesystem::exists(path("PIPE.OUT")));
@@ -375,44 +376,44 @@ TEST_F(SaveRun, AFifoAsSummaryIsRefusedWithoutWaiting) {
 TEST_F(SaveRun, ASaveThatWritesNothingKeepsTheSample) {
   // The summary cannot be opened in a missing folder: nothing is written.
   const std::string gone = path("gone/x.csv");
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   dialogs.open(gone).message();
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("无法写入汇总文件 " + gone), std::string::npos);
-  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible);
   dialogs.open(path("x.csv"));
-  form().click("cmdsavetofile");
-  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  form().click(soil::ctl::cmdsavetofile);
+  EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
   EXPECT_EQ(readBytes(path("X.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
 }
 
 TEST_F(SaveRun, ANameTooShortForAReportStoresNothing) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   dialogs.open("abc").message();
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   std::filesystem::current_path(cwd);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("无法得到计算书的文件名"), std::string::npos);
   EXPECT_NE(dialogs.messages()[0].find("本样品未存入"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path("abc")));
-  EXPECT_TRUE(form().at("Framcheckresult").visible);
+  EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible);
   EXPECT_TRUE(st().SummaryFile.isEmpty());
 }
 
 TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {
   const std::string data = readBytes(path("S.DAT"));
-  form().click("cmdmain_calculate");
+  form().click(soil::ctl::cmdmain_calculate);
   const std::string library = readBytes(path("LH.DAT"));
   // R.OUT gives the report name R.OUT; S.DAT is the file being read; LH.DAT
   // a library beside it.
   for (const std::string& name : {path("R.OUT"), path("S.DAT"), path("LH.DAT")}) {
     dialogs.open(name).message();
-    form().click("cmdsavetofile");
+    form().click(soil::ctl::cmdsavetofile);
     EXPECT_NE(dialogs.messages().back().find("是同一个文件"), std::string::npos) << name;
-    EXPECT_TRUE(form().at("Framcheckresult").visible) << name;
+    EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible) << name;
     EXPECT_TRUE(st().SummaryFile.isEmpty()) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(path("R.OUT")));
@@ -421,16 +422,16 @@ TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(path("S.OUT")));
 
   dialogs.open(path("r.csv"));
-  form().click("cmdsavetofile");
-  EXPECT_FALSE(form().at("Framcheckresult").visible);
+  form().click(soil::ctl::cmdsavetofile);
+  EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
   EXPECT_EQ(readBytes(path("R.OUT")), gbkLines(kReportHeading) + gbkLines(kBlockWithLimits));
 }
 
 TEST_F(SaveRun, LimitsWithoutConfirmedRowsShowZeroLogarithms) {
-  form().click("cmdmain_calculate");
-  for (int k = 0; k < 6; ++k) form().click(controlKey("chksyx", k));
+  form().click(soil::ctl::cmdmain_calculate);
+  for (int k = 0; k < 6; ++k) form().click(soil::ctl::chksyx[k]);
   dialogs.open(path("z.csv"));
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   const std::string report = gbkToUtf8(readBytes(path("Z.OUT")));
   for (const char* line : {
            "\r\n塑液限含水量计算：\r\nW(1) = (46 - 40) / (40 - 20) = 0.300\r\n",
@@ -459,7 +460,7 @@ TEST_F(Save, ReportKeepsTheRingHeaderAndAllSixWaterRows) {
   firstSample({"t,a,b", "K1,1,S1", "1,1,6,0", "1,60,156.3", "9,160", "1,45,40", "2,45,40",
                "3,45,40", "4,45,40", "5,45,40", "6,48,40"});
   dialogs.open(path("w.csv"));
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   const std::string report = gbkToUtf8(readBytes(path("W.OUT")));
   const std::string want =
       "\r\nG = (2.703) / 1 = 2.703\r\n容重计算：\r\n含水量计算： \r\n"
@@ -504,7 +505,7 @@ TEST_F(Save, WorkedExampleCellsAndWindowLines) {
   s.LimitWP = 24.40f;
   const std::string csv = path("ex.csv");
   dialogs.open(csv);
-  form().click("cmdsavetofile");
+  form().click(soil::ctl::cmdsavetofile);
   const std::string bytes = readBytes(csv);
   const std::string row = gbkToUtf8(bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2));
   EXPECT_EQ(row,

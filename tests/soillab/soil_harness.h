@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "form/recording_canvas.h"
-#include "form/scripted_dialogs.h"
+#include "soillab/controls.h"
 #include "soillab/window.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
 namespace kv::soil::test {
@@ -61,29 +62,29 @@ class SoilHarness : public ::testing::Test {
     file("LH.DAT", {"no,mass", "1,20", "2,20", "3,20", "4,20", "5,20", "6,20", "7,20"});
   }
   void loadLibraries() {
-    form().click("cmdmain_init");
-    form().click("cmdinit_ok");
+    form().click(soil::ctl::cmdmain_init);
+    form().click(soil::ctl::cmdinit_ok);
   }
   void openData(const std::string& name) {
     dialogs.open(path(name));
-    form().click("cmdmain_openfile");
+    form().click(soil::ctl::cmdmain_openfile);
   }
   // Libraries loaded, the data file opened and its first sample calculated.
   void firstSample(std::initializer_list<std::string> data) {
     file("S.DAT", data);
     loadLibraries();
     openData("S.DAT");
-    form().click("cmdmain_calculate");
+    form().click(soil::ctl::cmdmain_calculate);
   }
 
   Form& form() { return window->form(); }
   SoilRecord& st() { return window->state(); }
-  std::string caption(const std::string& key) { return form().at(key).caption; }
-  std::string text(const std::string& key) { return form().at(key).text; }
+  std::string caption(const ControlId& key) { return form().at(key).caption; }
+  std::string text(const ControlId& key) { return form().at(key).text; }
 
   std::string dir;
   ScriptedDialogs dialogs;
-  RecordingCanvas background{CanvasUnit::Twips, 9.75};
+  RecordingCanvas background{Unit::Twips, 9.75};
   std::unique_ptr<SoilWindow> window;
 };
 

@@ -8,13 +8,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "form/scripted_dialogs.h"
 #include "qtui/fonts.h"
 #include "qtui/form_view.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 #include "qtui/translations.h"
+#include "soillab/controls.h"
 #include "soillab/window.h"
+#include "support/scripted_dialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   kv::qtui::installTranslations(app);
   kv::qtui::installFontSubstitutions();
   kv::ScriptedDialogs dialogs;
-  auto* background = new kv::qtui::ScreenCanvas(kv::CanvasUnit::Twips);
+  auto* background = new kv::qtui::ScreenCanvas(kv::Unit::Twips);
   kv::soil::SoilWindow window(dialogs, *background, KORVANE_PROGRAMDIR);
   window.load();
   kv::qtui::FormView view(window.form(), background);
@@ -37,27 +38,27 @@ int main(int argc, char** argv) {
   int rc = 1;
   QTimer::singleShot(300, [&] {
     kv::Form& f = window.form();
-    f.click("cmdmain_init");
-    f.click("cmdinit_ok");
+    f.click(soil::ctl::cmdmain_init);
+    f.click(soil::ctl::cmdinit_ok);
     dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/SOIL-SAMPLE.DAT");
-    f.click("cmdmain_openfile");
-    f.click("cmdmain_calculate");
+    f.click(soil::ctl::cmdmain_openfile);
+    f.click(soil::ctl::cmdmain_calculate);
     dialogs.open(scratch + "/snapshot.csv");
-    f.click("cmdsavetofile");
-    f.click("cmdmain_calculate");
+    f.click(soil::ctl::cmdsavetofile);
+    f.click(soil::ctl::cmdmain_calculate);
     dialogs.open(scratch + "/snapshot.csv");
-    f.click("cmdsavetofile");
-    f.click("cmdmain_calculate");
-    f.click("chkhsl(1)");  // one row dropped
+    f.click(soil::ctl::cmdsavetofile);
+    f.click(soil::ctl::cmdmain_calculate);
+    f.click(soil::ctl::chkhsl[1]);  // one row dropped
     QTimer::singleShot(300, [&] {
       rc = view.grab().save(out) ? 0 : 1;
       // And the printed lines once the check frame is closed.
-      window.form().click("cmdnosave");
+      window.form().click(soil::ctl::cmdnosave);
       QString lines = out;
       lines.replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
       if (!view.grab().save(lines)) rc = 1;
       // And the library frame, open over the command frame's column.
-      window.form().click("cmdmain_init");
+      window.form().click(soil::ctl::cmdmain_init);
       QString library = out;
       library.replace(QStringLiteral(".png"), QStringLiteral("-library.png"));
       if (!view.grab().save(library)) rc = 1;

@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "form/scripted_dialogs.h"
-#include "qtui/app.h"
+#include "app/app.h"
+#include "cpt/controls.h"
 #include "qtui/fonts.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/translations.h"
+#include "soillab/controls.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -57,8 +59,8 @@ int main(int argc, char** argv) {
     windows.openCpt();
     windows.cptView()->resize(1280, 800);
     kv::Form& cpt = windows.cpt()->form();
-    cpt.click("cmdinit_data");
-    cpt.click("cmdopenfile");
+    cpt.click(kv::cpt::ctl::cmdinit_data);
+    cpt.click(kv::cpt::ctl::cmdopenfile);
     rc |= !save(windows.cptView(), out, "cpt.png");
     windows.showCptAbout();
     rc |= !save(windows.cptAboutView(), out, "about-cpt.png");
@@ -66,10 +68,10 @@ int main(int argc, char** argv) {
     windows.openSoil();
     windows.soilView()->resize(1280, 800);
     kv::Form& soil = windows.soil()->form();
-    soil.click("cmdmain_init");
-    soil.click("cmdinit_ok");
-    soil.click("cmdmain_openfile");
-    soil.click("cmdmain_calculate");
+    soil.click(kv::soil::ctl::cmdmain_init);
+    soil.click(kv::soil::ctl::cmdinit_ok);
+    soil.click(kv::soil::ctl::cmdmain_openfile);
+    soil.click(kv::soil::ctl::cmdmain_calculate);
     rc |= !save(windows.soilView(), out, "soil.png");
     windows.showSoilAbout();
     rc |= !save(windows.soilAboutView(), out, "about-soil.png");

@@ -27,7 +27,7 @@ struct CanvasOp {
 
 class RecordingCanvas : public Canvas {
  public:
-  explicit RecordingCanvas(CanvasUnit unit = CanvasUnit::Millimetres, double fontSize = 8.25);
+  explicit RecordingCanvas(Unit unit = Unit::Millimetres, double fontSize = 8.25);
 
   void cls() override;
   void line(double x1, double y1, double x2, double y2) override;

@@ -1,16 +1,16 @@
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 #include <stdexcept>
 
 namespace kv {
 
-RecordingCanvas::RecordingCanvas(CanvasUnit unit, double fontSize) {
+RecordingCanvas::RecordingCanvas(Unit unit, double fontSize) {
   unit_ = unit;
   fontSize_ = fontSize;
 }
 
 double RecordingCanvas::em() const {
-  return unit_ == CanvasUnit::Twips ? fontSize_ * 20.0 : fontSize_ * 25.4 / 72.0;
+  return unit_ == Unit::Twips ? fontSize_ * 20.0 : fontSize_ * 25.4 / 72.0;
 }
 
 CanvasOp RecordingCanvas::base(CanvasOp::Type t) const {

@@ -1,4 +1,4 @@
-#include "qtui/sheet_export.h"
+#include "app/sheet_export.h"
 
 #include <QPrinter>
 

@@ -1,4 +1,4 @@
-#include "form/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kv {
 

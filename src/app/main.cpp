@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "qtui/app.h"
+#include "app/app.h"
 #include "qtui/fonts.h"
 #include "qtui/lazy_printer.h"
 #include "qtui/printer_canvas.h"

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "cpt/controls.h"
 #include "cpt/suggest.h"
 #include "cpt/window.h"
-#include "form/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace {
 
@@ -141,22 +142,22 @@ int run(int argc, char** argv) {
     return all;
   };
 
-  f.click("cmdinit_data");
-  f.click("cmdopenfile");
-  while (answers.problems.empty() && f.at("cmdnext_rlt").enabled) {
+  f.click(cpt::ctl::cmdinit_data);
+  f.click(cpt::ctl::cmdopenfile);
+  while (answers.problems.empty() && f.at(cpt::ctl::cmdnext_rlt).enabled) {
     const SuggestedLayering suggestion = Suggest_Layering(s);
     // A hole whose layering stands in the file was calculated as it was read.
     if (s.ResultMode.str() != "Y") {
       answers.hole = s.HoleNo.str();
       answers.layering = suggestion.text;
       answers.layeringAsks = 0;
-      f.click("cmdBegin_calculate");
+      f.click(cpt::ctl::cmdBegin_calculate);
     }
     if (!answers.problems.empty()) break;
     std::cout << s.HoleNo.str() << '\t' << suggestion.text << '\n';
     if (resultArg) window.Save_Result();
     if (!answers.problems.empty()) break;
-    f.click("cmdnext_rlt");
+    f.click(cpt::ctl::cmdnext_rlt);
   }
   std::cout.flush();
   if (!answers.problems.empty()) return fail(problems(), part);

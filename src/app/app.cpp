@@ -1,12 +1,13 @@
-#include "qtui/app.h"
+#include "app/app.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 
+#include "app/sheet_export.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
-#include "qtui/sheet_export.h"
+#include "soillab/controls.h"
 
 namespace kv::qtui {
 
@@ -57,7 +58,7 @@ void App::attach(Window<Model>& w, FormView* view) {
 
 void App::openCpt() {
   if (raise(cpt_)) return;
-  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  auto* canvas = new ScreenCanvas(Unit::Millimetres);
   cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
   cpt_.model->showAbout = [this] { showCptAbout(); };
   auto* view = new FormView(cpt_.model->form(), canvas);
@@ -94,7 +95,7 @@ void App::openCpt() {
 
 void App::openSoil() {
   if (raise(soil_)) return;
-  auto* canvas = new ScreenCanvas(CanvasUnit::Twips);
+  auto* canvas = new ScreenCanvas(Unit::Twips);
   soil_.model = std::make_unique<soil::SoilWindow>(dialogs_, *canvas, programDir_);
   soil_.model->showAbout = [this] { showSoilAbout(); };
   soil_.model->resultPages = &resultPages_;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_export.h"
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
-#include "qtui/sheet_export.h"
 #include "shell/program_folder.h"
 
 namespace {
