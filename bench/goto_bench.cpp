@@ -16,6 +16,7 @@
 
 #include "qtui/fonts.h"
 #include "qtui/screen_canvas.h"
+#include "cpt/controls.h"
 #endif
 
 namespace {
@@ -100,13 +101,13 @@ void BM_GoToLastHole(benchmark::State& state) {
     NoScreen printer;
     kv::cpt::CptWindow w(d, screen, printer, program);
     w.load();
-    w.form().click("cmdinit_data");
+    w.form().click(kv::cpt::ctl::cmdinit_data);
     d.open(path);
-    w.form().click("cmdopenfile");
-    w.form().type("txtgotono", last);
+    w.form().click(kv::cpt::ctl::cmdopenfile);
+    w.form().type(kv::cpt::ctl::txtgotono, last);
     state.ResumeTiming();
     const auto goToStart = Clock::now();
-    w.form().click("cmdgotono");
+    w.form().click(kv::cpt::ctl::cmdgotono);
     goTo += Clock::now() - goToStart;
     state.PauseTiming();
     if (w.state().HoleNo.str() != last || !d.messages().empty())

@@ -20,6 +20,7 @@
 #include "support/scripted_dialogs.h"
 #include "qtui/screen_canvas.h"
 #include "textio/textfile.h"
+#include "cpt/controls.h"
 
 namespace fs = std::filesystem;
 
@@ -58,13 +59,13 @@ int walk(int argc, char** argv, const std::string& path, const std::string& prog
   kv::cpt::CptWindow window(dialogs, screen, printer, programDir);
   window.load();
   const auto start = std::chrono::steady_clock::now();
-  window.form().click("cmdinit_data");
+  window.form().click(kv::cpt::ctl::cmdinit_data);
   dialogs.open(path);
-  window.form().click("cmdopenfile");
+  window.form().click(kv::cpt::ctl::cmdopenfile);
   // Opening reads the first hole; the click that finds the end reads none.
   long holes = 0;
-  while (window.form().at("cmdnext").enabled) {
-    window.form().click("cmdnext");
+  while (window.form().at(kv::cpt::ctl::cmdnext).enabled) {
+    window.form().click(kv::cpt::ctl::cmdnext);
     ++holes;
   }
   const double seconds =

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "qtui/app.h"
+#include "app/app.h"
 #include "qtui/fonts.h"
 #include "qtui/lazy_printer.h"
 #include "qtui/printer_canvas.h"

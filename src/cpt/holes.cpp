@@ -1,5 +1,6 @@
 // Opening the data or result file and reading its holes, forward only: the
 // commands and what they show; the reading itself is the hole reader's.
+#include "cpt/controls.h"
 #include "cpt/hole_reader.h"
 #include "cpt/window.h"
 #include "cptchart/sheet.h"
@@ -36,7 +37,7 @@ bool CptWindow::dataAtEnd() const {
 }
 
 HoleReader& CptWindow::openData() {
-  if (!data_) throw ReadError(s_.DataFile.str(), 0, "数据文件已关闭，请重新打开");
+  if (!data_) throw ReadError(st_.DataFile.str(), 0, "数据文件已关闭，请重新打开");
   return *data_;
 }
 
@@ -44,15 +45,15 @@ void CptWindow::Open_Data_File() {
   FileDialogSpec request = fileDialog(
       "输入数据文件", "原始数据(*.DAT)|*.DAT|最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "DAT");
   request.mustExist = true;
-  const auto path = dlg_.openFile(request);
+  const auto path = dialogs_.openFile(request);
   if (!path) return;
 
   // A sheet left open on an A3 page belongs to the file before.
-  guarded([this] { Finish_Open_Page(s_, printer_, form_.at("chkPaper_A3").checked); }, false);
+  guarded([this] { Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); }, false);
 
-  s_.DataFile = Value(*path);
-  form_.setEnabled("cmdopenfile", false);
-  form_.setEnabled("mnufile_openfile", false);
+  st_.DataFile = Value(*path);
+  form_.setEnabled(ctl::cmdopenfile, false);
+  form_.setEnabled(ctl::mnufile_openfile, false);
 
   // A failing step is reported and the next one runs. A file that failed is
   // closed: its position lies inside a hole, and reading on would take a
@@ -60,36 +61,36 @@ void CptWindow::Open_Data_File() {
   auto step = [this](const std::function<void()>& body) { guarded(body, true); };
   closeDataFile();
   step([&] { data_ = std::make_unique<HoleReader>(*path); });
-  if (data_) step([&] { data_->readHeading(s_); });
+  if (data_) step([&] { data_->readHeading(st_); });
   if (UCase(Trim(lastChars(*path, 3))) == "RLT") {
-    s_.ResultMode = Value("Y");
-    form_.setEnabled("chkprinter_continue", true);
-    form_.setCaption("cmdnext", "显示下一个孔");
-    form_.setEnabled("Label2", true);
+    st_.ResultMode = Value("Y");
+    form_.setEnabled(ctl::chkprinter_continue, true);
+    form_.setCaption(ctl::cmdnext, "显示下一个孔");
+    form_.setEnabled(ctl::Label2, true);
   } else {
-    s_.ResultMode = Value("N");
-    form_.setEnabled("chkprinter_continue", false);
-    form_.setCaption("cmdnext", "保存结果到文件");
+    st_.ResultMode = Value("N");
+    form_.setEnabled(ctl::chkprinter_continue, false);
+    form_.setCaption(ctl::cmdnext, "保存结果到文件");
   }
   screen_.cls();
   step([&] { Next_Hole(); });
-  form_.setEnabled("cmdBegin_calculate", true);
-  form_.setEnabled("mnufile_begincalculate", true);
-  form_.setEnabled("cmdgotono", false);
-  s_.GotoHoleNo = s_.HoleNo;
-  form_.setText("txtgotono", "");
-  s_.SheetCount = 0;
+  form_.setEnabled(ctl::cmdBegin_calculate, true);
+  form_.setEnabled(ctl::mnufile_begincalculate, true);
+  form_.setEnabled(ctl::cmdgotono, false);
+  st_.GotoHoleNo = st_.HoleNo;
+  form_.setText(ctl::txtgotono, "");
+  st_.SheetCount = 0;
 }
 
 void CptWindow::Next_Hole(Drawing drawing) {
-  const char* buttons[] = {"cmdnext", "cmdnext_rlt", "cmdsent_to_printer"};
+  const ControlId buttons[] = {ctl::cmdnext, ctl::cmdnext_rlt, ctl::cmdsent_to_printer};
   if (dataAtEnd()) {
-    for (const char* b : buttons) form_.setEnabled(b, false);
+    for (const ControlId& b : buttons) form_.setEnabled(b, false);
     return;
   }
-  for (const char* b : buttons) form_.setEnabled(b, true);
+  for (const ControlId& b : buttons) form_.setEnabled(b, true);
   // The boxes go straight from this hole to the next (Read_Head).
-  clearHole(s_);
+  clearHole(st_);
   layering_ = FileLayering::Unread;
   Read_Head();
   Read_Ci();
@@ -98,29 +99,30 @@ void CptWindow::Next_Hole(Drawing drawing) {
 }
 
 void CptWindow::Read_Head() {
-  form_.setText("txtzlzl", s_.CompiledBy.str());
-  form_.setText("txtzlfh", s_.CheckedBy.str());
+  form_.setText(ctl::txtzlzl, st_.CompiledBy.str());
+  form_.setText(ctl::txtzlfh, st_.CheckedBy.str());
   std::optional<std::string> warning;
   // The boxes show what was read, also of a header that failed on its depth.
   try {
-    warning = readHead(openData(), s_);
+    warning = readHead(openData(), st_);
   } catch (...) {
     showHead(AfterClear::Yes);
     throw;
   }
   showHead(AfterClear::Yes);
-  if (warning) dlg_.messageBox(*warning);
+  if (warning) dialogs_.messageBox(*warning);
 }
 
 void CptWindow::showHead(AfterClear afterClear) {
-  form_.setText("txtno", s_.HoleNo.str());
-  form_.setText("txtwz", s_.HoleLocation.str());
-  form_.setText("txttm", s_.HoleDate.str());
-  form_.setText("txtbg", s_.HoleElevation.str());
+  form_.setText(ctl::txtno, st_.HoleNo.str());
+  form_.setText(ctl::txtwz, st_.HoleLocation.str());
+  form_.setText(ctl::txttm, st_.HoleDate.str());
+  form_.setText(ctl::txtbg, st_.HoleElevation.str());
   // The empty hole's numbers, as clearHole leaves them.
   const bool cleared = afterClear == AfterClear::Yes;
-  showNumber("txth_deep", &CptState::HoleDepth, cleared ? std::optional(Value(0)) : std::nullopt);
-  showNumber("txtkk", &CptState::ProbeFactor, cleared ? std::optional(Value(1)) : std::nullopt);
+  showNumber(ctl::txth_deep, &CptState::HoleDepth,
+             cleared ? std::optional(Value(0)) : std::nullopt);
+  showNumber(ctl::txtkk, &CptState::ProbeFactor, cleared ? std::optional(Value(1)) : std::nullopt);
 }
 
 // A number box's change handler reads the box back into the state. A hole read
@@ -128,32 +130,32 @@ void CptWindow::showHead(AfterClear afterClear) {
 // hole's number (cleared) in between, without showing it: the text boxes'
 // handlers give back what they were given, but a number read back from its
 // text can differ from the one read from the file.
-void CptWindow::showNumber(const char* key, Value CptState::*field,
+void CptWindow::showNumber(Key<ControlKind::TextBox> key, Value CptState::*field,
                            const std::optional<Value>& cleared) {
-  const Value read = s_.*field;
+  const Value read = st_.*field;
   const std::string text = signedForm(read);
   const bool changes = form_.at(key).text != text;
   form_.setText(key, text);
   if (!cleared) return;
   if (text == signedForm(*cleared))
-    s_.*field = read;  // no change from the empty hole's text
+    st_.*field = read;  // no change from the empty hole's text
   else if (!changes)
-    s_.*field = Value(Val(text));  // the change from the empty hole's text
+    st_.*field = Value(Val(text));  // the change from the empty hole's text
 }
 
 void CptWindow::Read_Ci() {
-  if (const auto warning = readCorrections(openData(), s_)) dlg_.messageBox(*warning);
+  if (const auto warning = readCorrections(openData(), st_)) dialogs_.messageBox(*warning);
 }
 
 void CptWindow::Read_Dij() {
-  readReadings(openData(), s_);
+  readReadings(openData(), st_);
 }
 
 void CptWindow::Goto_Hole() {
-  form_.setEnabled("cmdgotono", false);
-  s_.GotoHoleNo = Value(form_.at("txtgotono").text);
-  const std::string sought = s_.GotoHoleNo.str();
-  form_.setCaption("cmdgotono", "转到此孔" + sought);
+  form_.setEnabled(ctl::cmdgotono, false);
+  st_.GotoHoleNo = Value(form_.at(ctl::txtgotono).text);
+  const std::string sought = st_.GotoHoleNo.str();
+  form_.setCaption(ctl::cmdgotono, "转到此孔" + sought);
   // Only a hole read on the way can match; the search never restarts. Each
   // hole passed is calculated (and its summary line written), but its chart
   // would be cleared unseen, so none is drawn.
@@ -161,9 +163,9 @@ void CptWindow::Goto_Hole() {
   do {
     const bool reads = !dataAtEnd();
     Next_Hole(Drawing::Unseen);
-    found = reads && UCase(s_.HoleNo.str()) == UCase(sought);
+    found = reads && UCase(st_.HoleNo.str()) == UCase(sought);
   } while (!dataAtEnd() && !found);
-  if (!found) form_.setCaption("cmdgotono", "转到此孔" + sought + "未找到");
+  if (!found) form_.setCaption(ctl::cmdgotono, "转到此孔" + sought + "未找到");
   screen_.cls();
 }
 

@@ -28,7 +28,7 @@ std::string layeringText(const std::vector<int>& tenths, int holeTenths, double 
 }  // namespace
 
 PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
-    : s_(s),
+    : st_(s),
       c_(c),
       scale_{k},
       suggested_(Suggest_Layering(s)),
@@ -37,7 +37,7 @@ PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
 }
 
 std::string PreviewPicks::text() const {
-  return layeringText(picked_, holeTenths_, s_.HoleDepth.num());
+  return layeringText(picked_, holeTenths_, st_.HoleDepth.num());
 }
 
 std::string PreviewPicks::click(double x, double y, const std::string& text) {
@@ -99,7 +99,7 @@ void PreviewPicks::clear() {
 void PreviewPicks::redraw() {
   c_.cls();
   c_.setFontSize(6);
-  Draw_Preview_Plot(s_, c_, scale_.k);
+  Draw_Preview_Plot(st_, c_, scale_.k);
   drawMarks();
 }
 
@@ -149,28 +149,28 @@ std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row) {
 }
 
 std::string CptWindow::layeringBox(const std::string& prompt, const std::string& title) {
-  if (!picks_) return dlg_.inputBox(prompt, title, "");
+  if (!picks_) return dialogs_.inputBox(prompt, title, "");
   // Asked again, the box opens empty: the picks of the refused answer go.
   picks_->clear();
-  return dlg_.layeringInputBox(prompt, title, "", screen_, *picks_);
+  return dialogs_.layeringInputBox(prompt, title, "", screen_, *picks_);
 }
 
 void CptWindow::showLayerTips() {
-  const TextTable table = Layer_Statistics_Table(s_);
+  const TextTable table = Layer_Statistics_Table(st_);
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    const Band b = Chart_Layer_Band(s_, static_cast<int>(i) + 1);
+    const Band b = Chart_Layer_Band(st_, static_cast<int>(i) + 1);
     screen_.toolTip(b.x1, b.y1, b.x2, b.y2, Layer_Statistics_Tip(table, i));
   }
 }
 
 void CptWindow::Show_Layer_Statistics() {
-  const TextTable table = Layer_Statistics_Table(s_);
+  const TextTable table = Layer_Statistics_Table(st_);
   if (table.rows.empty()) {
-    dlg_.messageBox("本孔还没有分层：请先“开始计算、绘图”，分层后再看分层统计。", "分层统计",
-                    Buttons::OK, Icon::Information);
+    dialogs_.messageBox("本孔还没有分层：请先“开始计算、绘图”，分层后再看分层统计。", "分层统计",
+                        Buttons::OK, Icon::Information);
     return;
   }
-  dlg_.showTable("分层统计：钻孔" + s_.HoleNo.str(), table);
+  dialogs_.showTable("分层统计：钻孔" + st_.HoleNo.str(), table);
 }
 
 }  // namespace kv::cpt

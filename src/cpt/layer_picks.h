@@ -38,7 +38,7 @@ class PreviewPicks : public CanvasPicks {
   void seed(const std::string& text);
   void redraw();
 
-  const CptState& s_;
+  const CptState& st_;
   Canvas& c_;
   PreviewScale scale_;
   SuggestedLayering suggested_;

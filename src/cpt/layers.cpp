@@ -3,6 +3,7 @@
 // the core's (layering.h, records.h).
 #include <filesystem>
 
+#include "cpt/controls.h"
 #include "cpt/hole_reader.h"
 #include "cpt/layering.h"
 #include "cpt/records.h"
@@ -20,7 +21,7 @@ const char* const kAgain = "\r\r重来......";
 // data and feed them back to the reader.
 bool CptWindow::isDataFile(const std::string& path) const {
   std::error_code failed;
-  return data_ && std::filesystem::equivalent(path, s_.DataFile.str(), failed);
+  return data_ && std::filesystem::equivalent(path, st_.DataFile.str(), failed);
 }
 
 void CptWindow::Divide_Layers() {
@@ -28,7 +29,7 @@ void CptWindow::Divide_Layers() {
   // reading another line would take the next hole's header for it.
   const bool again = resultMode() && layering_ != FileLayering::Unread;
   for (bool asking = !again; asking;) {
-    if (!dataAtEnd()) form_.setEnabled("cmdnext", true);
+    if (!dataAtEnd()) form_.setEnabled(ctl::cmdnext, true);
     std::string buffer;
     if (!resultMode()) {
       buffer = Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
@@ -36,57 +37,57 @@ void CptWindow::Divide_Layers() {
     } else {
       buffer = openData().readLine();
     }
-    s_.LineBuffer = Value(buffer);
+    st_.LineBuffer = Value(buffer);
     // Nothing typed (or an empty line) is one layer down to the hole depth.
     const bool defaulted = buffer.empty() && !resultMode();
-    const LayeringCheck c = checkLayering(s_, buffer);
+    const LayeringCheck c = checkLayering(st_, buffer);
     if (c.extraOutOfOrder)
-      dlg_.messageBox(kLayerOrderFault + std::string(kAgain), "分层深度输入错误");
+      dialogs_.messageBox(kLayerOrderFault + std::string(kAgain), "分层深度输入错误");
     if (c.accepted) {
       asking = false;
       if (resultMode()) layering_ = FileLayering::Accepted;
     } else if (resultMode()) {
       // Asking again would take the next line, the next hole's header, for
       // this hole's layering: the hole is left without layers instead.
-      clearLayering(s_);
+      clearLayering(st_);
       layering_ = FileLayering::Rejected;
-      dlg_.messageBox(c.fault + "\r\r" + s_.DataFile.str() + " 第" + std::to_string(dataLine()) +
-                          "行：钻孔" + s_.HoleNo.str() +
-                          "的分层数据不成立，本孔不分层，下一孔照常读取。",
-                      c.title);
+      dialogs_.messageBox(c.fault + "\r\r" + st_.DataFile.str() + " 第" +
+                              std::to_string(dataLine()) + "行：钻孔" + st_.HoleNo.str() +
+                              "的分层数据不成立，本孔不分层，下一孔照常读取。",
+                          c.title);
       return;
     } else if (defaulted) {
       // The one layer down to the hole depth that an empty answer gives can
       // itself be refused (a depth of 0 or below, or one typed beyond 14.0 m);
       // asking again would leave a cancelling user no way out, so the
       // calculation stops.
-      dlg_.messageBox(c.fault + "\r\r默认分一层到钻孔深度" + Trim(signedForm(s_.HoleDepth)) +
-                          "米不成立，本次计算已停止。",
-                      c.title);
-      s_.LayerCount = Value(0);  // no layering the chart or a saved file could use
+      dialogs_.messageBox(c.fault + "\r\r默认分一层到钻孔深度" + Trim(signedForm(st_.HoleDepth)) +
+                              "米不成立，本次计算已停止。",
+                          c.title);
+      st_.LayerCount = Value(0);  // no layering the chart or a saved file could use
       throw Stopped{};
     } else {
-      dlg_.messageBox(c.fault + kAgain, c.title);
+      dialogs_.messageBox(c.fault + kAgain, c.title);
     }
   }
   // A hole whose layering line was refused has no layers and no summary line,
   // however often it is calculated.
   if (layering_ == FileLayering::Rejected) return;
-  layerMeans(s_);
+  layerMeans(st_);
   Write_Summary();
 }
 
 void CptWindow::Write_Summary() {
-  if (s_.SummaryFlag.str() != "Y") return;
-  const std::string line = summaryRecord(s_);
-  if (s_.SummaryFile.empty()) {
-    dlg_.messageBox("汇总表文件名为空，本孔未写入汇总表。", "", Buttons::OK, Icon::Warning);
+  if (st_.SummaryFlag.str() != "Y") return;
+  const std::string line = summaryRecord(st_);
+  if (st_.SummaryFile.empty()) {
+    dialogs_.messageBox("汇总表文件名为空，本孔未写入汇总表。", "", Buttons::OK, Icon::Warning);
     return;
   }
   const std::filesystem::path file = summaryPath();
   showSummaryPath();
   if (isDataFile(file.string())) {
-    dlg_.messageBox(
+    dialogs_.messageBox(
         "汇总表文件不能是正在读取的数据文件：" + file.string() + "\r\r本孔的汇总表行未写入。", "",
         Buttons::OK, Icon::Warning);
     return;
@@ -100,9 +101,9 @@ void CptWindow::Write_Summary() {
 }
 
 void CptWindow::Puthead_Tofile() {
-  s_.SummaryFile = Trim(dlg_.inputBox("输出汇总表文件名", "汇总表文件名称", ""));
-  const Answer a = dlg_.messageBox("输出到汇总表吗?", "确认输出汇总表", Buttons::YesNo);
-  s_.SummaryFlag = Value(a == Answer::Yes ? "Y" : "N");
+  st_.SummaryFile = Trim(dialogs_.inputBox("输出汇总表文件名", "汇总表文件名称", ""));
+  const Answer a = dialogs_.messageBox("输出到汇总表吗?", "确认输出汇总表", Buttons::YesNo);
+  st_.SummaryFlag = Value(a == Answer::Yes ? "Y" : "N");
   showSummaryPath();
 }
 
@@ -110,19 +111,19 @@ void CptWindow::Save_Result() {
   FileDialogSpec request =
       fileDialog("输出数据文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
   request.createPrompt = true;
-  const auto path = dlg_.saveFile(request);
+  const auto path = dialogs_.saveFile(request);
   if (!path) return;
   if (isDataFile(*path)) {
-    dlg_.messageBox("结果文件不能是正在读取的数据文件：" + *path + "\r\r本孔的结果未写入。", "",
-                    Buttons::OK, Icon::Warning);
+    dialogs_.messageBox("结果文件不能是正在读取的数据文件：" + *path + "\r\r本孔的结果未写入。", "",
+                        Buttons::OK, Icon::Warning);
     return;
   }
-  if (const auto refusal = resultRefusal(s_)) {
-    dlg_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
+  if (const auto refusal = resultRefusal(st_)) {
+    dialogs_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
     return;
   }
   try {
-    appendToFile(*path, resultRecord(s_, fileLength(*path) == 0));
+    appendToFile(*path, resultRecord(st_, fileLength(*path) == 0));
   } catch (const WriteError& e) {
     reportWrite(e, "本孔的结果");
   }

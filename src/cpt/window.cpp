@@ -155,7 +155,7 @@ double CptWindow::chartAreaRight() const {
 }
 
 void CptWindow::finishPrinting() {
-  Finish_Open_Page(s_, printer_, form_.at(ctl::chkPaper_A3).checked);
+  Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
   printer_.endDoc();
 }
 
@@ -374,16 +374,16 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
   } catch (const WriteError& e) {
     reportWrite(e, "本次内容");
   } catch (const CanvasError& e) {
-    dlg_.messageBox(std::string("打印机出错，本页未打完：") + e.what(), "", Buttons::OK,
-                    Icon::Warning);
+    dialogs_.messageBox(std::string("打印机出错，本页未打完：") + e.what(), "", Buttons::OK,
+                        Icon::Warning);
   } catch (const TypeMismatch& e) {
-    dlg_.messageBox(std::string("数据不是数字，命令已停止：") + e.what(), "", Buttons::OK,
-                    Icon::Warning);
+    dialogs_.messageBox(std::string("数据不是数字，命令已停止：") + e.what(), "", Buttons::OK,
+                        Icon::Warning);
   } catch (const std::exception& e) {
     // A number beyond any the state can hold (a count of 1E300): the command
     // stops, the window stays.
-    dlg_.messageBox(std::string("数据超出范围，命令已停止：") + e.what(), "", Buttons::OK,
-                    Icon::Warning);
+    dialogs_.messageBox(std::string("数据超出范围，命令已停止：") + e.what(), "", Buttons::OK,
+                        Icon::Warning);
   }
   return false;
 }
@@ -391,9 +391,9 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
 std::filesystem::path CptWindow::summaryPath() const {
   // A name typed without a folder goes beside the data file, where the
   // engineer's files are; before any data file, into the program folder.
-  std::filesystem::path file(s_.SummaryFile);
+  std::filesystem::path file(st_.SummaryFile);
   if (file.empty() || file.is_absolute()) return file;
-  const std::filesystem::path data(s_.DataFile.str());
+  const std::filesystem::path data(st_.DataFile.str());
   const std::filesystem::path base =
       data.empty() ? std::filesystem::path(programDir_) : data.parent_path();
   return (base / file).lexically_normal();
@@ -401,9 +401,9 @@ std::filesystem::path CptWindow::summaryPath() const {
 
 void CptWindow::showSummaryPath() {
   std::string tip = kSummaryTip;
-  if (s_.SummaryFlag.str() == "Y" && !s_.SummaryFile.empty())
+  if (st_.SummaryFlag.str() == "Y" && !st_.SummaryFile.empty())
     tip += "\n汇总表文件：" + summaryPath().string();
-  form_.setToolTip("Frame1", tip);
+  form_.setToolTip(ctl::Frame1, tip);
 }
 
 FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string& filter,
@@ -421,11 +421,11 @@ void CptWindow::reportRead(const ReadError& e) {
   std::string text = "读文件出错：" + e.file();
   if (e.line() > 0) text += "，第" + std::to_string(e.line()) + "行";
   text += "\r\r" + e.cause();
-  dlg_.messageBox(text, "", Buttons::OK, Icon::Warning);
+  dialogs_.messageBox(text, "", Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::reportWrite(const WriteError& e, const std::string& what) {
-  dlg_.messageBox(
+  dialogs_.messageBox(
       "写文件出错：" + e.file() + "\r\r" + what + "未写入，文件原有内容未受影响。\r" + e.cause(),
       "", Buttons::OK, Icon::Warning);
 }
@@ -438,14 +438,15 @@ void CptWindow::Init_Window() {
   screen_.cls();
   form_.maximised = true;
   if (form_.windowChanged) form_.windowChanged();
-  form_.setEnabled("cmdinit_data", true);
-  form_.setEnabled("cmdexit", true);
-  for (const char* key :
-       {"cmdopenfile", "cmdBegin_calculate", "cmdnext", "cmdnext_rlt", "cmdsent_to_printer",
-        "mnufile_openfile", "mnufile_begincalculate", "mnuprinter_sent", "mnuprinter_preview"})
+  form_.setEnabled(ctl::cmdinit_data, true);
+  form_.setEnabled(ctl::cmdexit, true);
+  for (const ControlId& key : std::initializer_list<ControlId>{
+           ctl::cmdopenfile, ctl::cmdBegin_calculate, ctl::cmdnext, ctl::cmdnext_rlt,
+           ctl::cmdsent_to_printer, ctl::mnufile_openfile, ctl::mnufile_begincalculate,
+           ctl::mnuprinter_sent, ctl::mnuprinter_preview})
     form_.setEnabled(key, false);
   try {
-    Read_Basic(s_, programDir_);
+    Read_Basic(st_, programDir_);
   } catch (const ReadError& e) {
     reportRead(e);
   }
@@ -453,26 +454,27 @@ void CptWindow::Init_Window() {
 }
 
 void CptWindow::Clear_Hole() {
-  clearHole(s_);
+  clearHole(st_);
   layering_ = FileLayering::Unread;
 
   showHead();
-  form_.setText("txtzlzl", s_.CompiledBy.str());
-  form_.setText("txtzlfh", s_.CheckedBy.str());
+  form_.setText(ctl::txtzlzl, st_.CompiledBy.str());
+  form_.setText(ctl::txtzlfh, st_.CheckedBy.str());
 }
 
 void CptWindow::Initialise() {
   closeDataFile();
-  form_.setEnabled("cmdopenfile", true);
-  for (const char* key : {"cmdBegin_calculate", "cmdnext", "cmdnext_rlt"})
+  form_.setEnabled(ctl::cmdopenfile, true);
+  for (const ControlId& key :
+       std::initializer_list<ControlId>{ctl::cmdBegin_calculate, ctl::cmdnext, ctl::cmdnext_rlt})
     form_.setEnabled(key, false);
   screen_.cls();
   Clear_Hole();
-  form_.setEnabled("mnufile_openfile", true);
-  form_.setEnabled("mnufile_begincalculate", false);
-  form_.setEnabled("cmdgotono", false);
-  form_.setCaption("cmdgotono", "转到此孔");
-  form_.setText("txtgotono", "");
+  form_.setEnabled(ctl::mnufile_openfile, true);
+  form_.setEnabled(ctl::mnufile_begincalculate, false);
+  form_.setEnabled(ctl::cmdgotono, false);
+  form_.setCaption(ctl::cmdgotono, "转到此孔");
+  form_.setText(ctl::txtgotono, "");
 }
 
 void CptWindow::Begin_Calculate(Drawing drawing) {
@@ -482,44 +484,45 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
   picks_.reset();
   if (drawing == Drawing::Unseen) {
     Divide_Layers();
-    Limit_Chart_Ps(s_);
+    Limit_Chart_Ps(st_);
   } else {
     if (!resultMode()) {
-      const double k = Draw_Preview(s_, screen_, dlg_);
-      picks_ = std::make_unique<PreviewPicks>(s_, screen_, k);
+      const double k = Draw_Preview(st_, screen_, dialogs_);
+      picks_ = std::make_unique<PreviewPicks>(st_, screen_, k);
       picks_->drawMarks();
     }
     Divide_Layers();
     picks_.reset();
-    Draw_Chart(s_, screen_);
+    Draw_Chart(st_, screen_);
     showLayerTips();
   }
-  form_.setEnabled("mnuprinter_sent", true);
-  form_.setEnabled("mnuprinter_preview", true);
-  form_.setEnabled("cmdsent_to_printer", true);
+  form_.setEnabled(ctl::mnuprinter_sent, true);
+  form_.setEnabled(ctl::mnuprinter_preview, true);
+  form_.setEnabled(ctl::cmdsent_to_printer, true);
 }
 
 void CptWindow::Print_Command() {
   try {
-    Print_And_Send(s_, printer_, form_.at("chkPaper_A3").checked);
+    Print_And_Send(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
   } catch (const CanvasError& e) {
     // The hole stays, so the same sheet can be printed again.
-    dlg_.messageBox(std::string("打印机出错，本张成果图未打印，也不计入已打印张数：") + e.what(),
-                    "", Buttons::OK, Icon::Warning);
+    dialogs_.messageBox(
+        std::string("打印机出错，本张成果图未打印，也不计入已打印张数：") + e.what(), "",
+        Buttons::OK, Icon::Warning);
     throw Stopped{};
   }
-  if (form_.at("chkprinter_continue").checked) Next_Hole();
+  if (form_.at(ctl::chkprinter_continue).checked) Next_Hole();
 }
 
 void CptWindow::Preview_Command() {
   // The sheet as the print command would print it now, drawn from a copy of
   // the state: the preview counts no sheet and changes no layer.
-  CptState sheet = s_;
+  CptState sheet = st_;
   printer_.beginPreview();
   bool prints = false;
   try {
-    Print_Sheet(sheet, printer_, form_.at("chkPaper_A3").checked);
-    prints = dlg_.printPreview();
+    Print_Sheet(sheet, printer_, form_.at(ctl::chkPaper_A3).checked);
+    prints = dialogs_.printPreview();
   } catch (...) {
     printer_.endPreview();
     throw;
@@ -531,7 +534,7 @@ void CptWindow::Preview_Command() {
 void CptWindow::Export_Command() {
   if (!exportSheets) return;
   // The dialogs offer the open result file, then its name with .pdf beside it.
-  const std::filesystem::path open = s_.DataFile.str();
+  const std::filesystem::path open = st_.DataFile.str();
   FileDialogSpec source =
       fileDialog("全部孔输出到PDF：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
   source.mustExist = true;
@@ -539,55 +542,56 @@ void CptWindow::Export_Command() {
     source.startDir = open.parent_path().string();
     source.startFile = open.string();
   }
-  const auto rlt = dlg_.openFile(source);
+  const auto rlt = dialogs_.openFile(source);
   if (!rlt) return;
   FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
   target.startDir = std::filesystem::path(*rlt).parent_path().string();
   target.startFile = std::filesystem::path(*rlt).replace_extension(".pdf").string();
-  const auto pdf = dlg_.saveFile(target);
+  const auto pdf = dialogs_.saveFile(target);
   if (!pdf) return;
   std::error_code failed;
   if (std::filesystem::exists(*pdf, failed) &&
-      dlg_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo,
-                      Icon::Question) != Answer::Yes)
+      dialogs_.messageBox(*pdf + "\r该文件已存在。\r要替换它吗？", "", Buttons::YesNo,
+                          Icon::Question) != Answer::Yes)
     return;
   int sheets = 0;
   try {
-    sheets = exportSheets(*rlt, *pdf, form_.at("chkPaper_A3").checked);
+    sheets = exportSheets(*rlt, *pdf, form_.at(ctl::chkPaper_A3).checked);
   } catch (const std::exception& e) {
-    dlg_.messageBox(std::string("全部孔输出到PDF未完成，没有生成文件：\r") + e.what(), "",
-                    Buttons::OK, Icon::Warning);
+    dialogs_.messageBox(std::string("全部孔输出到PDF未完成，没有生成文件：\r") + e.what(), "",
+                        Buttons::OK, Icon::Warning);
     return;
   }
-  dlg_.messageBox("已将" + std::to_string(sheets) + "个孔的成果图输出到\r" + *pdf, "", Buttons::OK,
-                  Icon::Information);
+  dialogs_.messageBox("已将" + std::to_string(sheets) + "个孔的成果图输出到\r" + *pdf, "",
+                      Buttons::OK, Icon::Information);
 }
 
 std::string CptWindow::defaultPrintFile() const {
   // The open data or result file's name with .pdf, in its folder.
-  const std::string file = s_.DataFile.str();
+  const std::string file = st_.DataFile.str();
   if (file.empty()) return {};
   return std::filesystem::path(file).replace_extension(".pdf").string();
 }
 
 void CptWindow::Show_Or_Hide() {
-  s_.ButtonsShown = !s_.ButtonsShown;
-  form_.setVisible("Frame1", s_.ButtonsShown);
-  form_.setVisible("Frame5", s_.ButtonsShown);
-  form_.setCaption("mnushow_or_hide", s_.ButtonsShown ? "使用菜单命令(&M)" : "使用命令按钮(&T)");
+  st_.ButtonsShown = !st_.ButtonsShown;
+  form_.setVisible(ctl::Frame1, st_.ButtonsShown);
+  form_.setVisible(ctl::Frame5, st_.ButtonsShown);
+  form_.setCaption(ctl::mnushow_or_hide,
+                   st_.ButtonsShown ? "使用菜单命令(&M)" : "使用命令按钮(&T)");
 }
 
 void CptWindow::Window_Resize() {
-  const Geometry g1 = form_.at("Frame1").geometry, g5 = form_.at("Frame5").geometry;
+  const Geometry g1 = form_.at(ctl::Frame1).geometry, g5 = form_.at(ctl::Frame5).geometry;
   const double left1 = form_.width - g1.width - 1;
-  form_.move("Frame1", left1, g1.top);
-  form_.move("Frame5", left1 - g5.width - 1, g5.top);
-  form_.setEnabled("cmdgotono", false);
-  form_.setText("txtgotono", "");
+  form_.move(ctl::Frame1, left1, g1.top);
+  form_.move(ctl::Frame5, left1 - g5.width - 1, g5.top);
+  form_.setEnabled(ctl::cmdgotono, false);
+  form_.setText(ctl::txtgotono, "");
 }
 
 bool CptWindow::resultMode() const {
-  return s_.ResultMode.str() == "Y";
+  return st_.ResultMode.str() == "Y";
 }
 
 }  // namespace kv::cpt

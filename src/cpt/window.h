@@ -113,7 +113,8 @@ class CptWindow {
   // hole just read into a cleared state.
   enum class AfterClear { No, Yes };
   void showHead(AfterClear afterClear = AfterClear::No);
-  void showNumber(const char* key, Value CptState::*field, const std::optional<Value>& cleared);
+  void showNumber(Key<ControlKind::TextBox> key, Value CptState::*field,
+                  const std::optional<Value>& cleared);
   bool resultMode() const;
   std::string holeLine() const;
   // The layering input box: beside the preview it takes picks on the curve.
@@ -132,9 +133,6 @@ class CptWindow {
   std::string programDir_;
   Form form_;
   CptState st_;
-  // TEMPORARY, to be removed once the command files use the names above.
-  CptState& s_ = st_;
-  Dialogs& dlg_ = dialogs_;
   std::unique_ptr<HoleReader> data_;
   int closedLine_ = 0;  // the last line read of the file closed last
   // The picks on the preview while the calculation asks for the layering.

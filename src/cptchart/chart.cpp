@@ -74,7 +74,7 @@ void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p) {
 void Draw_Chart(CptState& s, Canvas& c) {
   constexpr double k = 1.5;
   c.cls();
-  c.setUnit(CanvasUnit::Millimetres);
+  c.setUnit(Unit::Millimetres);
 
   // The organisation line keeps the font size the chart starts with.
   printCentred(c, 10 / k, 170 / k, -32 / k, Value("Velmora"));
@@ -156,7 +156,7 @@ Band Chart_Layer_Band(const CptState& s, int layer) {
 
 double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   c.setFontSize(6);
-  c.setUnit(CanvasUnit::Millimetres);
+  c.setUnit(Unit::Millimetres);
   const std::string answer = d.inputBox("请输入显示比例\r\r默认设置为 1.0 ", "显示比例输入框", "1");
   double k = Val(Trim(answer));
   // Every position is divided by k: an answer that reads as 0 takes the

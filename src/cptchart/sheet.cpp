@@ -101,7 +101,7 @@ void Print_Sheet(CptState& s, Canvas& c, bool paperA3) {
   c.setFontName("宋体");
   c.setDrawWidth(6);
   c.setFontTransparent(true);
-  c.setUnit(CanvasUnit::Millimetres);
+  c.setUnit(Unit::Millimetres);
   countSheet(s);
   const double x0 = paperA3 && !odd(s.SheetCount) ? 230 : 20;
 

@@ -122,10 +122,6 @@ class Form {
   // --- reading ---
   bool has(const ControlId& key) const;
   const Control& at(const ControlId& key) const;  // throws std::out_of_range
-  // TEMPORARY, to be removed with the text keys: an element named by text.
-  const Control& at(const std::string& name, int index) const {
-    return at(ControlId::fromText(controlKey(name, index)));
-  }
   // The controls in a container (none: the window's own), in order.
   std::vector<const Control*> children(const ControlId& parent) const;
   // Enabled and visible, and so is every container up to the window.

@@ -38,10 +38,6 @@ std::string controlKey(std::string_view name, int index = -1);
 class ControlId {
  public:
   ControlId() = default;  // no control: the window itself, or "none"
-  // TEMPORARY, to be removed once no code names controls by text: a key
-  // written as text ("cmdopenfile", "txtbz(2)").
-  ControlId(const std::string& legacyKey) : key_(legacyKey) {}
-  ControlId(const char* legacyKey) : key_(legacyKey) {}
 
   // A key the model holds as text (a control's container or buddy, the
   // declaration order); never for a key written in code.

@@ -5,7 +5,4 @@ namespace kv {
 
 enum class Unit { Millimetres, Twips };
 
-// TEMPORARY, to be removed once no code uses the old name.
-using CanvasUnit = Unit;
-
 }  // namespace kv

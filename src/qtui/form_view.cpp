@@ -454,7 +454,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
       return e;
     }
     case ControlKind::Drawing: {
-      auto* area = new ScreenCanvas(CanvasUnit::Millimetres, parent);
+      auto* area = new ScreenCanvas(Unit::Millimetres, parent);
       area->setAutoFillBackground(true);
       return area;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -62,15 +63,15 @@ class CptFixture : public ::testing::Test {
   // "初始化程序" then "打开数据文件" on `path`, answering the messages that
   // opening must show (an empty text accepts any message).
   void open(const std::string& path, const std::vector<std::string>& messages = {}) {
-    form().click("cmdinit_data");
+    form().click(cpt::ctl::cmdinit_data);
     d.open(path);
     for (const auto& m : messages) d.message(Answer::OK, m);
-    form().click("cmdopenfile");
+    form().click(cpt::ctl::cmdopenfile);
   }
   // "开始计算、绘图" with the display scale 1 and a layering answer.
   void calculate(const std::string& layering) {
     d.input("1").input(layering);
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
   }
   double ps(int k) { return st().PsSeries[k].num(); }
 

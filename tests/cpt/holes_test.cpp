@@ -1,6 +1,7 @@
 // Opening a data file, reading holes, the depth test, bad input, go-to.
 #include <gmock/gmock.h>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -22,9 +23,9 @@ TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
   const auto path = put(
       "JT.DAT", {"A,B,C", "JT1,K0+100,1998-05-01,512.3,2.3,1.5", "0,0,0", kTen, kTen, "1,2,3,4"});
   start();
-  form().click("cmdinit_data");
+  form().click(cpt::ctl::cmdinit_data);
   d.open(path);
-  form().click("cmdopenfile");
+  form().click(cpt::ctl::cmdopenfile);
 
   const ShownPrompt& dlg = d.shown.at(0);
   EXPECT_EQ(dlg.title, "输入数据文件");
@@ -46,16 +47,18 @@ TEST_F(Holes, OpeningReadsTheHeadingAndTheFirstHole) {
   EXPECT_EQ(st().ResultMode, Value("N"));
   EXPECT_EQ(st().Reading[0][2].num(), 3.0);  // times the probe factor
 
-  EXPECT_EQ(form().at("txtno").text, "JT1");
-  EXPECT_EQ(form().at("txth_deep").text, " 2.3");
-  EXPECT_EQ(form().at("txtkk").text, " 1.5");
-  EXPECT_EQ(form().at("txtzlzl").text, "B");
-  EXPECT_EQ(form().at("cmdnext").caption, "保存结果到文件");
-  for (const char* k : {"cmdBegin_calculate", "mnufile_begincalculate", "cmdnext", "cmdnext_rlt",
-                        "cmdsent_to_printer"})
+  EXPECT_EQ(form().at(cpt::ctl::txtno).text, "JT1");
+  EXPECT_EQ(form().at(cpt::ctl::txth_deep).text, " 2.3");
+  EXPECT_EQ(form().at(cpt::ctl::txtkk).text, " 1.5");
+  EXPECT_EQ(form().at(cpt::ctl::txtzlzl).text, "B");
+  EXPECT_EQ(form().at(cpt::ctl::cmdnext).caption, "保存结果到文件");
+  for (const ControlId& k : std::initializer_list<ControlId>{
+           cpt::ctl::cmdBegin_calculate, cpt::ctl::mnufile_begincalculate, cpt::ctl::cmdnext,
+           cpt::ctl::cmdnext_rlt, cpt::ctl::cmdsent_to_printer})
     EXPECT_TRUE(form().at(k).enabled) << k;
-  for (const char* k :
-       {"cmdopenfile", "mnufile_openfile", "chkprinter_continue", "cmdgotono", "Label2"})
+  for (const ControlId& k : std::initializer_list<ControlId>{
+           cpt::ctl::cmdopenfile, cpt::ctl::mnufile_openfile, cpt::ctl::chkprinter_continue,
+           cpt::ctl::cmdgotono, cpt::ctl::Label2})
     EXPECT_FALSE(form().at(k).enabled) << k;
   EXPECT_EQ(st().GotoHoleNo, Value("JT1"));
   EXPECT_TRUE(d.messages().empty());
@@ -71,23 +74,23 @@ TEST_F(Holes, NumbersAreTheBoxesForEveryHole) {
                                   "JT2,L,D,E," + fine + "," + tiny, "0", "1,2,3,4,5"});
   start();
   open(path);
-  EXPECT_EQ(form().at("txth_deep").text, signedForm(Value(0.5)));
+  EXPECT_EQ(form().at(cpt::ctl::txth_deep).text, signedForm(Value(0.5)));
   EXPECT_EQ(st().HoleDepth.num(), 0.5);
   EXPECT_EQ(st().ProbeFactor.num(), 2);
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   EXPECT_EQ(st().HoleNo, Value("JT2"));
   EXPECT_EQ(st().HoleDepth.num(), 0.5);
-  EXPECT_EQ(form().at("txtkk").text, signedForm(Value(1)));
+  EXPECT_EQ(form().at(cpt::ctl::txtkk).text, signedForm(Value(1)));
   EXPECT_EQ(st().ProbeFactor.num(), Val(tiny));  // shows as the empty hole's 1
 }
 
 TEST_F(Holes, CancelledOpenChangesNothing) {
   start();
-  form().click("cmdinit_data");
+  form().click(cpt::ctl::cmdinit_data);
   d.open(std::nullopt);
-  form().click("cmdopenfile");
-  EXPECT_TRUE(form().at("cmdopenfile").enabled);
-  EXPECT_FALSE(form().at("cmdBegin_calculate").enabled);
+  form().click(cpt::ctl::cmdopenfile);
+  EXPECT_TRUE(form().at(cpt::ctl::cmdopenfile).enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdBegin_calculate).enabled);
   EXPECT_FALSE(w->dataFileOpen());
 }
 
@@ -154,7 +157,7 @@ TEST_F(Holes, ZeroProbeFactorReadsAsOneWhileTheBoxShowsZero) {
   for (const char* factor : {"0", " "}) {
     open(put("Z.DAT", {"A,B,C", std::string("JT1,L,D,E,1.0,") + factor, "0,0", kTen}));
     EXPECT_EQ(st().ProbeFactor.num(), 1);
-    EXPECT_EQ(form().at("txtkk").text, " 0");
+    EXPECT_EQ(form().at(cpt::ctl::txtkk).text, " 0");
     EXPECT_EQ(ps(4), 4);
   }
 }
@@ -168,12 +171,12 @@ TEST_F(Holes, SeventhFieldSetsTheModeForLaterHolesAndClearHoleKeepsIt) {
   EXPECT_EQ(st().ResultMode, Value("Y"));
   EXPECT_EQ(st().LayerCount.num(), 1);  // calculated from the file's layering line
   EXPECT_EQ(st().LayerPs[1].num(), 1);
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   EXPECT_EQ(st().HoleNo, Value("JT2"));
   EXPECT_EQ(st().ResultMode, Value("Y"));
   EXPECT_EQ(ps(1), 5);
   EXPECT_EQ(ps(2), 0);  // the short line shows nothing of the hole before
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   EXPECT_EQ(st().ResultMode, Value("N"));
   EXPECT_EQ(st().LayerCount.num(), 0);
 }
@@ -207,14 +210,14 @@ TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
     EXPECT_NE(m.find("第" + std::to_string(c.line) + "行"), std::string::npos) << m;
     EXPECT_NE(m.find(c.cause), std::string::npos) << m;
     EXPECT_EQ(st().HoleNo, Value("JT1"));
-    EXPECT_TRUE(form().at("cmdBegin_calculate").enabled);  // open went on
+    EXPECT_TRUE(form().at(cpt::ctl::cmdBegin_calculate).enabled);  // open went on
     EXPECT_LE(st().HoleDepth.num(), 14.0);
     // The file stopped inside the hole: it is closed, so the next hole
     // command cannot take a reading line for a header.
     EXPECT_FALSE(w->dataFileOpen());
-    form().click("cmdnext_rlt");
+    form().click(cpt::ctl::cmdnext_rlt);
     EXPECT_EQ(st().HoleNo, Value("JT1"));
-    EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+    EXPECT_FALSE(form().at(cpt::ctl::cmdnext_rlt).enabled);
     EXPECT_TRUE(d.shown.empty());
   }
 }
@@ -224,18 +227,18 @@ TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
 TEST_F(Holes, EmptyLinesAfterTheLastHoleEndTheFile) {
   const struct {
     const char* name;
-    const char* next;  // the command that moves on
+    ControlId next;  // the command that moves on
     std::string bytes;
   } files[] = {
-      {"data file", "cmdnext_rlt", "A,B,C\r\nJT1,L,D,E,1.0,1\r\n0,0\r\n" + kTen + "\r\n"},
-      {"result file", "cmdnext",
+      {"data file", cpt::ctl::cmdnext_rlt, "A,B,C\r\nJT1,L,D,E,1.0,1\r\n0,0\r\n" + kTen + "\r\n"},
+      {"result file", cpt::ctl::cmdnext,
        "\"A\",\"B\",\"C\"\r\nJT1,L,D,E, 1 , 1 \r\n 0 , 0 ,\r\n" + kTen + "\r\n 1 , 1 \r\n"},
   };
   start();
   for (const auto& f : files) {
     for (const char* tail : {"\r\n", "\r\n\r\n\r\n", "\n\n", "\r", "\r\n\n\r"}) {
       SCOPED_TRACE(std::string(f.name) + ::testing::PrintToString(tail));
-      const fs::path p = dir / (std::string(f.next) == "cmdnext" ? "T.RLT" : "T.DAT");
+      const fs::path p = dir / (f.next == cpt::ctl::cmdnext ? "T.RLT" : "T.DAT");
       std::ofstream(p, std::ios::binary) << f.bytes + tail;
       open(p.string());
       EXPECT_EQ(ps(10), 10);
@@ -243,9 +246,10 @@ TEST_F(Holes, EmptyLinesAfterTheLastHoleEndTheFile) {
       form().click(f.next);
       EXPECT_TRUE(d.shown.empty()) << d.shown.front().text;
       EXPECT_EQ(st().HoleNo, Value("JT1"));
-      EXPECT_EQ(form().at("txtno").text, "JT1");
+      EXPECT_EQ(form().at(cpt::ctl::txtno).text, "JT1");
       EXPECT_EQ(ps(10), 10);
-      for (const char* off : {"cmdnext", "cmdnext_rlt", "cmdsent_to_printer"})
+      for (const ControlId& off : std::initializer_list<ControlId>{
+               cpt::ctl::cmdnext, cpt::ctl::cmdnext_rlt, cpt::ctl::cmdsent_to_printer})
         EXPECT_FALSE(form().at(off).enabled) << off;
       d.shown.clear();
     }
@@ -258,16 +262,16 @@ TEST_F(Holes, ReadErrorOutsideOpeningStopsTheCommandAndClosesTheFile) {
   start();
   open(path);
   d.message();
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_NE(d.messages()[0].find("第8行"), std::string::npos) << d.messages()[0];
   EXPECT_EQ(st().HoleNo, Value("JT2"));  // what was read stays
   EXPECT_EQ(ps(10), 10);
   EXPECT_FALSE(w->dataFileOpen());
-  form().click("cmdnext_rlt");  // a closed file is at its end
-  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
-  EXPECT_FALSE(form().at("cmdnext").enabled);
-  EXPECT_FALSE(form().at("cmdsent_to_printer").enabled);
+  form().click(cpt::ctl::cmdnext_rlt);  // a closed file is at its end
+  EXPECT_FALSE(form().at(cpt::ctl::cmdnext_rlt).enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdnext).enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdsent_to_printer).enabled);
 }
 
 class GoTo : public Holes {
@@ -288,39 +292,39 @@ class GoTo : public Holes {
 };
 
 TEST_F(GoTo, BoxChangeOffersTheButtonForAnotherHole) {
-  form().type("txtgotono", "jt1");
-  EXPECT_FALSE(form().at("cmdgotono").enabled);  // the current hole, compared case-blind
-  form().type("txtgotono", "JT3");
-  EXPECT_TRUE(form().at("cmdgotono").enabled);
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT3");
+  form().type(cpt::ctl::txtgotono, "jt1");
+  EXPECT_FALSE(form().at(cpt::ctl::cmdgotono).enabled);  // the current hole, compared case-blind
+  form().type(cpt::ctl::txtgotono, "JT3");
+  EXPECT_TRUE(form().at(cpt::ctl::cmdgotono).enabled);
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔JT3");
 }
 
 TEST_F(GoTo, FindsForwardCaseBlindAndNeverRestarts) {
-  form().type("txtgotono", "jt5");
-  form().click("cmdgotono");
+  form().type(cpt::ctl::txtgotono, "jt5");
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(st().HoleNo, Value("JT5"));
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔jt5");
-  EXPECT_FALSE(form().at("cmdgotono").enabled);
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔jt5");
+  EXPECT_FALSE(form().at(cpt::ctl::cmdgotono).enabled);
   EXPECT_EQ(screen.ops.back().type, CanvasOp::Type::Cls);
 
-  form().type("txtgotono", "JT3");  // the last hole of the file
-  form().click("cmdgotono");
+  form().type(cpt::ctl::txtgotono, "JT3");  // the last hole of the file
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(st().HoleNo, Value("JT3"));
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT3");
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔JT3");
 
-  form().type("txtgotono", "JT2");  // only before the current hole
-  form().click("cmdgotono");
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT2未找到");
+  form().type(cpt::ctl::txtgotono, "JT2");  // only before the current hole
+  form().click(cpt::ctl::cmdgotono);
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔JT2未找到");
   EXPECT_EQ(st().HoleNo, Value("JT3"));
-  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdnext_rlt).enabled);
 }
 
 TEST_F(GoTo, MissingNumberReadsToTheEnd) {
-  form().type("txtgotono", "JT9");
-  form().click("cmdgotono");
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT9未找到");
+  form().type(cpt::ctl::txtgotono, "JT9");
+  form().click(cpt::ctl::cmdgotono);
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔JT9未找到");
   EXPECT_EQ(st().HoleNo, Value("JT3"));
-  EXPECT_FALSE(form().at("cmdgotono").enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdgotono).enabled);
 }
 
 // In result-file mode every hole read on the way is calculated, the found one
@@ -336,8 +340,8 @@ TEST_F(Holes, GoToInAResultFileCalculatesEveryHoleItPasses) {
   start();
   open(put("G.RLT", lines));
   screen.ops.clear();
-  form().type("txtgotono", "JT3");
-  form().click("cmdgotono");
+  form().type(cpt::ctl::txtgotono, "JT3");
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(st().HoleNo, Value("JT3"));
   EXPECT_EQ(st().LayerPs[1].num(), 1);  // Int(55 / 100 + 0.5)
   std::vector<std::string> charted;
@@ -355,8 +359,8 @@ TEST_F(Holes, GoToLimitsTheLayerMeansAsTheChartDoes) {
   start();
   open(put("M.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,", kTen, " 1 , 1 ",
                      "JT2,L,D,E, .5 , 1 ", " 0 ,", "700,700,700,700,700", " 1 , .5 "}));
-  form().type("txtgotono", "JT2");
-  form().click("cmdgotono");
+  form().type(cpt::ctl::txtgotono, "JT2");
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(st().HoleNo, Value("JT2"));
   EXPECT_EQ(st().LayerPs[1].num(), 60);  // Int(3500 / 50 + 0.5) = 70 on the chart's scale
 }

@@ -2,6 +2,7 @@
 // the layer statistics shown on the screen.
 #include <gmock/gmock.h>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 #include "cptchart/chart.h"
 
@@ -30,7 +31,7 @@ class Picks : public CptFixture {
   // "开始计算、绘图" at display scale `scale`, the layering box worked through `steps`.
   void pick(std::vector<PickStep> steps, const std::string& scale = "1", bool accept = true) {
     d.input(scale).layering(std::move(steps), accept);
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
   }
   std::vector<double> depths() {
     std::vector<double> v;
@@ -150,7 +151,7 @@ TEST_F(Picks, AskedAgainTheBoxStartsEmpty) {
   d.input("1").layering({PickStep::typed("3")});
   d.message(Answer::OK, "数据不够....\r\r重来......");
   d.layering({PickStep::at(30, p.y(4.0))});
-  form().click("cmdBegin_calculate");
+  form().click(cpt::ctl::cmdBegin_calculate);
   EXPECT_EQ(d.shown.at(4).texts, std::vector<std::string>{"2,4,6"});
   EXPECT_THAT(depths(), ElementsAreArray({4.0, 6.0}));
 }
@@ -164,11 +165,11 @@ const char* const kStatistics[] = {
 
 TEST_F(Picks, StatisticsTableFromTheMenu) {
   d.message(Answer::OK, "本孔还没有分层：请先“开始计算、绘图”，分层后再看分层统计。");
-  form().click("mnuoption_statistics");
+  form().click(cpt::ctl::mnuoption_statistics);
 
   calculate("2,3,6");
   d.table();
-  form().click("mnuoption_statistics");
+  form().click(cpt::ctl::mnuoption_statistics);
   EXPECT_EQ(d.shown.back().kind, ShownPrompt::Kind::Table);
   EXPECT_EQ(d.shown.back().title, "分层统计：钻孔JT5");
   EXPECT_EQ(d.shown.back().text, std::string(kStatistics[0]) + kStatistics[1] + kStatistics[2]);

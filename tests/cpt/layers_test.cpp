@@ -1,6 +1,7 @@
 // Layering answers, layer means and the summary table.
 #include <gmock/gmock.h>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -51,8 +52,8 @@ TEST_F(Layers, CalculationAsksScaleAndLayeringThenDrawsAndEnablesPrinting) {
   EXPECT_THAT(depths(), ElementsAreArray({0.0, 3.0, 6.0}));
   // Int(sum / 300 + 0.5): 1..30 sum to 465, 31..60 to 1365.
   EXPECT_THAT(means(), ElementsAreArray({2.0, 5.0}));
-  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);
-  EXPECT_TRUE(form().at("mnuprinter_sent").enabled);
+  EXPECT_TRUE(form().at(cpt::ctl::cmdsent_to_printer).enabled);
+  EXPECT_TRUE(form().at(cpt::ctl::mnuprinter_sent).enabled);
   EXPECT_FALSE(screen.texts().empty());
 }
 
@@ -98,7 +99,7 @@ TEST_F(Layers, AnswersAndTheirMessages) {
       d.input(c.answers[i]);
       if (i < c.messages.size()) d.message(Answer::OK, c.messages[i]);
     }
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
     EXPECT_EQ(d.pending(), 0u);
     EXPECT_THAT(depths(), ElementsAreArray(c.depths));
     for (const auto& p : d.shown) {
@@ -156,7 +157,7 @@ TEST_F(Layers, RefusedLayeringLineOfAResultFileLeavesTheHoleWithoutLayers) {
     SCOPED_TRACE(c.line);
     start();
     d.input("S.TXT").message(Answer::Yes);
-    form().click("Frame1");  // the summary table on
+    form().click(cpt::ctl::Frame1);  // the summary table on
     const std::string rlt =
         put("R.RLT", {"\"A\",\"B\",\"C\"", "JT1,L,D,E, 1 , 1 ", " 0 , 0 ,",
                       " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", c.line,
@@ -170,18 +171,18 @@ TEST_F(Layers, RefusedLayeringLineOfAResultFileLeavesTheHoleWithoutLayers) {
     EXPECT_EQ(st().ResultMode.str(), "Y");
     EXPECT_FALSE(fs::exists(dir / "S.TXT"));  // no summary line for the refused hole
     // Calculated again, the hole stays without layers and writes no line.
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
     EXPECT_EQ(st().LayerCount.num(), 0);
     EXPECT_FALSE(fs::exists(dir / "S.TXT"));
 
-    form().click("cmdnext");  // "显示下一个孔"
+    form().click(cpt::ctl::cmdnext);  // "显示下一个孔"
     EXPECT_EQ(st().HoleNo.str(), "JT2");
     EXPECT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
     EXPECT_THAT(means(), ElementsAreArray({3.0}));
     EXPECT_EQ(slurp(dir / "S.TXT"), "JT2,M, .5, 3-- 3\r\n");
-    form().click("cmdnext");  // the file's end: JT2 stays
+    form().click(cpt::ctl::cmdnext);  // the file's end: JT2 stays
     EXPECT_EQ(st().HoleNo.str(), "JT2");
-    EXPECT_FALSE(form().at("cmdnext").enabled);
+    EXPECT_FALSE(form().at(cpt::ctl::cmdnext).enabled);
     EXPECT_EQ(d.pending(), 0u);
     d.shown.clear();
     fs::remove(dir / "S.TXT");
@@ -201,22 +202,22 @@ TEST_F(Layers, DefaultLayeringThatCannotBeTakenStopsTheCalculation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     openHole("6.0");
-    form().type("txth_deep", c.depth);
+    form().type(cpt::ctl::txth_deep, c.depth);
     screen.ops.clear();
     d.input("1").input("").message();
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
     EXPECT_EQ(d.pending(), 0u);  // asked once, told once
     ASSERT_EQ(d.messages().size(), 1u);
     EXPECT_EQ(d.messages()[0], std::string(c.fault) + "\r\r默认分一层到钻孔深度" + c.depth +
                                    "米不成立，本次计算已停止。");
     EXPECT_EQ(st().LayerCount.num(), 0);
-    EXPECT_FALSE(form().at("mnuprinter_sent").enabled);  // no chart, nothing to print
+    EXPECT_FALSE(form().at(cpt::ctl::mnuprinter_sent).enabled);  // no chart, nothing to print
     // A layering typed next time is taken as usual.
     d.shown.clear();
     d.input("1").input("1,6");
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
     EXPECT_THAT(depths(), ElementsAreArray({0.0, 6.0}));
-    EXPECT_TRUE(form().at("mnuprinter_sent").enabled);
+    EXPECT_TRUE(form().at(cpt::ctl::mnuprinter_sent).enabled);
     d.shown.clear();
   }
 }
@@ -230,13 +231,13 @@ TEST_F(Layers, ResultFileHoleCalculatedAgainKeepsItsLayering) {
                      "JT2,L,D,E, 1 , 1 ", " 0 , 0 ,", " 200 , 200 ", " 1 , 1 "}));
   ASSERT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
   screen.ops.clear();
-  form().click("cmdBegin_calculate");
+  form().click(cpt::ctl::cmdBegin_calculate);
   EXPECT_EQ(d.pending(), 0u);
   EXPECT_EQ(d.shown.size(), 1u) << "only the open dialog, no message";
   EXPECT_THAT(depths(), ElementsAreArray({0.0, 0.5}));
   EXPECT_EQ(st().LayerPs[1].num(), 2);  // Int(100 / 50 + 0.5)
   EXPECT_FALSE(screen.texts().empty());
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   EXPECT_EQ(st().HoleNo, Value("JT2"));
   EXPECT_THAT(depths(), ElementsAreArray({0.0, 1.0}));
   EXPECT_EQ(st().LayerPs[1].num(), 4);  // Int(400 / 100 + 0.5)
@@ -245,12 +246,12 @@ TEST_F(Layers, ResultFileHoleCalculatedAgainKeepsItsLayering) {
 TEST_F(Layers, NextRunMenuResetsTheWindowButKeepsTheSummarySwitch) {
   openHole("1.0");
   d.input("S.TXT").message(Answer::Yes);
-  form().click("Frame1");
+  form().click(cpt::ctl::Frame1);
   calculate("1,1");
-  form().click("mnufile_beginnext");
-  EXPECT_FALSE(form().at("cmdopenfile").enabled);
-  EXPECT_FALSE(form().at("mnuprinter_sent").enabled);
-  EXPECT_FALSE(form().at("cmdsent_to_printer").enabled);
+  form().click(cpt::ctl::mnufile_beginnext);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdopenfile).enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::mnuprinter_sent).enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdsent_to_printer).enabled);
   EXPECT_EQ(st().LayerCount.num(), 0);
   EXPECT_EQ(st().HoleNo, Value(""));
   EXPECT_EQ(st().SummaryFlag, Value("Y"));
@@ -262,7 +263,7 @@ class Summary : public Layers {
  protected:
   void switchOn(const std::string& name, Answer a = Answer::Yes) {
     d.input(name).message(a);
-    form().click("Frame1");
+    form().click(cpt::ctl::Frame1);
   }
 };
 
@@ -287,11 +288,11 @@ TEST_F(Summary, TheOpenDataFileIsNotTakenAsTheSummaryFile) {
   const std::string before = slurp(dir / "L.DAT");
   switchOn("L.DAT");  // a bare name lies in the program folder, beside the data
   d.input("1").input("1,1").message();
-  form().click("cmdBegin_calculate");
+  form().click(cpt::ctl::cmdBegin_calculate);
   ASSERT_EQ(d.messages().size(), 2u);  // the switch's question, then the refusal
   EXPECT_NE(d.messages()[1].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[1];
   EXPECT_EQ(slurp(dir / "L.DAT"), before);
-  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);  // the chart was drawn all the same
+  EXPECT_TRUE(form().at(cpt::ctl::cmdsent_to_printer).enabled);  // the chart was drawn all the same
 }
 
 TEST_F(Summary, NoKeepsTheNameAndWritesNothingUntilYes) {
@@ -316,7 +317,7 @@ TEST_F(Summary, UnwritableFileIsReportedAndTheChartIsStillDrawn) {
     d.shown.clear();
     d.input("1").input("1,1").message();
     screen.ops.clear();
-    form().click("cmdBegin_calculate");
+    form().click(cpt::ctl::cmdBegin_calculate);
     ASSERT_EQ(d.messages().size(), 1u);
     EXPECT_NE(d.messages()[0].find("汇总表"), std::string::npos);
     EXPECT_EQ(st().LayerPs[1].num(), 1);
@@ -332,12 +333,12 @@ TEST_F(Summary, ResultFileWritesALineForEveryHoleItCalculates) {
            " 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 , 10 ", " 1 , 1 ", "JT2,L2,D,E, 1 , 1 ",
            " 0 , 0 ,", " 20 , 20 , 20 , 20 , 20 , 30 , 30 , 30 , 30 , 30 ", " 2 , .5 , 1 ",
            "JT3,L3,D,E, 1 , 1 ", " 0 , 0 ,", " 5 ", " 1 , 1 "});
-  form().click("cmdinit_data");
+  form().click(cpt::ctl::cmdinit_data);
   switchOn("S.TXT");
   d.open(path);
-  form().click("cmdopenfile");
-  form().type("txtgotono", "JT3");
-  form().click("cmdgotono");
+  form().click(cpt::ctl::cmdopenfile);
+  form().type(cpt::ctl::txtgotono, "JT3");
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(slurp(dir / "S.TXT"),
             gbkLines({"JT1,L1, 1, 1-- 1", "JT2,L2, 1, 2-- 3", "JT3,L3, 1, 0-- 0"}));
 }
@@ -359,14 +360,14 @@ TEST_F(Summary, GoToThroughAHundredThousandHolesKeepsEverySummaryLine) {
   const fs::path rlt = dir / "LONG.RLT";
   std::ofstream(rlt, std::ios::binary) << file;
   start();
-  form().click("cmdinit_data");
+  form().click(cpt::ctl::cmdinit_data);
   switchOn("LONG.TXT");
   d.open(rlt.string());
-  form().click("cmdopenfile");
-  form().type("txtgotono", "JT" + std::to_string(kHoles));
-  form().click("cmdgotono");
+  form().click(cpt::ctl::cmdopenfile);
+  form().type(cpt::ctl::txtgotono, "JT" + std::to_string(kHoles));
+  form().click(cpt::ctl::cmdgotono);
   EXPECT_EQ(st().HoleNo, Value("JT" + std::to_string(kHoles)));
-  EXPECT_EQ(form().at("cmdgotono").caption, "转到此孔JT" + std::to_string(kHoles));
+  EXPECT_EQ(form().at(cpt::ctl::cmdgotono).caption, "转到此孔JT" + std::to_string(kHoles));
   EXPECT_THAT(d.messages(), ::testing::ElementsAre("输出到汇总表吗?"));
   EXPECT_TRUE(slurp(dir / "LONG.TXT") == expected);  // 100,000 lines: no dump of both
 }

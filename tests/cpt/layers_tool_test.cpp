@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -50,8 +51,8 @@ class LayersTool : public CptFixture {
     for (const auto& a : answers) {
       calculate(a);
       d.save(out);
-      form().click("cmdnext");
-      form().click("cmdnext_rlt");
+      form().click(cpt::ctl::cmdnext);
+      form().click(cpt::ctl::cmdnext_rlt);
     }
     EXPECT_EQ(d.pending(), 0u);
     EXPECT_THAT(d.messages(), ::testing::IsEmpty());

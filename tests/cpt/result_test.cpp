@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 #include "support/deadline.h"
 
@@ -19,7 +20,7 @@ class Result : public CptFixture {
  protected:
   void save(const std::string& path) {
     d.save(path);
-    form().click("cmdnext");
+    form().click(cpt::ctl::cmdnext);
   }
   std::string jt1() {
     return put("JT.DAT",
@@ -62,7 +63,7 @@ TEST_F(Result, ALastMetreWithoutValuesKeepsItsLineSoTheFileReadsBack) {
   calculate("1,1.05");
   const auto out = (dir / "OUT.RLT").string();
   save(out);
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   calculate("1,1");
   save(out);
   EXPECT_EQ(slurp(out),
@@ -73,7 +74,7 @@ TEST_F(Result, ALastMetreWithoutValuesKeepsItsLineSoTheFileReadsBack) {
   EXPECT_EQ(st().HoleNo, Value("JT1"));
   EXPECT_THAT(std::vector<double>({st().LayerCount.num(), st().LayerDepth[1].num()}),
               ::testing::ElementsAre(1, 1.05));
-  form().click("cmdnext");
+  form().click(cpt::ctl::cmdnext);
   EXPECT_EQ(st().HoleNo, Value("JT2"));
   EXPECT_EQ(st().LayerDepth[1].num(), 1);
   EXPECT_TRUE(d.messages().empty()) << d.messages().front();
@@ -83,7 +84,7 @@ TEST_F(Result, CancelWritesNothing) {
   start();
   open(jt1());
   d.save(std::nullopt);
-  form().click("cmdnext");
+  form().click(cpt::ctl::cmdnext);
   // basic.dat and JT.DAT only: no result file was created.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -113,13 +114,13 @@ TEST_F(Result, HolesFromAnotherFileKeepTheFirstHeadingAndUncalculatedHolesHaveNo
 
   // Read back: the first hole has no layers, the second its one layer.
   d.open(out);
-  form().click("cmdinit_data");
-  form().click("cmdopenfile");
+  form().click(cpt::ctl::cmdinit_data);
+  form().click(cpt::ctl::cmdopenfile);
   EXPECT_EQ(st().ResultMode, Value("Y"));
   EXPECT_EQ(st().HoleNo, Value("JT1"));
   EXPECT_EQ(st().LayerCount.num(), 0);
   EXPECT_EQ(st().Reading[2][3].num(), 4.5);
-  form().click("cmdnext");  // "显示下一个孔" in result-file mode
+  form().click(cpt::ctl::cmdnext);  // "显示下一个孔" in result-file mode
   EXPECT_EQ(st().HoleNo, Value("JT9"));
   EXPECT_EQ(st().LayerDepth[1].num(), 12);
   EXPECT_EQ(st().CompiledBy, Value("B"));  // the result file's own heading
@@ -130,20 +131,20 @@ TEST_F(Result, EditedBoxesThatCannotBeSavedAndUnwritableFilesAreReported) {
   open(jt1());
   const auto out = (dir / "OUT.RLT").string();
   const struct {
-    const char* box;
+    Key<ControlKind::TextBox> box;
     const char* text;
     std::string path;
     const char* message;
-  } cases[] = {{"txtkk", "abc", out, "探头系数为0"},
-               {"txth_deep", "15", out, "超过14.0米"},
-               {"txth_deep", "-1E30", out, "钻孔深度为负数"},
-               {"txtno", "JT1", dir.string(), "本孔的结果未写入"}};
+  } cases[] = {{cpt::ctl::txtkk, "abc", out, "探头系数为0"},
+               {cpt::ctl::txth_deep, "15", out, "超过14.0米"},
+               {cpt::ctl::txth_deep, "-1E30", out, "钻孔深度为负数"},
+               {cpt::ctl::txtno, "JT1", dir.string(), "本孔的结果未写入"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.box);
+    SCOPED_TRACE(c.box.str());
     const std::string before = form().at(c.box).text;
     form().type(c.box, c.text);
     d.save(c.path).message();
-    form().click("cmdnext");
+    form().click(cpt::ctl::cmdnext);
     ASSERT_EQ(d.messages().size(), 1u);
     EXPECT_NE(d.messages()[0].find(c.message), std::string::npos) << d.messages()[0];
     EXPECT_FALSE(fs::exists(out));
@@ -166,7 +167,7 @@ TEST_F(Result, AFifoIsRefusedAsDataFileAndAsResultFile) {
     open(jt1());
     calculate("2,1.2,2.3");
     d.save(fifo).message();
-    form().click("cmdnext");
+    form().click(cpt::ctl::cmdnext);
     if (d.messages().size() != 2 || d.messages()[1].find("本孔的结果未写入") == std::string::npos ||
         d.messages()[1].find("无法打开文件追加写入：不是普通文件") == std::string::npos)
       return 2;
@@ -182,14 +183,14 @@ TEST_F(Result, TheOpenDataFileIsNotTakenAsTheResultFile) {
   const std::string before = slurp(data);
   // The same file under another spelling of its path.
   d.save((dir / "." / "JT.DAT").string()).message();
-  form().click("cmdnext");
+  form().click(cpt::ctl::cmdnext);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_NE(d.messages()[0].find("不能是正在读取的数据文件"), std::string::npos) << d.messages()[0];
   EXPECT_EQ(slurp(data), before);
   // Reading goes on to the file's true end.
-  form().click("cmdnext_rlt");
+  form().click(cpt::ctl::cmdnext_rlt);
   EXPECT_EQ(st().HoleNo, Value("JT1"));
-  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdnext_rlt).enabled);
 }
 
 TEST_F(Result, OpeningAResultFileSwitchesToResultMode) {
@@ -200,17 +201,17 @@ TEST_F(Result, OpeningAResultFileSwitchesToResultMode) {
   save(out);
   open(out);
   EXPECT_EQ(st().ResultMode, Value("Y"));
-  EXPECT_EQ(form().at("cmdnext").caption, "显示下一个孔");
-  EXPECT_TRUE(form().at("chkprinter_continue").enabled);
-  EXPECT_TRUE(form().at("Label2").enabled);
+  EXPECT_EQ(form().at(cpt::ctl::cmdnext).caption, "显示下一个孔");
+  EXPECT_TRUE(form().at(cpt::ctl::chkprinter_continue).enabled);
+  EXPECT_TRUE(form().at(cpt::ctl::Label2).enabled);
   EXPECT_EQ(st().LayerPs[1].num(), 1);
   EXPECT_EQ(st().LayerDepth[2].num(), 2.3);
-  EXPECT_TRUE(form().at("cmdsent_to_printer").enabled);  // calculated as it was read
+  EXPECT_TRUE(form().at(cpt::ctl::cmdsent_to_printer).enabled);  // calculated as it was read
   // A data file afterwards: the mode and the caption switch back, Label2 stays enabled.
   open(jt1());
-  EXPECT_EQ(form().at("cmdnext").caption, "保存结果到文件");
-  EXPECT_FALSE(form().at("chkprinter_continue").enabled);
-  EXPECT_TRUE(form().at("Label2").enabled);
+  EXPECT_EQ(form().at(cpt::ctl::cmdnext).caption, "保存结果到文件");
+  EXPECT_FALSE(form().at(cpt::ctl::chkprinter_continue).enabled);
+  EXPECT_TRUE(form().at(cpt::ctl::Label2).enabled);
 }
 
 // The sample files: saving every hole of the sample data file with its
@@ -226,9 +227,9 @@ TEST_F(Result, SampleResultFileIsSavedFromTheSampleDataFile) {
     calculate(layering);
     save(out);
     holes.push_back(st());
-    form().click("cmdnext_rlt");
+    form().click(cpt::ctl::cmdnext_rlt);
   }
-  EXPECT_FALSE(form().at("cmdnext_rlt").enabled);
+  EXPECT_FALSE(form().at(cpt::ctl::cmdnext_rlt).enabled);
   EXPECT_EQ(holes[2].HoleDepth.num(), 14.0);
   if (std::getenv("KORVANE_WRITE_EXAMPLES"))
     fs::copy_file(out, examples / "CPT-SAMPLE.RLT", fs::copy_options::overwrite_existing);
@@ -244,7 +245,7 @@ TEST_F(Result, SampleResultFileIsSavedFromTheSampleDataFile) {
       EXPECT_EQ(st().LayerDepth[k].num(), h.LayerDepth[k].num());
       EXPECT_EQ(st().LayerPs[k].num(), h.LayerPs[k].num());
     }
-    form().click("cmdnext_rlt");
+    form().click(cpt::ctl::cmdnext_rlt);
   }
   EXPECT_TRUE(d.messages().empty());
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "cpt/controls.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -36,49 +37,51 @@ class Settlement : public CptFixture {
     open(put("S.RLT", lines));
   }
   void inputs(const char* angle, const char* pressure, const char* width) {
-    form().type("txtJCCJ(0)", angle);
-    form().type("txtJCCJ(1)", pressure);
-    form().type("txtJCCJ(2)", width);
+    form().type(cpt::ctl::txtJCCJ[0], angle);
+    form().type(cpt::ctl::txtJCCJ[1], pressure);
+    form().type(cpt::ctl::txtJCCJ[2], width);
   }
-  const std::string& result() { return form().at("lblJCCJ(3)").caption; }
+  const std::string& result() { return form().at(cpt::ctl::lblJCCJ[3]).caption; }
 };
 
 TEST_F(Settlement, PanelOpensFromLabel2AndCoversTheCommandButtons) {
   openHole(" 2 , 1 , 5 ");
-  form().dblClick("Label2");
-  EXPECT_TRUE(form().at("SSPAN").visible);
-  EXPECT_FALSE(form().at("Frame1").enabled);
-  EXPECT_THROW(form().click("cmdnext_rlt"), std::logic_error);
-  EXPECT_TRUE(form().reachable("mnufile_init_data"));  // the menus stay usable
-  EXPECT_EQ(form().at("lblTitle(0)").caption, "沉降计算");
-  EXPECT_EQ(form().at("lblTitle(1)").caption, "静探孔编号：JT1  共分2层");
-  EXPECT_EQ(form().at("lblTitle(2)").caption, "开始处理第1层");
+  form().dblClick(cpt::ctl::Label2);
+  EXPECT_TRUE(form().at(cpt::ctl::SSPAN).visible);
+  EXPECT_FALSE(form().at(cpt::ctl::Frame1).enabled);
+  EXPECT_THROW(form().click(cpt::ctl::cmdnext_rlt), std::logic_error);
+  EXPECT_TRUE(form().reachable(cpt::ctl::mnufile_init_data));  // the menus stay usable
+  EXPECT_EQ(form().at(cpt::ctl::lblTitle[0]).caption, "沉降计算");
+  EXPECT_EQ(form().at(cpt::ctl::lblTitle[1]).caption, "静探孔编号：JT1  共分2层");
+  EXPECT_EQ(form().at(cpt::ctl::lblTitle[2]).caption, "开始处理第1层");
   EXPECT_EQ(result(), "路基沉降量 厘米");
-  EXPECT_EQ(form().at("lblJCCJ(0)").caption, "地基应力扩散角");
-  EXPECT_EQ(form().at("cmdCJJS_next(1)").caption, "结束处理");
+  EXPECT_EQ(form().at(cpt::ctl::lblJCCJ[0]).caption, "地基应力扩散角");
+  EXPECT_EQ(form().at(cpt::ctl::cmdCJJS_next[1]).caption, "结束处理");
 
-  form().click("cmdCJJS_next(1)");
-  EXPECT_FALSE(form().at("SSPAN").visible);
-  EXPECT_TRUE(form().reachable("cmdnext_rlt"));
+  form().click(cpt::ctl::cmdCJJS_next[1]);
+  EXPECT_FALSE(form().at(cpt::ctl::SSPAN).visible);
+  EXPECT_TRUE(form().reachable(cpt::ctl::cmdnext_rlt));
 }
 
 TEST_F(Settlement, FocusOnAnInputSelectsItsWholeText) {
   openHole(" 1 , 2 ");
   std::vector<std::string> selected;
   form().selectAllRequested = [&](const ControlId& key) { selected.push_back(key.str()); };
-  form().focus("txtno");  // a description box keeps the caret where it lands
-  form().dblClick("Label2");
-  for (const char* key : {"txtJCCJ(2)", "txtJCCJ(0)", "txtJCCJ(1)"}) form().focus(key);
+  form().focus(cpt::ctl::txtno);  // a description box keeps the caret where it lands
+  form().dblClick(cpt::ctl::Label2);
+  for (const ControlId& key : std::initializer_list<ControlId>{
+           cpt::ctl::txtJCCJ[2], cpt::ctl::txtJCCJ[0], cpt::ctl::txtJCCJ[1]})
+    form().focus(key);
   EXPECT_THAT(selected, ::testing::ElementsAre("txtJCCJ(2)", "txtJCCJ(0)", "txtJCCJ(1)"));
 }
 
 TEST_F(Settlement, WorkedExampleAndItsInputsStayReadable) {
   openHole(" 1 , 2 ");
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "100", "2");
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   EXPECT_EQ(result(), "地基沉降量4.000厘米");
-  EXPECT_EQ(form().at("lblTitle(2)").caption, "完成处理第1层");
+  EXPECT_EQ(form().at(cpt::ctl::lblTitle[2]).caption, "完成处理第1层");
   EXPECT_EQ(st().Fijc.num(), 0);
   EXPECT_EQ(st().Bjc.num(), 2);
   EXPECT_EQ(st().Pijc, 100.0f);
@@ -136,11 +139,11 @@ TEST_F(Settlement, StepsModuliAndWidths) {
     SCOPED_TRACE(c.what);
     rjbasic(c.rjbasic.empty() ? std::vector<std::string>{"1.0,3000,0,0,0,0,0,0"} : c.rjbasic);
     openHole(c.layering, c.reading);
-    form().dblClick("Label2");
+    form().dblClick(cpt::ctl::Label2);
     inputs(c.angle, c.pressure, c.width);
-    form().click("cmdCJJS_next(0)");
+    form().click(cpt::ctl::cmdCJJS_next[0]);
     EXPECT_EQ(result(), c.result);
-    form().click("cmdCJJS_next(1)");
+    form().click(cpt::ctl::cmdCJJS_next[1]);
   }
   EXPECT_TRUE(d.messages().empty());
 }
@@ -173,26 +176,26 @@ TEST_F(Settlement, FaultsStopWithAMessageAndKeepThePanelOpen) {
     else
       rjbasic(c.rjbasic);
     openHole(" 1 , 2 ", c.reading);
-    form().dblClick("Label2");
+    form().dblClick(cpt::ctl::Label2);
     inputs("0", "100", "2");
     d.message();
-    form().click("cmdCJJS_next(0)");
+    form().click(cpt::ctl::cmdCJJS_next[0]);
     ASSERT_EQ(d.messages().size(), 1u);
     for (const auto& part : c.inMessage)
       EXPECT_NE(d.messages()[0].find(part), std::string::npos) << d.messages()[0];
-    EXPECT_TRUE(form().at("SSPAN").visible);
+    EXPECT_TRUE(form().at(cpt::ctl::SSPAN).visible);
     EXPECT_EQ(result(), "路基沉降量 厘米");
-    form().click("cmdCJJS_next(1)");
+    form().click(cpt::ctl::cmdCJJS_next[1]);
     d.shown.clear();
   }
 }
 
 TEST_F(Settlement, PressureBeyondASingleStopsWithAMessage) {
   openHole(" 1 , 2 ");
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "1E39", "2");
   d.message();
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_NE(d.messages()[0].find("基底压力1E39超出单精度数的范围"), std::string::npos)
       << d.messages()[0];
@@ -202,14 +205,14 @@ TEST_F(Settlement, PressureBeyondASingleStopsWithAMessage) {
 TEST_F(Settlement, SettlementBeyondAnyNumberStopsWithAMessage) {
   // Each entry fits its field, but the load width x pressure overflows.
   openHole(" 1 , 2 ");
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "1E30", "1E300");
   d.message();
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_NE(d.messages()[0].find("沉降量超出数值范围"), std::string::npos) << d.messages()[0];
   EXPECT_EQ(result(), "路基沉降量 厘米");
-  EXPECT_TRUE(form().at("SSPAN").visible);
+  EXPECT_TRUE(form().at(cpt::ctl::SSPAN).visible);
 }
 
 TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
@@ -217,10 +220,10 @@ TEST_F(Settlement, MeanThatIsNoNumberStopsWithAMessage) {
   // sets the layer's mean in the state directly.
   openHole(" 1 , 2 ");
   st().LayerPs[1] = Value(std::nan(""));
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "100", "2");
   d.message();
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   ASSERT_EQ(d.messages().size(), 1u);
   EXPECT_NE(d.messages()[0].find("超出0～60"), std::string::npos) << d.messages()[0];
   EXPECT_EQ(result(), "路基沉降量 厘米");
@@ -230,9 +233,9 @@ TEST_F(Settlement, ShippedParametersFileLoadsWhole) {
   fs::copy_file(fs::path(KORVANE_PROGRAMDIR) / "rjbasic.dat", dir / "rjbasic.dat",
                 fs::copy_options::overwrite_existing);
   openHole(" 1 , 2 ");
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "100", "2");
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   // Its row for Ps 2.0 holds Es 8700 kPa: 2 x 100 / 8700 m.
   EXPECT_EQ(result(), "地基沉降量2.299厘米");
   EXPECT_TRUE(d.messages().empty());
@@ -241,9 +244,9 @@ TEST_F(Settlement, ShippedParametersFileLoadsWhole) {
 TEST_F(Settlement, ParametersFileNameIsMatchedWithoutRegardToCase) {
   rjbasic({"2.0,10000,0,0,0,0,0,0", "", "1.0,3000,0,0,0,0,0,0"}, "RJBASIC.DAT");
   openHole(" 1 , 2 ");
-  form().dblClick("Label2");
+  form().dblClick(cpt::ctl::Label2);
   inputs("0", "100", "2");
-  form().click("cmdCJJS_next(0)");
+  form().click(cpt::ctl::cmdCJJS_next[0]);
   EXPECT_EQ(result(), "地基沉降量2.000厘米");
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "cpt/controls.h"
 #include "cpt/window.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
@@ -154,10 +155,10 @@ struct Window {
   Window(PrintSession& s) : w(s.dialogs, screen, s.canvas, KORVANE_PROGRAMDIR) {
     w.load();
     s.dialogs.open(s.file("CPT.RLT"));
-    w.form().click("cmdinit_data");
-    w.form().click("cmdopenfile");
+    w.form().click(ctl::cmdinit_data);
+    w.form().click(ctl::cmdopenfile);
   }
-  void click(const char* key) { w.form().click(key); }
+  void click(const ControlId& key) { w.form().click(key); }
 };
 
 TEST_F(PrintSession, EverySheetPrintedToAFileStaysInItAcrossDialogsAndWindows) {
@@ -165,22 +166,22 @@ TEST_F(PrintSession, EverySheetPrintedToAFileStaysInItAcrossDialogsAndWindows) {
   printer.setOutputFileName(QString::fromStdString(pdf));
   {
     Window win(*this);
-    win.click("cmdsent_to_printer");  // JT1
+    win.click(ctl::cmdsent_to_printer);  // JT1
     // Complete at once, not only when the window closes.
     EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}}));
     answerNextPrintDialog(false);
-    win.click("mnuprinter_setup");  // cancelled: nothing happens
-    win.click("cmdnext");
-    win.click("cmdsent_to_printer");  // JT2
+    win.click(ctl::mnuprinter_setup);  // cancelled: nothing happens
+    win.click(ctl::cmdnext);
+    win.click(ctl::cmdsent_to_printer);  // JT2
     answerNextPrintDialog(true);
-    win.click("mnuprinter_setup");  // the same file confirmed
-    win.click("cmdnext");
-    win.click("mnuprinter_sent");  // JT3
-    win.click("cmdexit");
+    win.click(ctl::mnuprinter_setup);  // the same file confirmed
+    win.click(ctl::cmdnext);
+    win.click(ctl::mnuprinter_sent);  // JT3
+    win.click(ctl::cmdexit);
   }
   {
     Window again(*this);
-    again.click("cmdsent_to_printer");  // JT1 once more
+    again.click(ctl::cmdsent_to_printer);  // JT1 once more
   }
   EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{
                               {1, "JT1", 21}, {2, "JT2", 21}, {3, "JT3", 21}, {4, "JT1", 21}}));
@@ -191,9 +192,9 @@ TEST_F(PrintSession, EverySheetPrintedToAFileStaysInItAcrossDialogsAndWindows) {
 TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
   // No printer chosen yet: the PDF printer without a file.
   Window win(*this);
-  win.click("chkPaper_A3");
+  win.click(ctl::chkPaper_A3);
   dialogs.message(Answer::OK);
-  win.click("cmdsent_to_printer");
+  win.click(ctl::cmdsent_to_printer);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("未打印"), std::string::npos) << dialogs.messages()[0];
   EXPECT_EQ(win.w.state().SheetCount, 0);
@@ -201,16 +202,16 @@ TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
   // The print dialog offers the result file's name with .pdf, in its folder;
   // cancelled, it leaves the printer as it was.
   answerNextPrintDialog(false);
-  win.click("mnuprinter_setup");
+  win.click(ctl::mnuprinter_setup);
   EXPECT_TRUE(printer.outputFileName().isEmpty());
   EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
   // Confirmed, the printer takes it after the failure.
   answerNextPrintDialog(true);
-  win.click("mnuprinter_setup");
+  win.click(ctl::mnuprinter_setup);
   EXPECT_EQ(dialogs.shown.back().text, file("CPT.pdf"));
   const std::string pdf = file("CPT.pdf");
   EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
-  win.click("cmdsent_to_printer");  // JT1 on the left half
+  win.click(ctl::cmdsent_to_printer);  // JT1 on the left half
   EXPECT_EQ(win.w.state().SheetCount, 1);
   EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}}));
 
@@ -218,13 +219,13 @@ TEST_F(PrintSession, AFailedSheetIsNotCountedAndPrintsAgainOnItsHalf) {
   // not printed and not counted, and the half-filled page stays as it was.
   QFile::remove(QString::fromStdString(pdf));
   QDir().mkdir(QString::fromStdString(pdf));
-  win.click("cmdnext");
+  win.click(ctl::cmdnext);
   dialogs.message(Answer::OK);
-  win.click("cmdsent_to_printer");
+  win.click(ctl::cmdsent_to_printer);
   EXPECT_EQ(dialogs.messages().size(), 2u);
   EXPECT_EQ(win.w.state().SheetCount, 1);
   QDir().rmdir(QString::fromStdString(pdf));
-  win.click("cmdsent_to_printer");  // JT2 again, on the right half
+  win.click(ctl::cmdsent_to_printer);  // JT2 again, on the right half
   EXPECT_EQ(win.w.state().SheetCount, 2);
   EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}, {1, "JT2", 231}}));
   EXPECT_EQ(dialogs.pending(), 0u);
@@ -234,9 +235,9 @@ TEST_F(PrintSession, ThePreviewShowsThePageAsItWouldPrintAndPrintsFromIt) {
   const std::string pdf = file("sheets.pdf");
   printer.setOutputFileName(QString::fromStdString(pdf));
   Window win(*this);
-  win.click("chkPaper_A3");
-  win.click("cmdsent_to_printer");  // JT1 on the left half
-  win.click("cmdnext");
+  win.click(ctl::chkPaper_A3);
+  win.click(ctl::cmdsent_to_printer);  // JT1 on the left half
+  win.click(ctl::cmdnext);
   const std::vector<HoleOnPage> leftHalf{{1, "JT1", 21}};
 
   // The A3 page with its left half as it stands and JT2 on the right; closed
@@ -262,7 +263,7 @@ TEST_F(PrintSession, ThePreviewShowsThePageAsItWouldPrintAndPrintsFromIt) {
   }});
   // A mean above 60 the sheet would limit.
   win.w.state().LayerPs[1] = 75;
-  win.click("mnuprinter_preview");
+  win.click(ctl::mnuprinter_preview);
   EXPECT_EQ(pagesShown, 1);
   ASSERT_EQ(previewed.size(), 1u);
   EXPECT_EQ(win.w.state().SheetCount, 1);
@@ -282,7 +283,7 @@ TEST_F(PrintSession, ThePreviewShowsThePageAsItWouldPrintAndPrintsFromIt) {
                   if (dialog) dialog->accept();
                   return dialog != nullptr;
                 }});
-  win.click("mnuprinter_preview");
+  win.click(ctl::mnuprinter_preview);
   EXPECT_EQ(win.w.state().SheetCount, 2);
   EXPECT_EQ(holesIn(pdf), (std::vector<HoleOnPage>{{1, "JT1", 21}, {1, "JT2", 231}}));
   // The page printed is the page previewed, drawing for drawing.
@@ -305,17 +306,17 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
   app.openCpt();
   Form& f = app.cpt()->form();
   dialogs.open(file("CPT.RLT"));
-  f.click("cmdinit_data");
-  f.click("cmdopenfile");
-  f.click("cmdnext");  // JT2 on the window
+  f.click(ctl::cmdinit_data);
+  f.click(ctl::cmdopenfile);
+  f.click(ctl::cmdnext);  // JT2 on the window
   const CptState before = app.cpt()->state();
 
   for (bool a3 : {false, true}) {
     SCOPED_TRACE(a3);
-    if (a3) f.click("chkPaper_A3");
+    if (a3) f.click(ctl::chkPaper_A3);
     const std::string pdf = file(a3 ? "A3.pdf" : "A4.pdf");
     dialogs.open(file("CPT.RLT")).save(pdf).message(Answer::OK, "已将4个孔的成果图输出到\r" + pdf);
-    f.click("mnuprinter_export");
+    f.click(ctl::mnuprinter_export);
     EXPECT_EQ(holesIn(pdf),
               a3 ? (std::vector<HoleOnPage>{
                        {1, "JT1", 21}, {1, "JT2", 231}, {2, "JT3", 21}, {2, "JT4", 231}})
@@ -331,7 +332,7 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
   EXPECT_EQ(after.HoleNo.str(), "JT2");
   EXPECT_EQ(after.SheetCount, before.SheetCount);
   EXPECT_EQ(after.LayerCount.num(), before.LayerCount.num());
-  EXPECT_TRUE(f.at("cmdnext").enabled) << "the window reads on from its own hole";
+  EXPECT_TRUE(f.at(ctl::cmdnext).enabled) << "the window reads on from its own hole";
   EXPECT_EQ(filesBeside(dir), (QStringList{QStringLiteral("A3.pdf"), QStringLiteral("A4.pdf")}));
   EXPECT_EQ(dialogs.pending(), 0u);
 }
@@ -354,7 +355,7 @@ TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
   });
   timer->start(0);
   dialogs.open(file("CPT.RLT")).save(pdf).message(Answer::OK);
-  f.click("mnuprinter_export");
+  f.click(ctl::mnuprinter_export);
   ASSERT_FALSE(dialogs.messages().empty());
   const std::string cancelled = dialogs.messages().back();
   EXPECT_NE(cancelled.find("已取消：停在第"), std::string::npos) << cancelled;
@@ -365,7 +366,7 @@ TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
   ASSERT_TRUE(testing::writeFirstLines(dir.filePath(QStringLiteral("CPT.RLT")),
                                        dir.filePath(QStringLiteral("CUT.RLT")), 30));
   dialogs.open(file("CUT.RLT")).save(pdf).message(Answer::OK);
-  f.click("mnuprinter_export");
+  f.click(ctl::mnuprinter_export);
   const std::string failed = dialogs.messages().back();
   EXPECT_NE(failed.find("没有生成文件"), std::string::npos) << failed;
   EXPECT_NE(failed.find(file("CUT.RLT")), std::string::npos) << failed;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
 #include "qtui/form_view.h"
 #include "qtui/screen_canvas.h"
@@ -39,7 +40,7 @@ TEST(CptWindowView, FrameCaptionsFitTheirControls) {
   testing::ensureApplication();
   ScriptedDialogs d;
   RecordingCanvas printer;
-  auto* canvas = new qtui::ScreenCanvas(CanvasUnit::Millimetres);
+  auto* canvas = new qtui::ScreenCanvas(Unit::Millimetres);
   CptWindow w(d, *canvas, printer, KORVANE_PROGRAMDIR);
   {
     qtui::FormView view(w.form(), canvas);
@@ -47,13 +48,13 @@ TEST(CptWindowView, FrameCaptionsFitTheirControls) {
     view.resize(1360, 860);
     view.show();
     // The caption a search for a hole number of six characters leaves.
-    w.form().setCaption("cmdgotono", "转到此孔JT12-3未找到");
+    w.form().setCaption(ctl::cmdgotono, "转到此孔JT12-3未找到");
 
     int checked = 0;
     for (const std::string& key : w.form().order()) {
-      const Control& c = w.form().at(key);
+      const Control& c = w.form().at(ControlId::fromText(key));
       if (c.parent != "Frame1" && c.parent != "Frame5") continue;
-      QWidget* widget = view.widgetFor(key);
+      QWidget* widget = view.widgetFor(ControlId::fromText(key));
       ASSERT_NE(widget, nullptr) << key;
       const Fit f = fit(widget);
       if (f.needed == 0) continue;

@@ -104,12 +104,12 @@ TEST_F(AppTest, CptChartAreaEndsAtTheFramesAtTheRightEdge) {
   PrinterCanvas canvas(printer);
   App app(kProgramDir, dialogs, canvas);
   app.showLauncher();
-  press(app.launcherView(), "cmdstart_jlct");
+  press(app.launcherView(), shell::ctl::cmdstart_jlct);
   FormView* view = app.cptView();
   ASSERT_NE(view, nullptr);
   Form& form = app.cpt()->form();
   ScreenCanvas* chart = view->canvas();
-  const auto framesLeft = [&] { return view->toPixelsX(form.at("Frame5").geometry.left); };
+  const auto framesLeft = [&] { return view->toPixelsX(form.at(cpt::ctl::Frame5).geometry.left); };
   ASSERT_GT(framesLeft(), 0);
   ASSERT_LT(framesLeft(), chart->width());
   EXPECT_EQ(chart->freeWidth(), framesLeft());
@@ -118,9 +118,9 @@ TEST_F(AppTest, CptChartAreaEndsAtTheFramesAtTheRightEdge) {
   settle();
   EXPECT_GT(framesLeft(), before);
   EXPECT_EQ(chart->freeWidth(), framesLeft());
-  form.click("mnushow_or_hide");
+  form.click(cpt::ctl::mnushow_or_hide);
   EXPECT_EQ(chart->freeWidth(), chart->width());
-  form.click("mnushow_or_hide");
+  form.click(cpt::ctl::mnushow_or_hide);
   EXPECT_EQ(chart->freeWidth(), framesLeft());
 }
 

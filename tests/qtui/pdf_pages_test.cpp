@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_canvas.h"
-#include "support/scripted_dialogs.h"
 #include "qt_app.h"
+#include "soillab/controls.h"
 #include "soillab/window.h"
 #include "support/command_output.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "textio/append_seam.h"
 #include "textio/textfile.h"
 
@@ -189,7 +190,7 @@ class SoilPages : public Folder {
  protected:
   struct Run {
     ScriptedDialogs dialogs;
-    RecordingCanvas background{CanvasUnit::Twips, 9.75};
+    RecordingCanvas background{Unit::Twips, 9.75};
     std::unique_ptr<soil::SoilWindow> window;
   };
   // A window in `folder` whose results pages go to `to` (none: no pages).
@@ -212,18 +213,18 @@ class SoilPages : public Folder {
     r->window->resultPages = to;
     r->window->load();
     Form& f = r->window->form();
-    f.click("cmdmain_init");
-    f.click("cmdinit_ok");
+    f.click(soil::ctl::cmdmain_init);
+    f.click(soil::ctl::cmdinit_ok);
     r->dialogs.open(folder + "/S.DAT");
-    f.click("cmdmain_openfile");
+    f.click(soil::ctl::cmdmain_openfile);
     return r;
   }
   // A save, and whether it ends with a message.
   static void save(Run& r, const std::string& csv, bool told = false) {
-    r.window->form().click("cmdmain_calculate");
+    r.window->form().click(soil::ctl::cmdmain_calculate);
     r.dialogs.open(csv);
     if (told) r.dialogs.message();
-    r.window->form().click("cmdsavetofile");
+    r.window->form().click(soil::ctl::cmdsavetofile);
   }
   // The summary and the report of the same two saves without pages.
   std::pair<std::string, std::string> withoutPages() {
@@ -292,7 +293,7 @@ TEST_F(SoilPages, PagesThatCannotBeWrittenLeaveTheSummaryTheReportAndEarlierPage
   EXPECT_EQ(readBytes(pdf()), onePage);
   EXPECT_EQ(readBytes(csv()), plainCsv);
   EXPECT_EQ(readBytes(path("lab/S.OUT")), plainOut);
-  EXPECT_FALSE(r->window->form().at("Framcheckresult").visible) << "the sample was stored";
+  EXPECT_FALSE(r->window->form().at(soil::ctl::Framcheckresult).visible) << "the sample was stored";
   for (const auto& e : fs::directory_iterator(path("lab")))
     EXPECT_FALSE(e.path().string().ends_with(".part")) << e.path();
 }

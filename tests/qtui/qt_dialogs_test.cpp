@@ -334,7 +334,7 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
   s.HoleDepth = Value(6.0);
   for (int k = 1; k <= 60; ++k) s.PsSeries[k] = Value(k > 30 ? 400 : 100);
   QWidget window;
-  auto* canvas = new ScreenCanvas(CanvasUnit::Millimetres);
+  auto* canvas = new ScreenCanvas(Unit::Millimetres);
   canvas->setMinimumSize(400, 500);
   auto* button = new QPushButton(QStringLiteral("开始计算、绘图"));
   int pressed = 0;
