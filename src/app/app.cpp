@@ -100,6 +100,18 @@ void App::openSoil() {
   soil_.model->showAbout = [this] { showSoilAbout(); };
   soil_.model->resultPages = &resultPages_;
   auto* view = new FormView(soil_.model->form(), canvas);
+  // The lines on the background keep their size where the controls are scaled.
+  QPointer<FormView> v(view);
+  soil_.model->backgroundToForm = [v, canvas](const Geometry& g) {
+    if (!v) return g;
+    const double x = v->fromPixelsX(canvas->toPixelsX(g.left));
+    const double y = v->fromPixelsY(canvas->toPixelsY(g.top));
+    return Geometry{x, y, v->fromPixelsX(canvas->toPixelsX(g.left + g.width)) - x,
+                    v->fromPixelsY(canvas->toPixelsY(g.top + g.height)) - y};
+  };
+  connect(view, &FormView::rescaled, this, [this] {
+    if (soil_.model) soil_.model->placePlots();
+  });
   soil_.model->load();
   attach(soil_, view);
 }

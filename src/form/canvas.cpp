@@ -1,15 +1,19 @@
 #include "form/canvas.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace kv {
 
-void Canvas::print(const std::vector<PrintItem>& items) {
+double Canvas::print(const std::vector<PrintItem>& items) {
+  double right = currentX;
   for (const PrintItem& item : items) {
     const std::string text = printedForm(item.value);
     if (!text.empty()) {
       drawText(currentX, currentY, text);
       currentX += textWidth(text);
+      right = std::max(right, currentX);
     }
     if (item.sep == ',') {
       const double zone = 14 * averageCharWidth();
@@ -20,6 +24,7 @@ void Canvas::print(const std::vector<PrintItem>& items) {
     currentX = 0;
     currentY += textHeight();
   }
+  return right;
 }
 
 void Canvas::printAt(double x, double y, const Value& v) {

@@ -64,8 +64,9 @@ class Canvas {
 
   // Print-style items at the current position (';' ',' end of list): numbers
   // in the printed number form; ',' moves to the next zone; the end of the
-  // list moves to the left edge, one text line down.
-  void print(const std::vector<PrintItem>& items);
+  // list moves to the left edge, one text line down. Gives how far right the
+  // items reached.
+  double print(const std::vector<PrintItem>& items);
   // One text followed by the end of the list, at (x, y).
   void printAt(double x, double y, const Value& v);
 

@@ -6,6 +6,8 @@
 #include "soillab/controls.h"
 #include "soillab/window.h"
 
+#include <algorithm>
+
 namespace kv::soil {
 
 namespace {
@@ -143,11 +145,16 @@ void SoilWindow::cmdsavetofile() {
   }
 
   // Stored: the window shows it, with the two files it went into.
-  for (const std::vector<PrintItem>& line : lines) background_.print(line);
+  const double top = background_.currentY;
+  double right = 0;
+  for (const std::vector<PrintItem>& line : lines) right = std::max(right, background_.print(line));
   s.SummaryFile = Value(*chosen);
-  background_.print({{s.SummaryFile, 0}});
-  background_.print({{Value(report), 0}});
+  right = std::max(right, background_.print({{s.SummaryFile, 0}}));
+  right = std::max(right, background_.print({{Value(report), 0}}));
   form_.setVisible(ctl::Framcheckresult, false);
+  // The plots move aside for the lines just printed.
+  printed_ = {0, top, right, background_.currentY - top};
+  placePlots();
   form_.setEnabled(ctl::Frammain, true);
   addResultsPage(pagesName(*chosen), block);
 }

@@ -13,7 +13,7 @@ const Font kRowLabelFont{"MS Sans Serif", 9, false};
 // The plots' panel: right of the check frame (left 40, 8172 wide), and at
 // least this wide.
 constexpr double kPlotsLeft = 40 + 8172 + 120;
-constexpr double kPlotsMinWidth = 3600;
+constexpr double kPlotsMinWidth = 3600, kPlotsMinHeight = 3600;
 
 // A test frame of the check frame and the rows it holds.
 struct TestFrame {
@@ -227,11 +227,29 @@ void SoilWindow::onResize() {
   form_.move(ctl::Frammain, form_.width - main.width - 120, 10);
   form_.move(ctl::Framcheckresult, 40, 10);
   form_.move(ctl::Framinit, form_.width - init.width - 120, main.height + 120);
+  placePlots();
+}
+
+void SoilWindow::placePlots() {
+  const Geometry main = form_.at(ctl::Frammain).geometry;
+  const double height = std::max(kPlotsMinHeight, form_.height - 130);
   // Up to the command frame; where that leaves too little, to the window's
   // edge, under the command frame that "使用命令按钮" hides.
-  double width = form_.width - main.width - 240 - kPlotsLeft;
-  if (width < kPlotsMinWidth) width = std::max(kPlotsMinWidth, form_.width - 120 - kPlotsLeft);
-  form_.setGeometry(ctl::picplots, {kPlotsLeft, 10, width, std::max(3600.0, form_.height - 130)});
+  const auto widthFrom = [&](double left) {
+    const double w = form_.width - main.width - 240 - left;
+    return w >= kPlotsMinWidth ? w : std::max(kPlotsMinWidth, form_.width - 120 - left);
+  };
+  Geometry g{kPlotsLeft, 10, widthFrom(kPlotsLeft), height};
+  // Beside the check frame, but off the lines the last save printed on the
+  // window: right of them, or else below them, where there is room.
+  const Geometry lines = backgroundToForm ? backgroundToForm(printed_) : printed_;
+  const double right = std::max(kPlotsLeft, lines.left + lines.width + 120);
+  const double below = lines.top + lines.height + 120;
+  if (lines.width > 0 && form_.width - main.width - 240 - right >= kPlotsMinWidth)
+    g = {right, 10, widthFrom(right), height};
+  else if (lines.width > 0 && form_.height - 130 - below >= kPlotsMinHeight)
+    g = {40, below, widthFrom(40), form_.height - 130 - below};
+  form_.setGeometry(ctl::picplots, g);
 }
 
 void SoilWindow::mnumenu_button() {
@@ -271,8 +289,11 @@ void SoilWindow::Clear_Sample() {
   form_.setCaption(ctl::lblhd_r, "R=");
   form_.setCaption(ctl::lblhsl_w, "W=");
   form_.setCaption(ctl::lblsyx_w, kLimitsResetCaption);
-  // The plots showed the sample just cleared.
+  // The plots showed the sample just cleared; the next one's go beside the
+  // check frame again.
   form_.setVisible(ctl::picplots, false);
+  printed_ = {};
+  placePlots();
 }
 
 void SoilWindow::tell(const std::string& text) {

@@ -13,8 +13,8 @@
 #include "form/form.h"
 #include "form/page_file.h"
 #include "soillab/calc.h"
-#include "soillab/plots.h"
 #include "soillab/controls.h"
+#include "soillab/plots.h"
 #include "soillab/state.h"
 #include "textio/textfile.h"
 
@@ -38,6 +38,13 @@ class SoilWindow {
   void load();
   // Set by the launcher: shows the about box.
   std::function<void()> showAbout;
+  // Where a place on the background lies in the window's unit, when the
+  // controls are drawn at another scale than the background's lines; set by
+  // the view's owner. Empty: at the same place.
+  std::function<Geometry(const Geometry&)> backgroundToForm;
+  // Places the plots' panel beside the check frame and the lines printed on
+  // the window; again whenever the controls' scale changes.
+  void placePlots();
 
   // Procedures.
   void Clear_Sample();
@@ -133,6 +140,8 @@ class SoilWindow {
   std::string programDir_;
   Form form_;
   SoilRecord st_;
+  // Where the lines the last save printed on the window lie (background unit).
+  Geometry printed_;
   std::unique_ptr<TextReader> data_;
   int sampleOrdinal_ = 0;  // samples read from the open data file
 };

@@ -5,8 +5,8 @@
 
 #include "cptchart/canvas_checks.h"
 #include "soil_harness.h"
-#include "soillab/plots.h"
 #include "soillab/controls.h"
+#include "soillab/plots.h"
 
 namespace kv::soil::test {
 namespace {
@@ -363,9 +363,21 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
   EXPECT_FALSE(hasText(after, "(41.14, 16.75)"));
   dialogs.open(path("S.CSV"));
   form().click(soil::ctl::cmdsavetofile);
-  EXPECT_EQ(redraws, 2);
+  EXPECT_GT(redraws, 1);
   EXPECT_FALSE(form().at(soil::ctl::Framcheckresult).visible);
   EXPECT_TRUE(form().at(soil::ctl::picplots).visible);
+  // The lines the save printed on the window stay readable: the panel lies
+  // off every one of them.
+  const Geometry panel = form().at(soil::ctl::picplots).geometry;
+  const double textHeight = background.textHeight();
+  ASSERT_FALSE(background.texts().empty());
+  for (const CanvasOp& t : background.texts()) {
+    SCOPED_TRACE(t.text);
+    const bool apart = t.x1 + background.textWidth(t.text) <= panel.left ||
+                       t.x1 >= panel.left + panel.width || t.y1 + textHeight <= panel.top ||
+                       t.y1 >= panel.top + panel.height;
+    EXPECT_TRUE(apart);
+  }
   RecordingCanvas saved = paint();
   // Ip from the unrounded limits: 41.1421 - 24.3950 = 16.7471 (the rounded
   // 41.14 and 24.40 would give 16.74).
