@@ -40,8 +40,6 @@ namespace kv::qtui {
 
 namespace {
 
-// A frame whose empty area is clickable: presses on its controls do not
-// reach it (they stop at the control).
 // A picture label whose picture may still be decoding on a worker thread:
 // the decode runs while the window is built, shown and mapped, and the first
 // paint waits for it, so the window never shows without its picture.
@@ -73,6 +71,8 @@ class PictureLabel : public QLabel {
   qreal pendingDpr_ = 1;
 };
 
+// A frame whose empty area is clickable: presses on its controls do not
+// reach it (they stop at the control).
 class FrameBox : public QGroupBox {
  public:
   using QGroupBox::QGroupBox;
