@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <future>
 
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
@@ -38,6 +39,37 @@
 namespace kv::qtui {
 
 namespace {
+
+// A picture label whose picture may still be decoding on a worker thread:
+// the decode runs while the window is built, shown and mapped, and the first
+// paint waits for it, so the window never shows without its picture.
+class PictureLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  void setPicture(QPixmap pixmap) {
+    pending_ = {};
+    setPixmap(pixmap);
+  }
+  void setPictureLater(std::future<QImage> image, qreal dpr) {
+    pending_ = std::move(image);
+    pendingDpr_ = dpr;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (pending_.valid()) {
+      QPixmap pixmap = QPixmap::fromImage(pending_.get());
+      pixmap.setDevicePixelRatio(pendingDpr_);
+      setPixmap(pixmap);
+    }
+    QLabel::paintEvent(e);
+  }
+
+ private:
+  std::future<QImage> pending_;
+  qreal pendingDpr_ = 1;
+};
 
 // A frame whose empty area is clickable: presses on its controls do not
 // reach it (they stop at the control).
@@ -459,7 +491,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
       return area;
     }
     case ControlKind::Picture: {
-      auto* pic = new QLabel(parent);
+      auto* pic = new PictureLabel(parent);
       pic->setScaledContents(true);
       pic->installEventFilter(this);
       return pic;
@@ -475,6 +507,12 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
 }
 
 void FormView::buildMenus() {
+  // No menu bar for a window without menus: an empty one shows nothing, but
+  // making it loads the style's icons and with them every image plugin.
+  const std::vector<const Control*> top = form_.children(ControlId());
+  if (std::none_of(top.begin(), top.end(),
+                   [](const Control* c) { return c->kind == ControlKind::Menu; }))
+    return;
   addMenuEntries(menuBar(), ControlId());
 }
 
@@ -559,14 +597,18 @@ namespace {
 // A picture decoded by the reader its file name calls for and scaled once,
 // as the label would scale it, to the pixels it covers: the label keeps no
 // full-size copy of a large picture and scales nothing when it paints.
-QPixmap pictureAt(const QString& path, QSize shown, qreal dpr) {
+// Safe on any thread: it makes a QImage, not a pixmap.
+QImage pictureAt(const QString& path, QSize shown) {
+  // Read as the format its name says first: a reader left to guess loads and
+  // asks every image plugin even when the format is built in. A file whose
+  // contents are some other format is still read, by its contents.
   QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+  reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
+  if (image.isNull()) image = QImageReader(path).read();
   if (!image.isNull() && !shown.isEmpty() && image.size() != shown)
     image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setDevicePixelRatio(dpr);
-  return pixmap;
+  return image;
 }
 
 }  // namespace
@@ -664,7 +706,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       break;
     }
     case ControlKind::Picture: {
-      auto* pic = static_cast<QLabel*>(w);
+      auto* pic = static_cast<PictureLabel*>(w);
       const QString path = qs(c.text);
       const qreal dpr = pic->devicePixelRatioF();
       const QSize shown = (QSizeF(r.size()) * dpr).toSize();
@@ -672,7 +714,10 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
           QStringLiteral("%1|%2x%3").arg(path).arg(shown.width()).arg(shown.height());
       if (pic->property("kvPicture").toString() != key) {
         pic->setProperty("kvPicture", key);
-        pic->setPixmap(path.isEmpty() ? QPixmap() : pictureAt(path, shown, dpr));
+        if (path.isEmpty())
+          pic->setPicture(QPixmap());
+        else
+          pic->setPictureLater(std::async(std::launch::async, pictureAt, path, shown), dpr);
       }
       pic->setFrameStyle(c.border ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
       break;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -79,6 +81,38 @@ TEST(LauncherView, ShowsTheButtonsByNameWithCaptionsAndPlaces) {
   ASSERT_NE(picture, nullptr);
   EXPECT_FALSE(picture->pixmap().isNull()) << "splash.png in the program folder";
   EXPECT_EQ(picture->geometry(), QRect(QPoint(0, 0), view.client()->size()));
+}
+
+// A picture is on the window's first paint, whether its contents are the
+// format its name says or another one.
+TEST(PictureView, TheFirstPaintShowsThePictureWhateverFormatItsFileHolds) {
+  testing::app();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name;
+    const char* format;
+  };
+  for (const Case& c : {Case{"right.png", "PNG"}, Case{"jpeg-inside.png", "JPEG"}}) {
+    SCOPED_TRACE(c.name);
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(red.save(path, c.format));
+    Form form("frmpic", Unit::Twips);
+    form.width = 1200;
+    form.height = 900;
+    constexpr Key<ControlKind::Picture> imgpic{"imgpic"};
+    form.declare({{imgpic, {}, "", {0, 0, 1200, 900}}});
+    form.edit(imgpic).text = path.toStdString();
+    FormView view(form);
+    view.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage shown = view.grab().toImage();
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_GT(middle.red(), 150);
+    EXPECT_LT(middle.green(), 50);
+  }
 }
 
 // A drawing area shows the model's picture, drawn at the size the view shows
