@@ -54,6 +54,25 @@ TEST(TextioGeneralForm, DoubleForms) {
   }
 }
 
+// Setting a number in place gives the value that assigning it would.
+TEST(TextioValueKinds, SetNumberAsAssignment) {
+  const Value from[] = {Value(), Value(7.5), Value::single(0.1f), Value("12.5"),
+                        Value(std::string(100, 'x'))};
+  for (const double d : {0.0, -0.0, 2.5, -1e300}) {
+    for (const Value& v : from) {
+      SCOPED_TRACE(v.str().substr(0, 10));
+      Value set = v;
+      set.setNumber(d);
+      Value assigned = v;
+      assigned = Value(d);
+      EXPECT_EQ(set, assigned);
+      EXPECT_EQ(set.kind(), Value::Kind::Double);
+      EXPECT_EQ(std::signbit(set.num()), std::signbit(d));
+      EXPECT_EQ(set.str(), assigned.str());
+    }
+  }
+}
+
 TEST(TextioGeneralForm, SingleUsesSevenDigits) {
   const struct {
     float f;
