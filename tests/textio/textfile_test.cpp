@@ -326,11 +326,12 @@ TEST_F(TextioTextFiles, LineEnds) {
 TEST_F(TextioTextFiles, LinesReadAsTheirConversion) {
   const std::vector<std::string> lines = {
       "JT1,L1,2026-12-31, 12.5 , 14 , 1.05 ",
-      "\xba\xac\xcb\xae\xc2\xca",          // 含水率
-      "a,\xd6\xbb",                      // ends in a double byte
-      "x\x80y",                           // a byte of no pair
-      "tail\xff",                         // a lead byte at the very end
+      "\xba\xac\xcb\xae\xc2\xca",            // 含水率
+      "a,\xd6\xbb",                          // ends in a double byte
+      "x\x80y",                              // a byte of no pair
+      "tail\xff",                            // a lead byte at the very end
       std::string(70000, 'a') + "\xd6\xbb",  // past the first piece read
+      "\xd6\xbb" + std::string(70000, 'c'),  // before it, plain after it
       std::string(70000, 'b'),
       "",
   };
