@@ -441,7 +441,7 @@ std::string UCase(std::string_view s) {
   return out;
 }
 
-long long RoundEven(double x) {
+long long detail::roundEvenGeneral(double x) {
   // Independent of the floating-point rounding mode.
   double r = std::floor(x);
   double frac = x - r;

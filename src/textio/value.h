@@ -110,9 +110,20 @@ std::string UCase(std::string_view s);  // a to z only
 inline double Int(double x) {           // floor
   return std::floor(x);
 }
+namespace detail {
+// RoundEven's general path, for every value that is not a whole number.
+long long roundEvenGeneral(double x);
+}  // namespace detail
 // Implicit whole number: nearest, halves to even (2.5 -> 2, 3.5 -> 4).
 // Throws std::out_of_range for NaN and beyond the range of long long.
-long long RoundEven(double x);
+inline long long RoundEven(double x) {
+  // Tenths and counts are whole already.
+  if (x >= -9.0e18 && x <= 9.0e18) {
+    const auto whole = static_cast<long long>(x);
+    if (static_cast<double>(whole) == x) return whole;
+  }
+  return detail::roundEvenGeneral(x);
+}
 // A 16-bit signed whole number by implicit conversion; throws std::out_of_range.
 std::int16_t ToInt16(double x);
 

@@ -377,6 +377,13 @@ TEST(TextioWholeNumbers, RoundHalfToEven) {
 }
 
 // A window's message quotes these causes, so they are Chinese too.
+// Whole numbers take a quick way; it gives what the general one does.
+TEST(TextioWholeNumbers, QuickRoundEvenAgreesWithGeneral) {
+  for (const double x : {0.0, -0.0, 1.0, -1.0, 140.0, -7.0, 2.5, -2.5, 0.49999999999999994, 1e15,
+                         -9.0e18, 9.0e18, 4503599627370497.0})
+    EXPECT_EQ(RoundEven(x), detail::roundEvenGeneral(x)) << x;
+}
+
 TEST(TextioValueKinds, FailuresSayWhyInChinese) {
   auto cause = [](auto&& act) -> std::string {
     try {
