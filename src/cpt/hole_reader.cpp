@@ -1,8 +1,5 @@
 #include "cpt/hole_reader.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "cpt/split.h"
 
 namespace kv::cpt {
@@ -20,18 +17,6 @@ std::string HoleReader::readLine() {
   return in_.readLine();
 }
 
-namespace {
-
-// Most fields are zero already: setting only the others spares a pass over
-// every reading of every hole.
-void zero(Value& v) {
-  if (v.kind() != Value::Kind::Double || std::bit_cast<std::uint64_t>(v.num()) != 0 ||
-      !v.text().empty())
-    v = Value(0);
-}
-
-}  // namespace
-
 void clearHole(CptState& s) {
   const Value none{std::string()};
   s.HoleDate = s.HoleElevation = s.HoleNo = s.HoleLocation = s.LineBuffer = none;
@@ -40,19 +25,19 @@ void clearHole(CptState& s) {
   s.MeterCount = Value(0);
   s.LayerCount = Value(0);
   s.LayerDepth[0] = Value(0);
-  for (int k = 1; k <= kMaxCorrections; ++k) zero(s.ReadingCorrection[k]);
+  for (int k = 1; k <= kMaxCorrections; ++k) s.ReadingCorrection[k].setNumber(0);
   for (int k = 1; k <= kMaxLayers; ++k) {
-    zero(s.LayerDepth[k]);
-    zero(s.LayerPs[k]);
+    s.LayerDepth[k].setNumber(0);
+    s.LayerPs[k].setNumber(0);
   }
-  for (int k = 1; k <= kMaxTenths; ++k) zero(s.PsSeries[k]);
+  for (int k = 1; k <= kMaxTenths; ++k) s.PsSeries[k].setNumber(0);
   for (auto& row : s.Reading)
-    for (Value& v : row) zero(v);
+    for (Value& v : row) v.setNumber(0);
 }
 
 std::optional<std::string> readHead(HoleReader& in, CptState& s) {
   s.LineBuffer = Value(in.readLine());
-  const std::string line = s.LineBuffer.str();
+  const std::string& line = s.LineBuffer.text();
   FieldSplitter fields(line);
   // Fields 1 to 4 are texts.
   Value CptState::*const texts[] = {&CptState::HoleNo, &CptState::HoleLocation, &CptState::HoleDate,
@@ -103,20 +88,23 @@ void readReadings(HoleReader& in, CptState& s) {
   for (int i = 0; i <= meters; ++i) {
     if (i >= depth) break;
     if (i > kMaxMetres) throw ReadError(in.path(), in.line(), "钻孔深度超过14.0米");
+    // LineBuffer holds the whole line only where it can be seen: when the
+    // line is refused; otherwise what is left of it after the readings.
     const std::string line = in.readLine();
-    s.LineBuffer = Value(line);
     FieldSplitter fields(line);
     const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
     // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
     // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
     for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
       ++j;
-      if (j > kMaxReadings)
+      if (j > kMaxReadings) {
+        s.LineBuffer = Value(line);
         throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
+      }
       const double reading = factor * Val(TrimView(fields.next()));
-      s.Reading[i][j] = Value(reading);
+      s.Reading[i][j].setNumber(reading);
       const float js = static_cast<float>(j) * step;
-      s.PsSeries[10 * i + j] = Value(Int(reading - static_cast<double>(js) + 0.5));
+      s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));
     }
     s.LineBuffer = Value(std::string(fields.rest()));
   }

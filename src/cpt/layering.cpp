@@ -87,7 +87,7 @@ void layerMeans(CptState& s) {
     const Tenths t = layerTenths(s, i);
     double sum = 0;
     t.forEach([&](int k) { sum += s.PsSeries[k].num(); });
-    s.LayerPs[i] = Value(Int(sum / (10 * t.count()) + 0.5));
+    s.LayerPs[i].setNumber(Int(sum / (10 * t.count()) + 0.5));
   }
 }
 

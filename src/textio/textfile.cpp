@@ -418,7 +418,14 @@ bool TextReader::onlyLineEndsLeft() const {
 std::string TextReader::readLine() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   std::size_t i = 0;
-  for (int c; (c = at(i)) >= 0 && !isLineEnd(static_cast<char>(c));) ++i;
+  // Any byte from 0x80 up sets this high bit: only such a line is converted.
+  int high = 0;
+  // The bytes read ahead are scanned in place; at() reads more only at their end.
+  do {
+    const char* const bytes = buf_.data() + pos_;
+    for (const std::size_t ahead = end_ - pos_; i < ahead && !isLineEnd(bytes[i]); ++i)
+      high |= static_cast<unsigned char>(bytes[i]);
+  } while (pos_ + i == end_ && at(i) >= 0);
   std::size_t next = i;
   bool ended = false;
   if (at(i) >= 0) {
@@ -426,7 +433,8 @@ std::string TextReader::readLine() {
     ++next;
     ended = true;
   }
-  std::string line = gbkToUtf8(std::string_view(buf_.data() + pos_, i));
+  const std::string_view bytes(buf_.data() + pos_, i);
+  std::string line = high < 0x80 ? std::string(bytes) : gbkToUtf8(bytes);
   pos_ += next;
   if (ended) ++line_;
   return line;

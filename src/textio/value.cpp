@@ -149,16 +149,7 @@ bool Value::isNumeric() const {
   return isNumber() || (isText() && isNumericText(text_));
 }
 
-double Value::num() const {
-  switch (kind_) {
-    case Kind::Empty:
-      return 0;
-    case Kind::Double:
-    case Kind::Single:
-      return num_;
-    case Kind::Text:
-      break;
-  }
+double Value::textNum() const {
   double d = 0;
   if (!isNumericText(text_, &d)) throw TypeMismatch("“" + clipForMessage(text_) + "”不是数字");
   return d;
@@ -450,11 +441,7 @@ std::string UCase(std::string_view s) {
   return out;
 }
 
-double Int(double x) {
-  return std::floor(x);
-}
-
-long long RoundEven(double x) {
+long long detail::roundEvenGeneral(double x) {
   // Independent of the floating-point rounding mode.
   double r = std::floor(x);
   double frac = x - r;

@@ -1,6 +1,7 @@
 // Values and number forms shared by every reader, writer and window.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,12 @@ class Value {
   Value(std::string s) : kind_(Kind::Text), text_(std::move(s)) {}
   Value(const char* s) : kind_(Kind::Text), text_(s) {}
   static Value single(float f);
+  // The same as = Value(d), without building a value.
+  void setNumber(double d) {
+    kind_ = Kind::Double;
+    num_ = d;
+    text_.clear();
+  }
   static Value empty() { return {}; }
 
   Kind kind() const { return kind_; }
@@ -38,7 +45,7 @@ class Value {
 
   // The value in arithmetic: empty is 0, a numeric text its number; any other
   // text throws TypeMismatch.
-  double num() const;
+  double num() const { return isNumber() ? num_ : kind_ == Kind::Empty ? 0 : textNum(); }
   // The value as text: empty is "", a number its plain text (0.5), a text itself.
   std::string str() const;
   // The raw text of a text value ("" for others).
@@ -47,6 +54,8 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
+  double textNum() const;  // num() of a text
+
   Kind kind_ = Kind::Empty;
   double num_ = 0;  // a single is stored widened, exactly
   std::string text_;
@@ -98,10 +107,23 @@ std::string_view TrimView(std::string_view s);
 // "…" in place of the rest, so a huge field never becomes a huge message.
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);
 std::string UCase(std::string_view s);  // a to z only
-double Int(double x);                   // floor
+inline double Int(double x) {           // floor
+  return std::floor(x);
+}
+namespace detail {
+// RoundEven's general path, for every value that is not a whole number.
+long long roundEvenGeneral(double x);
+}  // namespace detail
 // Implicit whole number: nearest, halves to even (2.5 -> 2, 3.5 -> 4).
 // Throws std::out_of_range for NaN and beyond the range of long long.
-long long RoundEven(double x);
+inline long long RoundEven(double x) {
+  // Tenths and counts are whole already.
+  if (x >= -9.0e18 && x <= 9.0e18) {
+    const auto whole = static_cast<long long>(x);
+    if (static_cast<double>(whole) == x) return whole;
+  }
+  return detail::roundEvenGeneral(x);
+}
 // A 16-bit signed whole number by implicit conversion; throws std::out_of_range.
 std::int16_t ToInt16(double x);
 

@@ -159,6 +159,16 @@ TEST_F(Core, ReadingFaultsNameTheirLine) {
   }
 }
 
+// A refused reading line is left whole in LineBuffer.
+TEST_F(Core, RefusedReadingLineStaysInTheBuffer) {
+  HoleReader& r =
+      reader({"JT1,L,D,E,2.5,1", "0,0,0", "1,2,3,4,5,6,7,8,9,10", "1,2,3,4,5,6,7,8,9,10,11"});
+  readHead(r, s);
+  readCorrections(r, s);
+  EXPECT_THROW(readReadings(r, s), ReadError);
+  EXPECT_EQ(s.LineBuffer, Value("1,2,3,4,5,6,7,8,9,10,11"));
+}
+
 TEST(Layering, ChecksOfTheText) {
   struct Case {
     const char* text;

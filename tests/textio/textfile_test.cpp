@@ -320,6 +320,32 @@ TEST_F(TextioTextFiles, LineEnds) {
   }
 }
 
+// A line of plain ASCII is taken as it is; any other is converted: both read
+// as the conversion of the line's bytes, also where the first byte to convert
+// comes only after the reader has read more of the file.
+TEST_F(TextioTextFiles, LinesReadAsTheirConversion) {
+  const std::vector<std::string> lines = {
+      "JT1,L1,2026-12-31, 12.5 , 14 , 1.05 ",
+      "\xba\xac\xcb\xae\xc2\xca",            // 含水率
+      "a,\xd6\xbb",                          // ends in a double byte
+      "x\x80y",                              // a byte of no pair
+      "tail\xff",                            // a lead byte at the very end
+      std::string(70000, 'a') + "\xd6\xbb",  // past the first piece read
+      "\xd6\xbb" + std::string(70000, 'c'),  // before it, plain after it
+      std::string(70000, 'b'),
+      "",
+  };
+  std::string bytes;
+  for (const auto& l : lines) bytes += l + "\r\n";
+  TextReader r(file("conv.dat", bytes));
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.substr(0, 40));
+    EXPECT_EQ(r.readLine(), gbkToUtf8(l));
+  }
+  EXPECT_TRUE(r.eof());
+  EXPECT_EQ(gbkToUtf8(lines[1]), "含水率");
+}
+
 TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
   TextReader r(file("a.dat", "x\r\n"));
   r.readLine();

@@ -54,6 +54,25 @@ TEST(TextioGeneralForm, DoubleForms) {
   }
 }
 
+// Setting a number in place gives the value that assigning it would.
+TEST(TextioValueKinds, SetNumberAsAssignment) {
+  const Value from[] = {Value(), Value(7.5), Value::single(0.1f), Value("12.5"),
+                        Value(std::string(100, 'x'))};
+  for (const double d : {0.0, -0.0, 2.5, -1e300}) {
+    for (const Value& v : from) {
+      SCOPED_TRACE(v.str().substr(0, 10));
+      Value set = v;
+      set.setNumber(d);
+      Value assigned = v;
+      assigned = Value(d);
+      EXPECT_EQ(set, assigned);
+      EXPECT_EQ(set.kind(), Value::Kind::Double);
+      EXPECT_EQ(std::signbit(set.num()), std::signbit(d));
+      EXPECT_EQ(set.str(), assigned.str());
+    }
+  }
+}
+
 TEST(TextioGeneralForm, SingleUsesSevenDigits) {
   const struct {
     float f;
@@ -358,6 +377,13 @@ TEST(TextioWholeNumbers, RoundHalfToEven) {
 }
 
 // A window's message quotes these causes, so they are Chinese too.
+// Whole numbers take a quick way; it gives what the general one does.
+TEST(TextioWholeNumbers, QuickRoundEvenAgreesWithGeneral) {
+  for (const double x : {0.0, -0.0, 1.0, -1.0, 140.0, -7.0, 2.5, -2.5, 0.49999999999999994, 1e15,
+                         -9.0e18, 9.0e18, 4503599627370497.0})
+    EXPECT_EQ(RoundEven(x), detail::roundEvenGeneral(x)) << x;
+}
+
 TEST(TextioValueKinds, FailuresSayWhyInChinese) {
   auto cause = [](auto&& act) -> std::string {
     try {
