@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "cpt/controls.h"
 #include "qtui/fonts.h"
 #include "qtui/screen_canvas.h"
-#include "cpt/controls.h"
 #endif
 
 namespace {

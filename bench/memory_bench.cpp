@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "cpt/controls.h"
 #include "cpt/window.h"
+#include "qtui/screen_canvas.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
-#include "qtui/screen_canvas.h"
 #include "textio/textfile.h"
-#include "cpt/controls.h"
 
 namespace fs = std::filesystem;
 
