@@ -248,7 +248,8 @@ def screens_flow(p, work, expected):
                        check=True)
         time.sleep(0.3)
         return not maximised(p, CPT)
-    k.wait_for("the window made smaller", unmaximise)
+    # A loaded machine can take the window manager a while to let go.
+    k.wait_for("the window made smaller", unmaximise, timeout=45.0)
     p.press(w, "继续下一次计算")
     k.wait_for("maximised again", lambda: maximised(p, CPT))
 
