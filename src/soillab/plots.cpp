@@ -220,7 +220,8 @@ Frame frameIn(Canvas& c, const Rect& a, int noteLines, const Fonts& fonts) {
   const double th = c.textHeight();
   Frame f;
   f.left = a.left + c.textWidth("0000") + 1.5;
-  f.right = a.left + a.width - 2;
+  // Room at the right for half of the last tick label ("100").
+  f.right = a.left + a.width - std::max(2.0, c.textWidth("000") / 2 + 0.5);
   f.top = a.top + 2.2 * th + 1.5;
   f.bottom = a.top + a.height - (2 + noteLines) * th - 2.5;
   return f;
