@@ -73,10 +73,9 @@ bool LayeringBox::eventFilter(QObject* watched, QEvent* event) {
   QWidget* top = w->window();
   if (top == this) {
     // The suggestion key, wherever the focus is in the box.
+    if (event->type() != QEvent::KeyPress || !picks_) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() != QEvent::KeyPress || !picks_ ||
-        QKeySequence(key->keyCombination()) != QKeySequence(qs(kSuggestionKey)))
-      return false;
+    if (QKeySequence(key->keyCombination()) != QKeySequence(qs(kSuggestionKey))) return false;
     if (const std::string t = picks_->suggestion(); !t.empty()) edit_->setText(qs(t));
     return true;
   }
