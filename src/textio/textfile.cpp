@@ -416,6 +416,10 @@ bool TextReader::onlyLineEndsLeft() const {
 }
 
 std::string TextReader::readLine() {
+  return std::string(readLineView());
+}
+
+std::string_view TextReader::readLineView() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   std::size_t i = 0;
   // Any byte from 0x80 up sets this high bit: only such a line is converted.
@@ -433,8 +437,11 @@ std::string TextReader::readLine() {
     ++next;
     ended = true;
   }
-  const std::string_view bytes(buf_.data() + pos_, i);
-  std::string line = high < 0x80 ? std::string(bytes) : gbkToUtf8(bytes);
+  std::string_view line(buf_.data() + pos_, i);
+  if (high >= 0x80) {
+    converted_ = gbkToUtf8(line);
+    line = converted_;
+  }
   pos_ += next;
   if (ended) ++line_;
   return line;
