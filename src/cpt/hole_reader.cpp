@@ -98,7 +98,11 @@ void readReadings(HoleReader& in, CptState& s) {
     const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
     // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
     // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
-    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
+    // Two metres or more below the line's start, every reading of it lies
+    // within the hole whatever the rounding.
+    const bool wholeLine = depth >= i + 2;
+    for (int j = 0;
+         (wholeLine || static_cast<long double>(0.1) * j + i <= depth) && !fields.empty();) {
       ++j;
       if (j > kMaxReadings) {
         s.LineBuffer = Value(std::string(line));
