@@ -416,7 +416,10 @@ bool TextReader::onlyLineEndsLeft() const {
 }
 
 std::string TextReader::readLine() {
-  return std::string(readLineView());
+  const std::string_view line = readLineView();
+  // A converted line is handed over rather than copied.
+  if (line.data() == converted_.data()) return std::move(converted_);
+  return std::string(line);
 }
 
 std::string_view TextReader::readLineView() {
