@@ -13,8 +13,12 @@ void HoleReader::readHeading(CptState& s) {
 }
 
 std::string HoleReader::readLine() {
+  return std::string(readLineView());
+}
+
+std::string_view HoleReader::readLineView() {
   line_ = in_.line();
-  return in_.readLine();
+  return in_.readLineView();
 }
 
 void clearHole(CptState& s) {
@@ -67,8 +71,7 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
 
 std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
   s.MeterCount = Value(Int(s.HoleDepth.num() + 1));
-  const std::string line = in.readLine();
-  FieldSplitter fields(line);
+  FieldSplitter fields(in.readLineView());
   int k = 0;
   while (!fields.empty()) {
     const std::string_view field = fields.next();
@@ -90,18 +93,23 @@ void readReadings(HoleReader& in, CptState& s) {
     if (i > kMaxMetres) throw ReadError(in.path(), in.line(), "钻孔深度超过14.0米");
     // LineBuffer holds the whole line only where it can be seen: when the
     // line is refused; otherwise what is left of it after the readings.
-    const std::string line = in.readLine();
+    const std::string_view line = in.readLineView();
     FieldSplitter fields(line);
     const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
     // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
     // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
-    for (int j = 0; static_cast<long double>(0.1) * j + i <= depth && !fields.empty();) {
+    // Two metres or more below the line's start, every reading of it lies
+    // within the hole whatever the rounding.
+    const bool wholeLine = depth >= i + 2;
+    for (int j = 0;
+         (wholeLine || static_cast<long double>(0.1) * j + i <= depth) && !fields.empty();) {
       ++j;
       if (j > kMaxReadings) {
-        s.LineBuffer = Value(line);
+        s.LineBuffer = Value(std::string(line));
         throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
       }
-      const double reading = factor * Val(TrimView(fields.next()));
+      // Val skips blanks itself.
+      const double reading = factor * Val(fields.next());
       s.Reading[i][j].setNumber(reading);
       const float js = static_cast<float>(j) * step;
       s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));

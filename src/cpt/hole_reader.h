@@ -27,6 +27,8 @@ class HoleReader {
   bool atEnd() const { return in_.onlyLineEndsLeft(); }
   // The next line of the file.
   std::string readLine();
+  // The same as a view, valid until the next read.
+  std::string_view readLineView();
 
  private:
   TextReader in_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "form/key.h"
@@ -194,9 +195,21 @@ class Form {
 
   std::string name_;
   Unit unit_;
-  std::map<std::string, Control> controls_;
+  // Looked up for every control the program sets, so hashed; order_ keeps the
+  // declaration order.
+  std::unordered_map<std::string, Control> controls_;
   std::vector<std::string> order_;
-  std::map<std::pair<int, std::string>, Handler> handlers_;
+  struct HandlerSlot {
+    int event;
+    std::string key;
+    bool operator==(const HandlerSlot&) const = default;
+  };
+  struct HandlerSlotHash {
+    std::size_t operator()(const HandlerSlot& s) const {
+      return std::hash<std::string>()(s.key) * 31 + static_cast<std::size_t>(s.event);
+    }
+  };
+  std::unordered_map<HandlerSlot, Handler, HandlerSlotHash> handlers_;
   std::map<std::string, Painter> painters_;
   Handler resizeHandler_;
   Handler closeHandler_;

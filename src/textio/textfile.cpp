@@ -416,6 +416,13 @@ bool TextReader::onlyLineEndsLeft() const {
 }
 
 std::string TextReader::readLine() {
+  const std::string_view line = readLineView();
+  // A converted line is handed over rather than copied.
+  if (line.data() == converted_.data()) return std::move(converted_);
+  return std::string(line);
+}
+
+std::string_view TextReader::readLineView() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   std::size_t i = 0;
   // Any byte from 0x80 up sets this high bit: only such a line is converted.
@@ -433,8 +440,11 @@ std::string TextReader::readLine() {
     ++next;
     ended = true;
   }
-  const std::string_view bytes(buf_.data() + pos_, i);
-  std::string line = high < 0x80 ? std::string(bytes) : gbkToUtf8(bytes);
+  std::string_view line(buf_.data() + pos_, i);
+  if (high >= 0x80) {
+    converted_ = gbkToUtf8(line);
+    line = converted_;
+  }
   pos_ += next;
   if (ended) ++line_;
   return line;

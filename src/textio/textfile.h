@@ -76,6 +76,9 @@ class TextReader {
   bool onlyLineEndsLeft() const;
   // Whole-line read (terminator removed). Past the end: ReadError.
   std::string readLine();
+  // The same as a view, valid until the next read: no copy of a plain ASCII
+  // line.
+  std::string_view readLineView();
   // Field read into a value target: number, empty or text. ReadError for a
   // number beyond the range of a double.
   Value readValue();
@@ -108,6 +111,7 @@ class TextReader {
   mutable std::vector<char> buf_;
   mutable std::size_t pos_ = 0;  // first unread byte in buf_
   mutable std::size_t end_ = 0;  // end of the bytes read into buf_
+  std::string converted_;        // the last line read as a view, when not ASCII
   int line_ = 1;
 };
 

@@ -140,6 +140,7 @@ TEST_F(Core, ReadingFaultsNameTheirLine) {
        "修正值超过20个，本孔读数未读入",
        nullptr},
       {{"JT1,L,D,E,1.5,1", "0,0", "1,1,1,1,1,1,1,1,1,1,1"}, 4, "第0米的读数超过10个", nullptr},
+      {{"JT1,L,D,E,3.5,1", "0,0,0,0", "1,1,1,1,1,1,1,1,1,1,1"}, 4, "第0米的读数超过10个", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hole[1]);

@@ -344,6 +344,14 @@ TEST_F(TextioTextFiles, LinesReadAsTheirConversion) {
   }
   EXPECT_TRUE(r.eof());
   EXPECT_EQ(gbkToUtf8(lines[1]), "含水率");
+  // The same lines as views, each checked before the next read.
+  TextReader v(file("conv.dat", bytes));
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.substr(0, 40));
+    EXPECT_EQ(v.readLineView(), gbkToUtf8(l));
+  }
+  EXPECT_TRUE(v.eof());
+  EXPECT_EQ(v.line(), static_cast<int>(lines.size()) + 1);
 }
 
 TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
