@@ -17,12 +17,10 @@ std::string depthText(double metres) {
 // The layering text of boundaries in tenths, ascending, down to `depth`.
 std::string layeringText(const std::vector<int>& tenths, int holeTenths, double depth) {
   if (tenths.empty()) return {};
-  std::vector<std::string> depths;
-  for (int t : tenths) depths.push_back(plainText(t / 10.0));
-  if (tenths.back() < holeTenths) depths.push_back(plainText(depth));
-  std::string text = std::to_string(depths.size());
-  for (const std::string& d : depths) text += "," + d;
-  return text;
+  std::vector<double> bottoms;
+  for (int t : tenths) bottoms.push_back(t / 10.0);
+  if (tenths.back() < holeTenths) bottoms.push_back(depth);
+  return Layering_Text(bottoms);
 }
 
 }  // namespace
@@ -32,9 +30,7 @@ PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
       c_(c),
       scale_{k},
       suggested_(Suggest_Layering(s)),
-      holeTenths_(
-          s.HoleDepth.num() > 0 ? static_cast<int>(std::floor(10 * s.HoleDepth.num() + 1e-9)) : 0) {
-}
+      holeTenths_(Hole_Tenths(s.HoleDepth.num())) {}
 
 std::string PreviewPicks::text() const {
   return layeringText(picked_, holeTenths_, st_.HoleDepth.num());

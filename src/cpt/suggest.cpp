@@ -138,15 +138,24 @@ std::vector<int> Suggest_Boundaries(std::span<const double> ps, const Segmentati
   return cuts;
 }
 
+int Hole_Tenths(double depth) {
+  // Only whole tenths above the hole bottom carry readings.
+  return depth > 0 ? static_cast<int>(std::floor(10 * depth + 1e-9)) : 0;
+}
+
+std::string Layering_Text(const std::vector<double>& bottoms) {
+  std::string text = std::to_string(bottoms.size());
+  for (double h : bottoms) text += "," + plainText(h);
+  return text;
+}
+
 SuggestedLayering Suggest_Layering(std::span<const double> ps, double depth) {
   SuggestedLayering out;
-  // Only whole tenths above the hole bottom carry readings.
-  const int tenths = depth > 0 ? static_cast<int>(std::floor(10 * depth + 1e-9)) : 0;
-  const std::size_t used = std::min(ps.size(), static_cast<std::size_t>(std::max(tenths, 0)));
+  const std::size_t used =
+      std::min(ps.size(), static_cast<std::size_t>(std::max(Hole_Tenths(depth), 0)));
   for (int t : Suggest_Boundaries(ps.first(used))) out.bottoms.push_back(t / 10.0);
   out.bottoms.push_back(depth);
-  out.text = std::to_string(out.bottoms.size());
-  for (double h : out.bottoms) out.text += "," + plainText(h);
+  out.text = Layering_Text(out.bottoms);
   return out;
 }
 

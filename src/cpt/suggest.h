@@ -42,6 +42,11 @@ struct SuggestedLayering {
   std::string text;             // "JJ,H1,...,HJJ" as the layering input box takes it
 };
 
+// The whole tenths of a hole of `depth` metres, the ones that carry readings.
+int Hole_Tenths(double depth);
+// The layering text "JJ,H1,...,HJJ" of the layers' bottoms in metres.
+std::string Layering_Text(const std::vector<double>& bottoms);
+
 // The layering of a hole of `depth` metres whose tenths 1..N read `ps`.
 SuggestedLayering Suggest_Layering(std::span<const double> ps, double depth);
 // The same for the hole in the state: PsSeries over its depth.
