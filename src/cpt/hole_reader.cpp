@@ -1,5 +1,7 @@
 #include "cpt/hole_reader.h"
 
+#include <algorithm>
+
 #include "cpt/split.h"
 
 namespace kv::cpt {
@@ -74,13 +76,19 @@ std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
   FieldSplitter fields(in.readLineView());
   int k = 0;
   while (!fields.empty()) {
-    const std::string_view field = fields.next();
     if (++k > kMaxCorrections)
       throw ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入");
-    s.ReadingCorrection[k] = Value(Val(TrimView(field)));
+    s.ReadingCorrection[k].setNumber(fields.nextNumber());
   }
   if (k < s.MeterCount.num()) return "数据不够....in unit---ci";
   return std::nullopt;
+}
+
+bool HoleReader::readNumberLine(std::span<double> out, TextReader::NumberLine* line) {
+  const int at = in_.line();
+  if (!in_.readNumberLine(out, line)) return false;
+  line_ = at;
+  return true;
 }
 
 void readReadings(HoleReader& in, CptState& s) {
@@ -91,28 +99,44 @@ void readReadings(HoleReader& in, CptState& s) {
   for (int i = 0; i <= meters; ++i) {
     if (i >= depth) break;
     if (i > kMaxMetres) throw ReadError(in.path(), in.line(), "钻孔深度超过14.0米");
-    // LineBuffer holds the whole line only where it can be seen: when the
-    // line is refused; otherwise what is left of it after the readings.
-    const std::string_view line = in.readLineView();
-    FieldSplitter fields(line);
     const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
-    // The depth sum is formed wider than double: in plain double 2 + 0.1 x 3
-    // equals 2.3, and at depth 2.3 the fourth value of the line would be taken.
-    // Two metres or more below the line's start, every reading of it lies
-    // within the hole whatever the rounding.
-    const bool wholeLine = depth >= i + 2;
-    for (int j = 0;
-         (wholeLine || static_cast<long double>(0.1) * j + i <= depth) && !fields.empty();) {
-      ++j;
-      if (j > kMaxReadings) {
-        s.LineBuffer = Value(std::string(line));
-        throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
-      }
-      // Val skips blanks itself.
-      const double reading = factor * Val(fields.next());
+    auto store = [&](int j, double value) {
+      const double reading = factor * value;
       s.Reading[i][j].setNumber(reading);
       const float js = static_cast<float>(j) * step;
       s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));
+    };
+    // LineBuffer holds the whole line only where it can be seen: when the
+    // line is refused; otherwise what is left of it after the readings.
+    auto refuse = [&](std::string_view line) {
+      s.LineBuffer = Value(std::string(line));
+      throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
+    };
+    // The readings taken are those whose depth lies within the hole. The depth
+    // sum is formed wider than double: in plain double 2 + 0.1 x 3 equals
+    // 2.3, and at depth 2.3 the fourth value of the line would be taken. Two
+    // metres or more below the line's start, every reading of it lies within
+    // the hole whatever the rounding.
+    auto within = [&](int j) {
+      return depth >= i + 2 || static_cast<long double>(0.1) * j + i <= depth;
+    };
+    int taken = 0;  // one more than a line may hold means it holds too many
+    while (taken <= kMaxReadings && within(taken)) ++taken;
+
+    double values[kMaxReadings + 1];
+    TextReader::NumberLine plain;
+    if (in.readNumberLine(std::span(values, static_cast<std::size_t>(taken)), &plain)) {
+      const int count = static_cast<int>(plain.count);
+      for (int j = 1; j <= std::min(count, kMaxReadings); ++j) store(j, values[j - 1]);
+      if (count > kMaxReadings) refuse(plain.whole);
+      s.LineBuffer = Value(std::string(plain.rest));
+      continue;
+    }
+    const std::string_view line = in.readLineView();
+    FieldSplitter fields(line);
+    for (int j = 1; j <= taken && !fields.empty(); ++j) {
+      if (j > kMaxReadings) refuse(line);
+      store(j, fields.nextNumber());
     }
     s.LineBuffer = Value(std::string(fields.rest()));
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cpt/state.h"
@@ -29,6 +30,8 @@ class HoleReader {
   std::string readLine();
   // The same as a view, valid until the next read.
   std::string_view readLineView();
+  // The next line's first numbers, when it is a plain line of them.
+  bool readNumberLine(std::span<double> out, TextReader::NumberLine* line);
 
  private:
   TextReader in_;

@@ -83,12 +83,12 @@ void CptWindow::Open_Data_File() {
 }
 
 void CptWindow::Next_Hole(Drawing drawing) {
-  const ControlId buttons[] = {ctl::cmdnext, ctl::cmdnext_rlt, ctl::cmdsent_to_printer};
+  const ControlRef* const buttons[] = {&hole_->next, &hole_->nextRlt, &hole_->print};
   if (dataAtEnd()) {
-    for (const ControlId& b : buttons) form_.setEnabled(b, false);
+    for (const ControlRef* b : buttons) form_.setEnabled(*b, false);
     return;
   }
-  for (const ControlId& b : buttons) form_.setEnabled(b, true);
+  for (const ControlRef* b : buttons) form_.setEnabled(*b, true);
   // The boxes go straight from this hole to the next (Read_Head).
   clearHole(st_);
   layering_ = FileLayering::Unread;
@@ -99,8 +99,8 @@ void CptWindow::Next_Hole(Drawing drawing) {
 }
 
 void CptWindow::Read_Head() {
-  form_.setText(ctl::txtzlzl, st_.CompiledBy.str());
-  form_.setText(ctl::txtzlfh, st_.CheckedBy.str());
+  form_.setText(hole_->compiledBy, st_.CompiledBy.str());
+  form_.setText(hole_->checkedBy, st_.CheckedBy.str());
   std::optional<std::string> warning;
   // The boxes show what was read, also of a header that failed on its depth.
   try {
@@ -114,15 +114,15 @@ void CptWindow::Read_Head() {
 }
 
 void CptWindow::showHead(AfterClear afterClear) {
-  form_.setText(ctl::txtno, st_.HoleNo.str());
-  form_.setText(ctl::txtwz, st_.HoleLocation.str());
-  form_.setText(ctl::txttm, st_.HoleDate.str());
-  form_.setText(ctl::txtbg, st_.HoleElevation.str());
+  form_.setText(hole_->no, st_.HoleNo.str());
+  form_.setText(hole_->location, st_.HoleLocation.str());
+  form_.setText(hole_->date, st_.HoleDate.str());
+  form_.setText(hole_->elevation, st_.HoleElevation.str());
   // The empty hole's numbers, as clearHole leaves them.
   const bool cleared = afterClear == AfterClear::Yes;
-  showNumber(ctl::txth_deep, &CptState::HoleDepth,
-             cleared ? std::optional(Value(0)) : std::nullopt);
-  showNumber(ctl::txtkk, &CptState::ProbeFactor, cleared ? std::optional(Value(1)) : std::nullopt);
+  showNumber(hole_->depth, &CptState::HoleDepth, cleared ? std::optional(Value(0)) : std::nullopt);
+  showNumber(hole_->factor, &CptState::ProbeFactor,
+             cleared ? std::optional(Value(1)) : std::nullopt);
 }
 
 // A number box's change handler reads the box back into the state. A hole read
@@ -130,12 +130,12 @@ void CptWindow::showHead(AfterClear afterClear) {
 // hole's number (cleared) in between, without showing it: the text boxes'
 // handlers give back what they were given, but a number read back from its
 // text can differ from the one read from the file.
-void CptWindow::showNumber(Key<ControlKind::TextBox> key, Value CptState::*field,
+void CptWindow::showNumber(const ControlRef& box, Value CptState::*field,
                            const std::optional<Value>& cleared) {
   const Value read = st_.*field;
   const std::string text = signedForm(read);
-  const bool changes = form_.at(key).text != text;
-  form_.setText(key, text);
+  const bool changes = box->text != text;
+  form_.setText(box, text);
   if (!cleared) return;
   if (text == signedForm(*cleared))
     st_.*field = read;  // no change from the empty hole's text

@@ -2,6 +2,8 @@
 // to 10 x its bottom. The layer mean and the layer statistics read the same ones.
 #pragma once
 
+#include <cmath>
+
 #include "cpt/state.h"
 
 namespace kv::cpt {
@@ -13,6 +15,11 @@ struct Tenths {
   // whole tenths k is already whole).
   template <class F>
   void forEach(F f) const {
+    // Whole tenths, the usual case, count the same in int.
+    if (first == std::floor(first) && first >= -1e9 && last <= 1e9) {
+      for (int k = static_cast<int>(first); k <= last; ++k) f(k);
+      return;
+    }
     for (double k = first; k <= last; k += 1) f(static_cast<int>(RoundEven(k)));
   }
 };

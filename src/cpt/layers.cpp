@@ -29,7 +29,7 @@ void CptWindow::Divide_Layers() {
   // reading another line would take the next hole's header for it.
   const bool again = resultMode() && layering_ != FileLayering::Unread;
   for (bool asking = !again; asking;) {
-    if (!dataAtEnd()) form_.setEnabled(ctl::cmdnext, true);
+    if (!dataAtEnd()) form_.setEnabled(hole_->next, true);
     std::string buffer;
     if (!resultMode()) {
       buffer = Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "textio/value.h"
+
 namespace kv::cpt {
 
 // Walks one line field by field, in time linear in the line's length. The
@@ -26,6 +28,23 @@ class FieldSplitter {
     }
     pos_ += comma + 1;
     return rest.substr(0, comma);
+  }
+  // Takes the next field and reads it as Val does; a plain number is read in
+  // the same scan that finds its end.
+  double nextNumber() {
+    const std::string_view rest = this->rest();
+    double d = 0;
+    bool blanksAfter = false;
+    const std::size_t stop = detail::quickNumber(rest, &d, &blanksAfter);
+    if (stop == rest.size()) {
+      pos_ = line_.size();
+      return d;
+    }
+    if (stop != std::string_view::npos && rest[stop] == ',') {
+      pos_ += stop + 1;
+      return d;
+    }
+    return Val(next());
   }
   // What is left of the line, as LineBuffer holds it.
   std::string_view rest() const { return line_.substr(std::min(pos_, line_.size())); }

@@ -140,6 +140,7 @@ CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string pr
       programDir_(std::move(programDir)),
       form_("frmjlct", Unit::Millimetres) {
   declareControls();
+  hole_.emplace(form_);
   wireHandlers();
   form_.observe([this](const Control& c) {
     if (chartAreaChanged && (c.is(ctl::Frame5) || c.is(ctl::Frame1)))
@@ -148,6 +149,19 @@ CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string pr
 }
 
 CptWindow::~CptWindow() = default;
+
+CptWindow::HoleControls::HoleControls(Form& f)
+    : no(f.find(ctl::txtno)),
+      location(f.find(ctl::txtwz)),
+      date(f.find(ctl::txttm)),
+      elevation(f.find(ctl::txtbg)),
+      depth(f.find(ctl::txth_deep)),
+      factor(f.find(ctl::txtkk)),
+      compiledBy(f.find(ctl::txtzlzl)),
+      checkedBy(f.find(ctl::txtzlfh)),
+      next(f.find(ctl::cmdnext)),
+      nextRlt(f.find(ctl::cmdnext_rlt)),
+      print(f.find(ctl::cmdsent_to_printer)) {}
 
 double CptWindow::chartAreaRight() const {
   const Control& left = form_.at(ctl::Frame5);

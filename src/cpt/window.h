@@ -113,7 +113,7 @@ class CptWindow {
   // hole just read into a cleared state.
   enum class AfterClear { No, Yes };
   void showHead(AfterClear afterClear = AfterClear::No);
-  void showNumber(Key<ControlKind::TextBox> key, Value CptState::*field,
+  void showNumber(const ControlRef& box, Value CptState::*field,
                   const std::optional<Value>& cleared);
   bool resultMode() const;
   std::string holeLine() const;
@@ -132,6 +132,14 @@ class CptWindow {
   Canvas& printer_;
   std::string programDir_;
   Form form_;
+  // The controls every hole sets, found once: a go-to sets them for each hole
+  // it passes.
+  struct HoleControls {
+    explicit HoleControls(Form& f);
+    ControlRef no, location, date, elevation, depth, factor, compiledBy, checkedBy;
+    ControlRef next, nextRlt, print;
+  };
+  std::optional<HoleControls> hole_;
   CptState st_;
   std::unique_ptr<HoleReader> data_;
   int closedLine_ = 0;  // the last line read of the file closed last

@@ -103,8 +103,19 @@ void Form::run(Event e, const ControlId& key) {
   }
 }
 
+ControlRef Form::find(const ControlId& key) {
+  return ControlRef(ref(key), key);
+}
+
 void Form::setText(const ControlId& key, const std::string& text) {
-  Control& c = ref(key);
+  setText(ref(key), key, text);
+}
+
+void Form::setText(const ControlRef& c, const std::string& text) {
+  setText(*c.control_, c.key_, text);
+}
+
+void Form::setText(Control& c, const ControlId& key, const std::string& text) {
   if (c.text == text) return;
   c.text = text;
   notify(c);
@@ -126,7 +137,14 @@ void Form::setToolTip(const ControlId& key, const std::string& tip) {
 }
 
 void Form::setEnabled(const ControlId& key, bool on) {
-  Control& c = ref(key);
+  setEnabled(ref(key), on);
+}
+
+void Form::setEnabled(const ControlRef& c, bool on) {
+  setEnabled(*c.control_, on);
+}
+
+void Form::setEnabled(Control& c, bool on) {
   if (c.enabled == on) return;
   c.enabled = on;
   notify(c);

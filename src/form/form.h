@@ -63,6 +63,26 @@ struct Control {
   std::string key() const;  // "txtbz(2)" or "cmdexit"
   ControlId id() const { return ControlId::fromText(key()); }
   bool is(const ControlId& k) const { return key() == k.str(); }
+  // The same without building either key's text: observers ask it of every change.
+  template <ControlKind K>
+  bool is(const Key<K>& k) const {
+    return index == k.index && name == k.name;
+  }
+};
+
+// A control of a form found once, for code that sets the same controls again
+// and again (for every hole of a file): no lookup by key on each call. Valid
+// as long as its form.
+class ControlRef {
+ public:
+  const Control& operator*() const { return *control_; }
+  const Control* operator->() const { return control_; }
+
+ private:
+  friend class Form;
+  ControlRef(Control& c, ControlId key) : control_(&c), key_(std::move(key)) {}
+  Control* control_;
+  ControlId key_;
 };
 
 // A row of a window's control table: the control's key (which gives its
@@ -128,12 +148,17 @@ class Form {
   // Enabled and visible, and so is every container up to the window.
   bool reachable(const ControlId& key) const;
 
+  // The control, found once; throws std::out_of_range.
+  ControlRef find(const ControlId& key);
+
   // --- the program changes controls (the view follows) ---
   // Sets a text box's text; runs its change handler when the text changed.
   void setText(const ControlId& key, const std::string& text);
+  void setText(const ControlRef& c, const std::string& text);
   void setCaption(const ControlId& key, const std::string& caption);
   void setToolTip(const ControlId& key, const std::string& tip);
   void setEnabled(const ControlId& key, bool on);
+  void setEnabled(const ControlRef& c, bool on);
   void setVisible(const ControlId& key, bool on);
   // Sets a check box; runs nothing.
   void setChecked(const ControlId& key, bool on);
@@ -190,6 +215,8 @@ class Form {
 
  private:
   Control& ref(const ControlId& key);
+  void setText(Control& c, const ControlId& key, const std::string& text);
+  void setEnabled(Control& c, bool on);
   void notify(const Control& c);
   void run(Event e, const ControlId& key);
 

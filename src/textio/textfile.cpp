@@ -450,6 +450,39 @@ std::string_view TextReader::readLineView() {
   return line;
 }
 
+bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
+  // Reading lines are short; a longer one goes the general way.
+  constexpr std::size_t kAhead = 1024;
+  at(kAhead - 1);
+  const std::string_view ahead(buf_.data() + pos_, end_ - pos_);
+  std::size_t pos = 0;
+  std::size_t count = 0;
+  // Fields as the hole lines split them: up to each comma; a comma just
+  // before the line's end leaves no field after it.
+  while (count < out.size() && pos < ahead.size() && !isLineEnd(ahead[pos])) {
+    bool blanksAfter = false;
+    const std::size_t stop = detail::quickNumber(ahead.substr(pos), &out[count], &blanksAfter);
+    if (stop == std::string_view::npos || pos + stop >= ahead.size()) return false;
+    ++count;
+    pos += stop;
+    if (ahead[pos] == ',')
+      ++pos;
+    else if (!isLineEnd(ahead[pos]))
+      return false;
+  }
+  const std::size_t restStart = pos;
+  for (; pos < ahead.size() && !isLineEnd(ahead[pos]); ++pos)
+    if (static_cast<unsigned char>(ahead[pos]) >= 0x80) return false;
+  // Whether a CR ends the line alone is known only from the byte after it.
+  if (pos + 1 >= ahead.size()) return false;
+  line->count = count;
+  line->whole = ahead.substr(0, pos);
+  line->rest = ahead.substr(restStart, pos - restStart);
+  pos_ += pos + (ahead[pos] == '\r' && ahead[pos + 1] == '\n' ? 2 : 1);
+  ++line_;
+  return true;
+}
+
 // Reads one field and moves past the comma or line end that closes it.
 // Returns the field's raw bytes.
 std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,17 @@ class TextReader {
   // The same as a view, valid until the next read: no copy of a plain ASCII
   // line.
   std::string_view readLineView();
+  // The next line's first fields, at most out.size() of them, read as Val
+  // reads them, in the one scan that finds the line's end. False, with
+  // nothing read, for a line that only the general way (readLineView, Val)
+  // reads right: not plain ASCII, a field that is not a plain number, the end
+  // of the file, or a line longer than what is read ahead.
+  struct NumberLine {
+    std::size_t count = 0;   // numbers put into out
+    std::string_view rest;   // what follows them ("" when no field is left)
+    std::string_view whole;  // the line; both valid until the next read
+  };
+  bool readNumberLine(std::span<double> out, NumberLine* line);
   // Field read into a value target: number, empty or text. ReadError for a
   // number beyond the range of a double.
   Value readValue();

@@ -232,61 +232,6 @@ std::string Format(float f, std::string_view pattern) {
 
 namespace {
 
-// The common case of a number without blanks and with few digits, converted
-// exactly: a mantissa below 2^53 times or divided by an exact power of ten is
-// one correctly rounded operation. Returns false when the general path must
-// decide.
-bool quickVal(std::string_view text, double* out) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  std::size_t i = 0;
-  std::size_t n = text.size();
-  while (i < n && isBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::uint64_t m = 0;
-  int digits = 0;
-  int scale = 0;
-  bool any = false;
-  for (; i < n && isDigit(text[i]); ++i) {
-    if (digits >= 18) return false;
-    m = m * 10 + static_cast<unsigned>(text[i] - '0');
-    if (m != 0) ++digits;
-    any = true;
-  }
-  if (i < n && text[i] == '.') {
-    for (++i; i < n && isDigit(text[i]); ++i) {
-      if (digits >= 18) return false;
-      m = m * 10 + static_cast<unsigned>(text[i] - '0');
-      if (m != 0) ++digits;
-      --scale;
-      any = true;
-    }
-  }
-  // Blanks at the end change nothing; blanks inside, an exponent or a second
-  // sign: the general path.
-  std::size_t stop = i;
-  while (stop < n && isBlank(text[stop])) ++stop;
-  if (stop < n && stop > i) return false;
-  if (i < n) {
-    char c = text[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
-  }
-  if (!any || m == 0) {
-    *out = 0;
-    return true;
-  }
-  if (m > (std::uint64_t{1} << 53) || scale < -22) return false;
-  double d = static_cast<double>(m);
-  d = scale < 0 ? d / kPow10[-scale] : d;
-  *out = negative ? -d : d;
-  return true;
-}
-
 // The digits, point and exponent of a number with its blanks taken out, on
 // the stack unless the text is longer than any usual number.
 class CleanNumber {
@@ -319,7 +264,11 @@ class CleanNumber {
 
 double Val(std::string_view text) {
   double quick = 0;
-  if (quickVal(text, &quick)) return quick;
+  bool blanksAfter = false;
+  const std::size_t stop = detail::quickNumber(text, &quick, &blanksAfter);
+  // Blanks at the end change nothing; after blanks inside (or a second sign)
+  // the general path decides; any other byte ends the number.
+  if (stop == text.size() || (stop != std::string_view::npos && !blanksAfter)) return quick;
   return detail::valGeneral(text);
 }
 

@@ -29,9 +29,9 @@ class Value {
   static Value single(float f);
   // The same as = Value(d), without building a value.
   void setNumber(double d) {
+    if (kind_ == Kind::Text) text_.clear();  // other kinds hold no text
     kind_ = Kind::Double;
     num_ = d;
-    text_.clear();
   }
   static Value empty() { return {}; }
 
@@ -96,6 +96,53 @@ namespace detail {
 // Val's general path, which decides every text the quick one leaves; callable
 // so that the two can be checked against each other.
 double valGeneral(std::string_view text);
+// Val's quick path at the front of text: [blanks][sign]digits[.digits] and the
+// blanks after them, with few enough digits to be exact. Gives the number and
+// the index of the first byte it did not take (whether blanks came before
+// it), or npos when the general path must decide (an exponent, too many
+// digits). Val(text) is this number when nothing is left, or when no blanks
+// come before what is left. Inline: the hole readers call it for every field.
+inline std::size_t quickNumber(std::string_view text, double* out, bool* blanksAfter) {
+  // A mantissa below 2^53 times or divided by an exact power of ten is one
+  // correctly rounded operation.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  constexpr std::size_t general = std::string_view::npos;
+  const char* const end = text.data() + text.size();
+  const char* p = text.data();
+  auto blank = [&] { return p != end && (*p == ' ' || *p == '\t'); };
+  auto digit = [&] { return p != end && static_cast<unsigned char>(*p - '0') < 10; };
+  while (blank()) ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t m = 0;
+  const char* const first = p;
+  for (; digit(); ++p) m = m * 10 + static_cast<unsigned char>(*p - '0');
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t scale = 0;
+  if (p != end && *p == '.') {
+    const char* const point = p++;
+    for (; digit(); ++p) m = m * 10 + static_cast<unsigned char>(*p - '0');
+    scale = p - point - 1;
+    digits += scale;
+  }
+  // Too many digits (leading zeros counted) or an exponent: the general path.
+  if (digits > 18) return general;
+  if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return general;
+  const char* const numberEnd = p;
+  while (blank()) ++p;
+  *blanksAfter = p != numberEnd;
+  const auto stop = static_cast<std::size_t>(p - text.data());
+  if (m == 0) {
+    *out = 0;
+    return stop;
+  }
+  if (m > (std::uint64_t{1} << 53)) return general;
+  double d = static_cast<double>(m);
+  if (scale > 0) d /= kPow10[scale];
+  *out = negative ? -d : d;
+  return stop;
+}
 }  // namespace detail
 // True when the whole text (spaces around allowed) is a valid number.
 bool isNumericText(std::string_view text, double* out = nullptr);

@@ -125,6 +125,20 @@ TEST_F(Core, CorrectionsAndReadingsGiveTheCorrectedSeries) {
   readReadings(r2, s);
   EXPECT_EQ(s.PsSeries[23].num(), 7);
   EXPECT_EQ(s.PsSeries[24].num(), 0);
+
+  // Lines of other forms (an exponent, text after the readings) read the same.
+  clearHole(s);
+  HoleReader& r3 =
+      reader({"JT1,L,D,E,1.5,1", "0,0", "1E1,2,3,4,5,6,7,8,9,10", "5,6,7,8,9,10,备注"});
+  readHead(r3, s);
+  readCorrections(r3, s);
+  readReadings(r3, s);
+  EXPECT_EQ(s.Reading[0][1].num(), 10);
+  EXPECT_EQ(s.PsSeries[1].num(), 10);
+  EXPECT_EQ(s.Reading[1][5].num(), 9);
+  EXPECT_EQ(s.Reading[1][6].num(), 0);
+  EXPECT_EQ(s.LineBuffer, Value("10,备注"));
+  EXPECT_EQ(r3.line(), 5);
 }
 
 TEST_F(Core, ReadingFaultsNameTheirLine) {

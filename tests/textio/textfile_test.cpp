@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +355,73 @@ TEST_F(TextioTextFiles, LinesReadAsTheirConversion) {
   }
   EXPECT_TRUE(v.eof());
   EXPECT_EQ(v.line(), static_cast<int>(lines.size()) + 1);
+}
+
+// A line of numbers read in one scan gives what the line read whole gives,
+// split at its commas and each field read by Val: the same numbers to the
+// bit, the same rest and line count; a line it leaves is left unread.
+TEST_F(TextioTextFiles, NumberLinesReadAsTheWholeLine) {
+  std::vector<std::string> lines = {
+      " 40.5 , 47.5 , 54.5 ",  // the usual reading line
+      "1,2,3,",                // a comma at the end adds no field
+      "1,,3, ,-,.,+.5",        // empty, blank, sign-only and point-only fields
+      "\t-0.25\t,007,1e3,4",   // an exponent: the whole line goes the general way
+      "12x,3",                 // a field Val ends early
+      "1 2,3",                 // blanks inside a number
+      "5,\xba\xac,6",          // GBK text in a field
+      "1,2,3,4,5,6,7,8,9,10,11,12",
+      "",
+      "0.1234567890123456789,2",  // more digits than the quick path takes
+      "99999999999999999,3",
+  };
+  std::mt19937 random(7);
+  const std::string alphabet = "01234567890123456789  ,,,,,..-+\tEx\xba";
+  for (int n = 0; n < 3000; ++n) {
+    std::string l;
+    for (int k = std::uniform_int_distribution<int>(0, 40)(random); k > 0; --k)
+      l += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    lines.push_back(l);
+  }
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  std::string bytes;
+  for (std::size_t k = 0; k < lines.size(); ++k) bytes += lines[k] + ends[k % 3];
+  bytes += "7,8";  // the last line without a line end
+  lines.push_back("7,8");
+  const std::string p = file("numbers.dat", bytes);
+  for (const std::size_t most : {std::size_t{3}, std::size_t{11}}) {
+    TextReader whole(p), scanned(p);
+    int fast = 0;
+    for (const std::string& l : lines) {
+      SCOPED_TRACE(l);
+      const std::string line = whole.readLine();
+      std::vector<double> expected;
+      std::size_t pos = 0;
+      while (expected.size() < most && pos < line.size()) {
+        const std::size_t comma = line.find(',', pos);
+        const std::size_t end = comma == std::string::npos ? line.size() : comma;
+        expected.push_back(Val(std::string_view(line).substr(pos, end - pos)));
+        pos = comma == std::string::npos ? line.size() : comma + 1;
+      }
+      const std::string rest = line.substr(std::min(pos, line.size()));
+      double got[11];
+      TextReader::NumberLine nl;
+      if (!scanned.readNumberLine(std::span(got, most), &nl)) {
+        EXPECT_EQ(scanned.readLine(), line);
+        continue;
+      }
+      ++fast;
+      ASSERT_EQ(nl.count, expected.size());
+      for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[k]), std::bit_cast<std::uint64_t>(expected[k]))
+            << k;
+      EXPECT_EQ(nl.rest, rest);
+      EXPECT_EQ(nl.whole, line);
+      EXPECT_EQ(scanned.line(), whole.line());
+    }
+    EXPECT_TRUE(scanned.eof());
+    // Most random lines hold a field of no plain number; a good share does not.
+    EXPECT_GT(fast, 300);
+  }
 }
 
 TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
