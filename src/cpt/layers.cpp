@@ -37,10 +37,11 @@ void CptWindow::Divide_Layers() {
     } else {
       buffer = openData().readLine();
     }
-    st_.LineBuffer = Value(buffer);
+    st_.LineBuffer = Value(std::move(buffer));
+    const std::string& line = st_.LineBuffer.text();
     // Nothing typed (or an empty line) is one layer down to the hole depth.
-    const bool defaulted = buffer.empty() && !resultMode();
-    const LayeringCheck c = checkLayering(st_, buffer);
+    const bool defaulted = line.empty() && !resultMode();
+    const LayeringCheck c = checkLayering(st_, line);
     if (c.extraOutOfOrder)
       dialogs_.messageBox(kLayerOrderFault + std::string(kAgain), "分层深度输入错误");
     if (c.accepted) {

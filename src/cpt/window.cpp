@@ -161,7 +161,9 @@ CptWindow::HoleControls::HoleControls(Form& f)
       checkedBy(f.find(ctl::txtzlfh)),
       next(f.find(ctl::cmdnext)),
       nextRlt(f.find(ctl::cmdnext_rlt)),
-      print(f.find(ctl::cmdsent_to_printer)) {}
+      print(f.find(ctl::cmdsent_to_printer)),
+      printMenu(f.find(ctl::mnuprinter_sent)),
+      previewMenu(f.find(ctl::mnuprinter_preview)) {}
 
 double CptWindow::chartAreaRight() const {
   const Control& left = form_.at(ctl::Frame5);
@@ -510,9 +512,9 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
     Draw_Chart(st_, screen_);
     showLayerTips();
   }
-  form_.setEnabled(ctl::mnuprinter_sent, true);
-  form_.setEnabled(ctl::mnuprinter_preview, true);
-  form_.setEnabled(ctl::cmdsent_to_printer, true);
+  form_.setEnabled(hole_->printMenu, true);
+  form_.setEnabled(hole_->previewMenu, true);
+  form_.setEnabled(hole_->print, true);
 }
 
 void CptWindow::Print_Command() {

@@ -137,7 +137,7 @@ class CptWindow {
   struct HoleControls {
     explicit HoleControls(Form& f);
     ControlRef no, location, date, elevation, depth, factor, compiledBy, checkedBy;
-    ControlRef next, nextRlt, print;
+    ControlRef next, nextRlt, print, printMenu, previewMenu;
   };
   std::optional<HoleControls> hole_;
   CptState st_;

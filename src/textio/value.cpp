@@ -53,13 +53,39 @@ Decimal decimalDigits(double d, int precision) {
   return out;
 }
 
+// The 15-digit general form of a number that is N / 10^k for a whole N of at
+// most 15 digits and k <= 4 (whole numbers, and the few decimals of most
+// readings), written from N's digits: d is the double nearest N / 10^k, so
+// rounding d to 15 digits gives N / 10^k back, in fixed notation. Empty for
+// any other number.
+std::string shortDecimal(double d) {
+  static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+  const double a = std::fabs(d);
+  for (int k = 0; k <= 4; ++k) {
+    const double x = a * kPow10[k];
+    if (!(x < 1e15) || x != std::floor(x) || x / kPow10[k] != a) continue;
+    auto n = static_cast<std::uint64_t>(x);
+    int decimals = k;
+    for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;
+    std::string digits = std::to_string(n);
+    const auto point = static_cast<std::size_t>(decimals);
+    if (digits.size() <= point) digits.insert(0, point + 1 - digits.size(), '0');
+    if (point > 0) digits.insert(digits.size() - point, 1, '.');
+    return d < 0 ? "-" + digits : digits;
+  }
+  return {};
+}
+
 std::string generalWithPrecision(double d, int precision) {
   if (d == 0) return "0";  // also -0
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, precision);
-  std::string s(buf, res.ptr);
+  std::string s = precision == 15 ? shortDecimal(d) : std::string();
+  if (s.empty()) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, precision);
+    s.assign(buf, res.ptr);
+  }
   for (char& c : s)
     if (c == 'e') c = 'E';
   // .5 rather than 0.5
@@ -385,8 +411,7 @@ std::string clipForMessage(std::string_view utf8, std::size_t maxChars) {
 
 std::string UCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = UCase(c);
   return out;
 }
 

@@ -154,7 +154,10 @@ std::string_view TrimView(std::string_view s);
 // "…" in place of the rest, so a huge field never becomes a huge message.
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);
 std::string UCase(std::string_view s);  // a to z only
-inline double Int(double x) {           // floor
+inline char UCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline double Int(double x) {  // floor
   return std::floor(x);
 }
 namespace detail {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -51,6 +53,38 @@ TEST(TextioGeneralForm, DoubleForms) {
     std::string signedText = c.printed;
     signedText.pop_back();
     EXPECT_EQ(signedForm(c.d), signedText);
+  }
+}
+
+// The whole numbers and short decimals written from their digits give the
+// text the 15-digit conversion gives, for every double near them.
+TEST(TextioGeneralForm, ShortDecimalsAsTheDigitConversion) {
+  auto converted = [](double d) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
+    for (char& c : s)
+      if (c == 'e') c = 'E';
+    if (s.starts_with("0."))
+      s.erase(0, 1);
+    else if (s.starts_with("-0."))
+      s.erase(1, 1);
+    return s;
+  };
+  std::vector<double> numbers = {0.1,  0.3,  1.05, 14,    1e-4,  5e-5,  0.00015, 999999999999999,
+                                 1e15, 1e14, 0.5,  2.675, -0.05, -14.5, 123.4567};
+  std::mt19937_64 random(11);
+  for (int n = 0; n < 200000; ++n) {
+    const std::uint64_t digits = random() % (std::uint64_t{1} << (random() % 54));
+    const double d = static_cast<double>(digits) / std::pow(10.0, static_cast<int>(random() % 7));
+    numbers.push_back(random() % 2 ? -d : d);
+    numbers.push_back(std::nextafter(d, 1e300));
+    const double bits = std::bit_cast<double>(random());
+    if (std::isfinite(bits)) numbers.push_back(bits);
+  }
+  for (const double d : numbers) {
+    if (d == 0) continue;
+    ASSERT_EQ(generalForm(d), converted(d)) << std::hexfloat << d;
   }
 }
 
