@@ -33,15 +33,16 @@ class FieldSplitter {
   // the same scan that finds its end.
   double nextNumber() {
     const std::string_view rest = this->rest();
+    const char* const end = rest.data() + rest.size();
     double d = 0;
     bool blanksAfter = false;
-    const std::size_t stop = detail::quickNumber(rest, &d, &blanksAfter);
-    if (stop == rest.size()) {
+    const char* const stop = detail::quickNumber(rest.data(), end, &d, &blanksAfter);
+    if (stop == end) {
       pos_ = line_.size();
       return d;
     }
-    if (stop != std::string_view::npos && rest[stop] == ',') {
-      pos_ += stop + 1;
+    if (stop && *stop == ',') {
+      pos_ += static_cast<std::size_t>(stop - rest.data()) + 1;
       return d;
     }
     return Val(next());

@@ -454,31 +454,36 @@ bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
   // Reading lines are short; a longer one goes the general way.
   constexpr std::size_t kAhead = 1024;
   at(kAhead - 1);
-  const std::string_view ahead(buf_.data() + pos_, end_ - pos_);
-  std::size_t pos = 0;
+  const char* const begin = buf_.data() + pos_;
+  const auto ahead = static_cast<std::size_t>(end_ - pos_);
+  // The line's end first, so that the fields are read within it.
+  const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', ahead));
+  const auto* lineEnd = static_cast<const char*>(
+      std::memchr(begin, '\r', lf ? static_cast<std::size_t>(lf - begin) : ahead));
+  if (!lineEnd) lineEnd = lf;
+  // Whether a CR ends the line alone is known only from the byte after it.
+  if (!lineEnd || lineEnd + 1 >= begin + ahead) return false;
+  const char* p = begin;
   std::size_t count = 0;
   // Fields as the hole lines split them: up to each comma; a comma just
   // before the line's end leaves no field after it.
-  while (count < out.size() && pos < ahead.size() && !isLineEnd(ahead[pos])) {
+  while (count < out.size() && p != lineEnd) {
     bool blanksAfter = false;
-    const std::size_t stop = detail::quickNumber(ahead.substr(pos), &out[count], &blanksAfter);
-    if (stop == std::string_view::npos || pos + stop >= ahead.size()) return false;
+    p = detail::quickNumber(p, lineEnd, &out[count], &blanksAfter);
+    if (!p) return false;
     ++count;
-    pos += stop;
-    if (ahead[pos] == ',')
-      ++pos;
-    else if (!isLineEnd(ahead[pos]))
-      return false;
+    if (p == lineEnd) break;
+    if (*p != ',') return false;
+    ++p;
   }
-  const std::size_t restStart = pos;
-  for (; pos < ahead.size() && !isLineEnd(ahead[pos]); ++pos)
-    if (static_cast<unsigned char>(ahead[pos]) >= 0x80) return false;
-  // Whether a CR ends the line alone is known only from the byte after it.
-  if (pos + 1 >= ahead.size()) return false;
+  const char* const rest = p;
+  for (; p != lineEnd; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
   line->count = count;
-  line->whole = ahead.substr(0, pos);
-  line->rest = ahead.substr(restStart, pos - restStart);
-  pos_ += pos + (ahead[pos] == '\r' && ahead[pos + 1] == '\n' ? 2 : 1);
+  line->whole = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
+  line->rest = std::string_view(rest, static_cast<std::size_t>(lineEnd - rest));
+  const std::size_t length = line->whole.size();
+  pos_ += length + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   ++line_;
   return true;
 }

@@ -291,10 +291,11 @@ class CleanNumber {
 double Val(std::string_view text) {
   double quick = 0;
   bool blanksAfter = false;
-  const std::size_t stop = detail::quickNumber(text, &quick, &blanksAfter);
+  const char* const end = text.data() + text.size();
+  const char* const stop = detail::quickNumber(text.data(), end, &quick, &blanksAfter);
   // Blanks at the end change nothing; after blanks inside (or a second sign)
   // the general path decides; any other byte ends the number.
-  if (stop == text.size() || (stop != std::string_view::npos && !blanksAfter)) return quick;
+  if (stop == end || (stop && !blanksAfter)) return quick;
   return detail::valGeneral(text);
 }
 

@@ -96,20 +96,18 @@ namespace detail {
 // Val's general path, which decides every text the quick one leaves; callable
 // so that the two can be checked against each other.
 double valGeneral(std::string_view text);
-// Val's quick path at the front of text: [blanks][sign]digits[.digits] and the
-// blanks after them, with few enough digits to be exact. Gives the number and
-// the index of the first byte it did not take (whether blanks came before
-// it), or npos when the general path must decide (an exponent, too many
-// digits). Val(text) is this number when nothing is left, or when no blanks
-// come before what is left. Inline: the hole readers call it for every field.
-inline std::size_t quickNumber(std::string_view text, double* out, bool* blanksAfter) {
+// Val's quick path at the front of [p, end): [blanks][sign]digits[.digits]
+// and the blanks after them, with few enough digits to be exact. Gives the
+// number and the first byte it did not take (and whether blanks came before
+// it), or nullptr when the general path must decide (an exponent, too many
+// digits). Val of the text is this number when nothing is left, or when no
+// blanks come before what is left. Inline: the hole readers call it for
+// every field.
+inline const char* quickNumber(const char* p, const char* end, double* out, bool* blanksAfter) {
   // A mantissa below 2^53 times or divided by an exact power of ten is one
   // correctly rounded operation.
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  constexpr std::size_t general = std::string_view::npos;
-  const char* const end = text.data() + text.size();
-  const char* p = text.data();
   auto blank = [&] { return p != end && (*p == ' ' || *p == '\t'); };
   auto digit = [&] { return p != end && static_cast<unsigned char>(*p - '0') < 10; };
   while (blank()) ++p;
@@ -127,21 +125,20 @@ inline std::size_t quickNumber(std::string_view text, double* out, bool* blanksA
     digits += scale;
   }
   // Too many digits (leading zeros counted) or an exponent: the general path.
-  if (digits > 18) return general;
-  if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return general;
+  if (digits > 18) return nullptr;
+  if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return nullptr;
   const char* const numberEnd = p;
   while (blank()) ++p;
   *blanksAfter = p != numberEnd;
-  const auto stop = static_cast<std::size_t>(p - text.data());
   if (m == 0) {
     *out = 0;
-    return stop;
+    return p;
   }
-  if (m > (std::uint64_t{1} << 53)) return general;
+  if (m > (std::uint64_t{1} << 53)) return nullptr;
   double d = static_cast<double>(m);
   if (scale > 0) d /= kPow10[scale];
   *out = negative ? -d : d;
-  return stop;
+  return p;
 }
 }  // namespace detail
 // True when the whole text (spaces around allowed) is a valid number.
