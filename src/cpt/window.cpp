@@ -334,10 +334,11 @@ void CptWindow::wireHandlers() {
 
   // Description boxes copy the user's edits back into the state.
   auto text = [&](Key<ControlKind::TextBox> key, Value CptState::*field) {
-    on(Event::Change, key, [this, key, field] { st_.*field = Value(form_.at(key).text); });
+    on(Event::Change, key, [this, box = f.find(key), field] { st_.*field = Value(box->text); });
   };
   auto number = [&](Key<ControlKind::TextBox> key, Value CptState::*field) {
-    on(Event::Change, key, [this, key, field] { st_.*field = Value(Val(form_.at(key).text)); });
+    on(Event::Change, key,
+       [this, box = f.find(key), field] { st_.*field = Value(Val(box->text)); });
   };
   text(ctl::txtno, &CptState::HoleNo);
   text(ctl::txtwz, &CptState::HoleLocation);

@@ -97,9 +97,9 @@ void Form::notify(const Control& c) {
 
 void Form::run(Event e, const ControlId& key) {
   auto it = handlers_.find({static_cast<int>(e), key.str()});
-  if (it != handlers_.end() && it->second) {
-    Handler h = it->second;  // a handler may replace itself
-    h();
+  if (it != handlers_.end() && *it->second) {
+    const auto h = it->second;  // a handler may replace itself
+    (*h)();
   }
 }
 
@@ -187,7 +187,7 @@ void Form::selectAll(const ControlId& key) {
 
 void Form::on(Event e, const ControlId& key, Handler h) {
   at(key);  // the control must exist
-  handlers_[{static_cast<int>(e), key.str()}] = std::move(h);
+  handlers_[{static_cast<int>(e), key.str()}] = std::make_shared<const Handler>(std::move(h));
 }
 
 namespace {

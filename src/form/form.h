@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -236,7 +237,8 @@ class Form {
       return std::hash<std::string>()(s.key) * 31 + static_cast<std::size_t>(s.event);
     }
   };
-  std::unordered_map<HandlerSlot, Handler, HandlerSlotHash> handlers_;
+  // Shared, so that running one costs no copy of it and it outlives its own replacement.
+  std::unordered_map<HandlerSlot, std::shared_ptr<const Handler>, HandlerSlotHash> handlers_;
   std::map<std::string, Painter> painters_;
   Handler resizeHandler_;
   Handler closeHandler_;
