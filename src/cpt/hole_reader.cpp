@@ -73,12 +73,20 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
 
 std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
   s.MeterCount = Value(Int(s.HoleDepth.num() + 1));
-  FieldSplitter fields(in.readLineView());
+  auto tooMany = [&] { return ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入"); };
   int k = 0;
-  while (!fields.empty()) {
-    if (++k > kMaxCorrections)
-      throw ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入");
-    s.ReadingCorrection[k].setNumber(fields.nextNumber());
+  double values[kMaxCorrections + 1];
+  TextReader::NumberLine plain;
+  if (in.readNumberLine(values, &plain)) {
+    for (; k < std::min(static_cast<int>(plain.count), kMaxCorrections); ++k)
+      s.ReadingCorrection[k + 1].setNumber(values[k]);
+    if (plain.count > kMaxCorrections) throw tooMany();
+  } else {
+    FieldSplitter fields(in.readLineView());
+    while (!fields.empty()) {
+      if (++k > kMaxCorrections) throw tooMany();
+      s.ReadingCorrection[k].setNumber(fields.nextNumber());
+    }
   }
   if (k < s.MeterCount.num()) return "数据不够....in unit---ci";
   return std::nullopt;
