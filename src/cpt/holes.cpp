@@ -102,28 +102,62 @@ void CptWindow::Next_Hole(Drawing drawing) {
   // The boxes go straight from this hole to the next (Read_Head).
   clearHole(st_);
   layering_ = FileLayering::Unread;
-  Read_Head();
+  Read_Head(drawing);
   Read_Ci();
   Read_Dij();
   if (resultMode()) Begin_Calculate(drawing);
 }
 
-void CptWindow::Read_Head() {
+void CptWindow::Read_Head(Drawing drawing) {
   form_.setText(hole_->compiledBy, st_.CompiledBy.str());
   form_.setText(hole_->checkedBy, st_.CheckedBy.str());
   std::optional<std::string> warning;
   // The boxes show what was read, also of a header that failed on its depth.
+  auto show = [&] {
+    if (drawing == Drawing::Unseen)
+      keepHeadUnshown();
+    else
+      showHead(AfterClear::Yes);
+  };
   try {
     warning = readHead(openData(), st_);
   } catch (...) {
-    showHead(AfterClear::Yes);
+    show();
     throw;
   }
-  showHead(AfterClear::Yes);
+  show();
   if (warning) dialogs_.messageBox(*warning);
 }
 
+// What showHead(AfterClear::Yes) leaves in the state, without showing it:
+// the text boxes give back what they are given; a number box gives back the
+// number its text reads as, unless that text is the empty hole's.
+void CptWindow::keepHeadUnshown() {
+  auto keep = [this](Value CptState::*field, const Value& cleared) {
+    std::string text = signedForm(st_.*field);
+    if (text != signedForm(cleared)) st_.*field = Value(Val(text));
+    return text;
+  };
+  unshownHead_ =
+      UnshownHead{keep(&CptState::HoleDepth, Value(0)), keep(&CptState::ProbeFactor, Value(1))};
+}
+
+// The boxes of the hole the state holds; the state already holds what they
+// give back, so no change handler runs.
+void CptWindow::showUnshownHead() {
+  if (!unshownHead_) return;
+  const UnshownHead head = std::move(*unshownHead_);
+  unshownHead_.reset();
+  form_.setShownText(hole_->no, st_.HoleNo.str());
+  form_.setShownText(hole_->location, st_.HoleLocation.str());
+  form_.setShownText(hole_->date, st_.HoleDate.str());
+  form_.setShownText(hole_->elevation, st_.HoleElevation.str());
+  form_.setShownText(hole_->depth, head.depth);
+  form_.setShownText(hole_->factor, head.factor);
+}
+
 void CptWindow::showHead(AfterClear afterClear) {
+  unshownHead_.reset();
   form_.setText(hole_->no, st_.HoleNo.str());
   form_.setText(hole_->location, st_.HoleLocation.str());
   form_.setText(hole_->date, st_.HoleDate.str());
@@ -171,6 +205,11 @@ void CptWindow::Goto_Hole() {
   // hole passed is calculated (and its summary line written), but its chart
   // would be cleared unseen, so none is drawn.
   bool found = false;
+  // However the search ends, the boxes show the hole it ended on.
+  struct ShowAtEnd {
+    CptWindow& w;
+    ~ShowAtEnd() { w.showUnshownHead(); }
+  } showAtEnd{*this};
   do {
     const bool reads = !dataAtEnd();
     Next_Hole(Drawing::Unseen);

@@ -134,7 +134,7 @@ std::vector<ControlRow> controlTable(double width) {
 }  // namespace
 
 CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir)
-    : dialogs_(d),
+    : dialogs_(d, *this),
       screen_(screen),
       printer_(printer),
       programDir_(std::move(programDir)),
@@ -164,6 +164,56 @@ CptWindow::HoleControls::HoleControls(Form& f)
       print(f.find(ctl::cmdsent_to_printer)),
       printMenu(f.find(ctl::mnuprinter_sent)),
       previewMenu(f.find(ctl::mnuprinter_preview)) {}
+
+std::string CptWindow::HeadShownFirst::inputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) {
+  w_.showUnshownHead();
+  return user_.inputBox(prompt, title, defaultText);
+}
+
+std::string CptWindow::HeadShownFirst::layeringInputBox(const std::string& prompt,
+                                                        const std::string& title,
+                                                        const std::string& defaultText,
+                                                        Canvas& canvas, CanvasPicks& picks) {
+  w_.showUnshownHead();
+  return user_.layeringInputBox(prompt, title, defaultText, canvas, picks);
+}
+
+void CptWindow::HeadShownFirst::showTable(const std::string& title, const TextTable& table) {
+  w_.showUnshownHead();
+  user_.showTable(title, table);
+}
+
+Answer CptWindow::HeadShownFirst::messageBox(const std::string& text, const std::string& title,
+                                             Buttons buttons, Icon icon) {
+  w_.showUnshownHead();
+  return user_.messageBox(text, title, buttons, icon);
+}
+
+std::optional<std::string> CptWindow::HeadShownFirst::openFile(const FileDialogSpec& request) {
+  w_.showUnshownHead();
+  return user_.openFile(request);
+}
+
+std::optional<std::string> CptWindow::HeadShownFirst::saveFile(const FileDialogSpec& request) {
+  w_.showUnshownHead();
+  return user_.saveFile(request);
+}
+
+bool CptWindow::HeadShownFirst::printDialog(const std::string& defaultFile) {
+  w_.showUnshownHead();
+  return user_.printDialog(defaultFile);
+}
+
+bool CptWindow::HeadShownFirst::printPreview() {
+  w_.showUnshownHead();
+  return user_.printPreview();
+}
+
+void CptWindow::HeadShownFirst::letEventsRun() {
+  w_.showUnshownHead();
+  user_.letEventsRun();
+}
 
 double CptWindow::chartAreaRight() const {
   const Control& left = form_.at(ctl::Frame5);

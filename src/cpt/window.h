@@ -66,7 +66,7 @@ class CptWindow {
   // search passes, whose charts would be cleared before anyone saw them.
   enum class Drawing { Shown, Unseen };
   void Next_Hole(Drawing drawing = Drawing::Shown);
-  void Read_Head();
+  void Read_Head(Drawing drawing = Drawing::Shown);
   void Read_Ci();
   void Read_Dij();
   void Goto_Hole();                                        // "转到此孔"
@@ -115,6 +115,15 @@ class CptWindow {
   void showHead(AfterClear afterClear = AfterClear::No);
   void showNumber(const ControlRef& box, Value CptState::*field,
                   const std::optional<Value>& cleared);
+  // A hole the go-to passes is not shown in the boxes: the state takes what
+  // the boxes would have given back, and they show the hole the search is on
+  // before anything is shown over them, and when it ends.
+  void keepHeadUnshown();
+  void showUnshownHead();
+  struct UnshownHead {
+    std::string depth, factor;  // the number boxes' texts
+  };
+  std::optional<UnshownHead> unshownHead_;
   bool resultMode() const;
   std::string holeLine() const;
   // The layering input box: beside the preview it takes picks on the curve.
@@ -127,7 +136,31 @@ class CptWindow {
   // Thrown to end a command whose message the user has already seen.
   struct Stopped {};
 
-  Dialogs& dialogs_;
+  // The dialogs, each shown over the boxes of the hole being read.
+  class HeadShownFirst : public Dialogs {
+   public:
+    HeadShownFirst(Dialogs& user, CptWindow& w) : user_(user), w_(w) {}
+    std::string inputBox(const std::string& prompt, const std::string& title,
+                         const std::string& defaultText) override;
+    std::string layeringInputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText, Canvas& canvas,
+                                 CanvasPicks& picks) override;
+    void showTable(const std::string& title, const TextTable& table) override;
+    Answer messageBox(const std::string& text, const std::string& title = {},
+                      Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
+    std::optional<std::string> openFile(const FileDialogSpec& request) override;
+    std::optional<std::string> saveFile(const FileDialogSpec& request) override;
+    bool printDialog(const std::string& defaultFile = {}) override;
+    bool printPreview() override;
+    void letEventsRun() override;
+    Date today() override { return user_.today(); }
+    bool openDocument(const std::string& path) override { return user_.openDocument(path); }
+
+   private:
+    Dialogs& user_;
+    CptWindow& w_;
+  };
+  HeadShownFirst dialogs_;
   Canvas& screen_;
   Canvas& printer_;
   std::string programDir_;

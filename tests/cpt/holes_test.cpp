@@ -327,6 +327,69 @@ TEST_F(GoTo, MissingNumberReadsToTheEnd) {
   EXPECT_FALSE(form().at(cpt::ctl::cmdgotono).enabled);
 }
 
+// The go-to shows none of the holes it passes, yet leaves the state and the
+// boxes as a walk through them does; a message on the way shows over the
+// boxes of the hole it is about.
+TEST_F(Holes, GoToPassesHolesAsAWalkThroughThemDoes) {
+  const std::string fine = "0.50000000000000011", tiny = "1.0000000000000002";
+  const auto path = put("W.DAT", {"A,B,C", "JT1,L1,D1,E1,1.25,2", "0,0", kTen, kTen,
+                                  "JT2,L2,D2,E2," + fine + "," + tiny, "0,0", "1,2,3,4,5", "JT3,L3",
+                                  "0,0",  // too few fields: a warning, no depth
+                                  "JT4,L4,D4,E4,1,1.050", "0,0", kTen});
+  const std::string warning = "孔位描述不准确，退出  ．．．in unit------head";
+  const Key<ControlKind::TextBox> boxes[] = {cpt::ctl::txtno, cpt::ctl::txtwz,     cpt::ctl::txttm,
+                                             cpt::ctl::txtbg, cpt::ctl::txth_deep, cpt::ctl::txtkk};
+  auto shownBoxes = [&] {
+    std::vector<std::string> texts;
+    for (const auto& b : boxes) texts.push_back(form().at(b).text);
+    return texts;
+  };
+  std::vector<std::string> atMessage;
+  d.onMessage = [&](const std::string&) { atMessage = shownBoxes(); };
+  auto ending = [&] {
+    const CptState& s = st();
+    return std::vector<Value>{s.HoleNo,        s.HoleLocation, s.HoleDate,
+                              s.HoleElevation, s.HoleDepth,    s.ProbeFactor};
+  };
+
+  start();
+  open(path);
+  for (int i = 0; i < 3; ++i) {
+    if (i == 1) d.message(Answer::OK, warning);
+    form().click(cpt::ctl::cmdnext_rlt);
+  }
+  const std::vector<std::string> walkedAtMessage = atMessage;
+  const std::vector<std::string> walkedBoxes = shownBoxes();
+  const std::vector<Value> walked = ending();
+  EXPECT_EQ(walkedAtMessage, (std::vector<std::string>{"JT3", "L3", "", "", signedForm(Value(0)),
+                                                       signedForm(Value(1))}));
+  EXPECT_EQ(walkedBoxes, (std::vector<std::string>{"JT4", "L4", "D4", "E4", " 1", " 1.05"}));
+
+  atMessage.clear();
+  start();
+  open(path);
+  d.message(Answer::OK, warning);
+  form().type(cpt::ctl::txtgotono, "JT4");
+  form().click(cpt::ctl::cmdgotono);
+  EXPECT_EQ(atMessage, walkedAtMessage);
+  EXPECT_EQ(shownBoxes(), walkedBoxes);
+  EXPECT_EQ(ending(), walked);
+  EXPECT_EQ(st().HoleDepth.kind(), walked[4].kind());
+
+  // Passing JT2 alone leaves the numbers its boxes give back.
+  start();
+  open(path);
+  form().click(cpt::ctl::cmdnext_rlt);
+  const std::vector<Value> second = ending();
+  start();
+  open(path);
+  form().type(cpt::ctl::txtgotono, "JT2");
+  form().click(cpt::ctl::cmdgotono);
+  EXPECT_EQ(ending(), second);
+  EXPECT_EQ(second[4].num(), 0.5);
+  EXPECT_EQ(second[5].num(), Val(tiny));
+}
+
 // In result-file mode every hole read on the way is calculated, the found one
 // too; the window is cleared at the end, so no chart is drawn on the way.
 TEST_F(Holes, GoToInAResultFileCalculatesEveryHoleItPasses) {

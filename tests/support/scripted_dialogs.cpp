@@ -137,6 +137,7 @@ Answer ScriptedDialogs::messageBox(const std::string& text, const std::string& t
   ShownPrompt p{ShownPrompt::Kind::Message, text, title};
   p.buttons = buttons;
   shown.push_back(p);
+  if (onMessage) onMessage(text);
   Step s = next(ShownPrompt::Kind::Message, text);
   if (!s.expectedText.empty() && s.expectedText != text)
     throw UnexpectedPrompt("message \"" + text + "\" where \"" + s.expectedText +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,9 @@ class ScriptedDialogs : public Dialogs {
   void letEventsRun() override { ++eventsRun; }
   Date today() override { return todayIs; }
   bool openDocument(const std::string& path) override;
+
+  // Runs as a message shows, so that a test can look at the window behind it.
+  std::function<void(const std::string& text)> onMessage;
 
   std::vector<ShownPrompt> shown;
   std::vector<std::string> documentsOpened;
