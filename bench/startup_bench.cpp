@@ -55,6 +55,14 @@ std::map<std::string, long> residentByMapping() {
   return kb;
 }
 
+// The process's own peak resident memory so far (VmHWM), in kB.
+long ownPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
 // Ends the event loop once a window has painted; with the breakdown asked
 // for, first prints what is resident then (its children painted too).
 class FirstPaint : public QObject {
@@ -95,6 +103,7 @@ int launcher(int argc, char** argv, const std::string& programDir) {
   app.installEventFilter(&paint);
   windows.showLauncher();
   const int rc = app.exec();
+  std::printf("hwm %ld\n", ownPeakKiB());
   std::printf("size %d %d\n", windows.launcherView()->width(), windows.launcherView()->height());
   return rc;
 }
@@ -108,12 +117,15 @@ int bare(int argc, char** argv, int width, int height, bool text) {
   FirstPaint paint;
   app.installEventFilter(&paint);
   w.show();
-  return app.exec();
+  const int rc = app.exec();
+  std::printf("hwm %ld\n", ownPeakKiB());
+  return rc;
 }
 
 struct Start {
   double ms = 0;
   double peakMiB = 0;
+  double hwmMiB = 0;  // as the process itself read it after its first paint
 };
 
 Start run(const char* self, const std::vector<std::string>& args, std::string* out) {
@@ -141,6 +153,8 @@ Start run(const char* self, const std::vector<std::string>& args, std::string* o
   Start s;
   s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   s.peakMiB = static_cast<double>(use.ru_maxrss) / 1024;
+  if (const size_t at = out->rfind("hwm "); at != std::string::npos)
+    s.hwmMiB = std::atof(out->c_str() + at + 4) / 1024;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "start %s failed\n", args.front().c_str());
     std::exit(1);
@@ -223,24 +237,28 @@ int main(int argc, char** argv) {
                              {"--launcher", programDir}});
     return 0;
   }
-  std::vector<double> lt, lm, bt, bm, tt, tm;
+  std::vector<double> lt, lm, lh, bt, bm, bh, tt, tm, th;
   for (int i = 0; i < runs; ++i) {
-    std::string ignored;
-    const Start l = run(argv[0], {"--launcher", programDir}, &ignored);
-    const Start b =
-        run(argv[0], {"--bare", std::to_string(width), std::to_string(height)}, &ignored);
-    const Start t =
-        run(argv[0], {"--text", std::to_string(width), std::to_string(height)}, &ignored);
-    lt.push_back(l.ms), lm.push_back(l.peakMiB), bt.push_back(b.ms), bm.push_back(b.peakMiB);
-    tt.push_back(t.ms), tm.push_back(t.peakMiB);
+    std::string lo, bo, to;
+    const Start l = run(argv[0], {"--launcher", programDir}, &lo);
+    const Start b = run(argv[0], {"--bare", std::to_string(width), std::to_string(height)}, &bo);
+    const Start t = run(argv[0], {"--text", std::to_string(width), std::to_string(height)}, &to);
+    lt.push_back(l.ms), lm.push_back(l.peakMiB), lh.push_back(l.hwmMiB);
+    bt.push_back(b.ms), bm.push_back(b.peakMiB), bh.push_back(b.hwmMiB);
+    tt.push_back(t.ms), tm.push_back(t.peakMiB), th.push_back(t.hwmMiB);
   }
   std::printf("window %d x %d, %d starts each, medians (platform %s)\n", width, height, runs,
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
-  std::printf("%-10s %10s %12s\n", "", "time ms", "peak MiB");
-  std::printf("%-10s %10.1f %12.1f\n", "bare", median(bt), median(bm));
-  std::printf("%-10s %10.1f %12.1f\n", "text", median(tt), median(tm));
-  std::printf("%-10s %10.1f %12.1f\n", "launcher", median(lt), median(lm));
-  std::printf("%-10s %10.3f %12.3f\n", "/ bare", median(lt) / median(bt), median(lm) / median(bm));
-  std::printf("%-10s %10.3f %12.3f\n", "/ text", median(lt) / median(tt), median(lm) / median(tm));
+  // The peak is wait4's, over the whole process; VmHWM is the child's own
+  // figure read after its first paint. The two disagree by up to 1 MiB
+  // either way (the kernel counts them differently), so both are shown.
+  std::printf("%-10s %10s %12s %12s\n", "", "time ms", "peak MiB", "VmHWM MiB");
+  std::printf("%-10s %10.1f %12.1f %12.1f\n", "bare", median(bt), median(bm), median(bh));
+  std::printf("%-10s %10.1f %12.1f %12.1f\n", "text", median(tt), median(tm), median(th));
+  std::printf("%-10s %10.1f %12.1f %12.1f\n", "launcher", median(lt), median(lm), median(lh));
+  std::printf("%-10s %10.3f %12.3f %12.3f\n", "/ bare", median(lt) / median(bt),
+              median(lm) / median(bm), median(lh) / median(bh));
+  std::printf("%-10s %10.3f %12.3f %12.3f\n", "/ text", median(lt) / median(tt),
+              median(lm) / median(tm), median(lh) / median(th));
   return 0;
 }
