@@ -25,10 +25,12 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <memory>
 
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
@@ -611,6 +613,17 @@ QImage pictureAt(const QString& path, QSize shown) {
   return image;
 }
 
+// pictureAt on a thread of the global pool: scaling a large picture from a
+// thread outside it would start a dozen more pool threads, each with its
+// stack and heap, for a scale that takes a few milliseconds on one.
+std::future<QImage> pictureLater(const QString& path, QSize shown) {
+  auto picture = std::make_shared<std::promise<QImage>>();
+  std::future<QImage> later = picture->get_future();
+  QThreadPool::globalInstance()->start(
+      [picture, path, shown] { picture->set_value(pictureAt(path, shown)); });
+  return later;
+}
+
 }  // namespace
 
 void FormView::syncWidget(QWidget* w, const Control& c) {
@@ -717,7 +730,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
         if (path.isEmpty())
           pic->setPicture(QPixmap());
         else
-          pic->setPictureLater(std::async(std::launch::async, pictureAt, path, shown), dpr);
+          pic->setPictureLater(pictureLater(path, shown), dpr);
       }
       pic->setFrameStyle(c.border ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
       break;
