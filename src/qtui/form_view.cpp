@@ -619,8 +619,13 @@ QImage pictureAt(const QString& path, QSize shown) {
 std::future<QImage> pictureLater(const QString& path, QSize shown) {
   auto picture = std::make_shared<std::promise<QImage>>();
   std::future<QImage> later = picture->get_future();
-  QThreadPool::globalInstance()->start(
-      [picture, path, shown] { picture->set_value(pictureAt(path, shown)); });
+  QThreadPool::globalInstance()->start([picture, path, shown] {
+    try {
+      picture->set_value(pictureAt(path, shown));
+    } catch (...) {
+      picture->set_exception(std::current_exception());
+    }
+  });
   return later;
 }
 
