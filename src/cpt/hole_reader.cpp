@@ -42,7 +42,7 @@ void clearHole(CptState& s) {
 }
 
 std::optional<std::string> readHead(HoleReader& in, CptState& s) {
-  s.LineBuffer = Value(in.readLine());
+  s.LineBuffer.setText(in.readLineView());
   const std::string& line = s.LineBuffer.text();
   FieldSplitter fields(line);
   // Fields 1 to 4 are texts.
@@ -53,7 +53,7 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
     const std::string_view field = fields.next();
     ++count;
     if (count <= 4) {
-      s.*texts[count - 1] = Value(Trim(field));
+      (s.*texts[count - 1]).setText(TrimView(field));
     } else if (count == 5) {
       // Deeper holes do not fit the readings (PsSeries ends at 14.0 m).
       const double depth = Val(field);
@@ -117,7 +117,7 @@ void readReadings(HoleReader& in, CptState& s) {
     // LineBuffer holds the whole line only where it can be seen: when the
     // line is refused; otherwise what is left of it after the readings.
     auto refuse = [&](std::string_view line) {
-      s.LineBuffer = Value(std::string(line));
+      s.LineBuffer.setText(line);
       throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
     };
     // The readings taken are those whose depth lies within the hole. The depth
@@ -137,7 +137,7 @@ void readReadings(HoleReader& in, CptState& s) {
       const int count = static_cast<int>(plain.count);
       for (int j = 1; j <= std::min(count, kMaxReadings); ++j) store(j, values[j - 1]);
       if (count > kMaxReadings) refuse(plain.whole);
-      s.LineBuffer = Value(std::string(plain.rest));
+      s.LineBuffer.setText(plain.rest);
       continue;
     }
     const std::string_view line = in.readLineView();
@@ -146,7 +146,7 @@ void readReadings(HoleReader& in, CptState& s) {
       if (j > kMaxReadings) refuse(line);
       store(j, fields.nextNumber());
     }
-    s.LineBuffer = Value(std::string(fields.rest()));
+    s.LineBuffer.setText(fields.rest());
   }
 }
 

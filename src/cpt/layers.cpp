@@ -30,14 +30,12 @@ void CptWindow::Divide_Layers() {
   const bool again = resultMode() && layering_ != FileLayering::Unread;
   for (bool asking = !again; asking;) {
     if (!dataAtEnd()) form_.setEnabled(hole_->next, true);
-    std::string buffer;
     if (!resultMode()) {
-      buffer = Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
-                                "分层情况输入框---按Ps值"));
+      st_.LineBuffer = Value(Trim(layeringBox(
+          "请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层", "分层情况输入框---按Ps值")));
     } else {
-      buffer = openData().readLine();
+      st_.LineBuffer.setText(openData().readLineView());
     }
-    st_.LineBuffer = Value(std::move(buffer));
     const std::string& line = st_.LineBuffer.text();
     // Nothing typed (or an empty line) is one layer down to the hole depth.
     const bool defaulted = line.empty() && !resultMode();

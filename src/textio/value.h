@@ -33,6 +33,12 @@ class Value {
     kind_ = Kind::Double;
     num_ = d;
   }
+  // The same as = Value(std::string(t)), keeping the text's storage.
+  void setText(std::string_view t) {
+    kind_ = Kind::Text;
+    num_ = 0;
+    text_.assign(t);
+  }
   static Value empty() { return {}; }
 
   Kind kind() const { return kind_; }

@@ -88,7 +88,7 @@ TEST(TextioGeneralForm, ShortDecimalsAsTheDigitConversion) {
   }
 }
 
-// Setting a number in place gives the value that assigning it would.
+// Setting a number or a text in place gives the value that assigning it would.
 TEST(TextioValueKinds, SetNumberAsAssignment) {
   const Value from[] = {Value(), Value(7.5), Value::single(0.1f), Value("12.5"),
                         Value(std::string(100, 'x'))};
@@ -103,6 +103,15 @@ TEST(TextioValueKinds, SetNumberAsAssignment) {
       EXPECT_EQ(set.kind(), Value::Kind::Double);
       EXPECT_EQ(std::signbit(set.num()), std::signbit(d));
       EXPECT_EQ(set.str(), assigned.str());
+    }
+  }
+  for (const std::string& t : {std::string(), std::string("7.5"), std::string(100, 'y')}) {
+    for (const Value& v : from) {
+      SCOPED_TRACE(v.str().substr(0, 10));
+      Value set = v;
+      set.setText(t);
+      EXPECT_EQ(set, Value(t));
+      EXPECT_EQ(set.kind(), Value::Kind::Text);
     }
   }
 }
