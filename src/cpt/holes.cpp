@@ -208,7 +208,12 @@ void CptWindow::Goto_Hole() {
   // However the search ends, the boxes show the hole it ended on.
   struct ShowAtEnd {
     CptWindow& w;
-    ~ShowAtEnd() { w.showUnshownHead(); }
+    ~ShowAtEnd() {
+      try {
+        w.showUnshownHead();
+      } catch (...) {  // a box left behind is better than no window
+      }
+    }
   } showAtEnd{*this};
   do {
     const bool reads = !dataAtEnd();
