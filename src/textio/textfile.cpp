@@ -469,7 +469,7 @@ bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
   // before the line's end leaves no field after it.
   while (count < out.size() && p != lineEnd) {
     bool blanksAfter = false;
-    p = detail::quickNumber(p, lineEnd, &out[count], &blanksAfter);
+    p = detail::quickNumber<false>(p, lineEnd, &out[count], &blanksAfter);
     if (!p) return false;
     ++count;
     if (p == lineEnd) break;

@@ -108,23 +108,26 @@ double valGeneral(std::string_view text);
 // it), or nullptr when the general path must decide (an exponent, too many
 // digits). Val of the text is this number when nothing is left, or when no
 // blanks come before what is left. Inline: the hole readers call it for
-// every field.
+// every field. Unbounded, for a line: a byte that ends any number (its line
+// end) stands at end, so no byte is tested against end.
+template <bool Bounded = true>
 inline const char* quickNumber(const char* p, const char* end, double* out, bool* blanksAfter) {
   // A mantissa below 2^53 times or divided by an exact power of ten is one
   // correctly rounded operation.
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  auto blank = [&] { return p != end && (*p == ' ' || *p == '\t'); };
-  auto digit = [&] { return p != end && static_cast<unsigned char>(*p - '0') < 10; };
+  auto more = [&] { return !Bounded || p != end; };
+  auto blank = [&] { return more() && (*p == ' ' || *p == '\t'); };
+  auto digit = [&] { return more() && static_cast<unsigned char>(*p - '0') < 10; };
   while (blank()) ++p;
   bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (more() && (*p == '-' || *p == '+')) negative = *p++ == '-';
   std::uint64_t m = 0;
   const char* const first = p;
   for (; digit(); ++p) m = m * 10 + static_cast<unsigned char>(*p - '0');
   std::ptrdiff_t digits = p - first;
   std::ptrdiff_t scale = 0;
-  if (p != end && *p == '.') {
+  if (more() && *p == '.') {
     const char* const point = p++;
     for (; digit(); ++p) m = m * 10 + static_cast<unsigned char>(*p - '0');
     scale = p - point - 1;
@@ -132,7 +135,7 @@ inline const char* quickNumber(const char* p, const char* end, double* out, bool
   }
   // Too many digits (leading zeros counted) or an exponent: the general path.
   if (digits > 18) return nullptr;
-  if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return nullptr;
+  if (more() && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return nullptr;
   const char* const numberEnd = p;
   while (blank()) ++p;
   *blanksAfter = p != numberEnd;
