@@ -81,10 +81,10 @@ class TextReader {
   // line.
   std::string_view readLineView();
   // The next line's first fields, at most out.size() of them, read as Val
-  // reads them, in the one scan that finds the line's end. False, with
-  // nothing read, for a line that only the general way (readLineView, Val)
-  // reads right: not plain ASCII, a field that is not a plain number, the end
-  // of the file, or a line longer than what is read ahead.
+  // reads them straight from the bytes read ahead. False, with nothing read,
+  // for a line that only the general way (readLineView, Val) reads right:
+  // not plain ASCII, a field that is not a plain number, the end of the
+  // file, or a line longer than what is read ahead.
   struct NumberLine {
     std::size_t count = 0;   // numbers put into out
     std::string_view rest;   // what follows them ("" when no field is left)
