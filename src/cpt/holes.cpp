@@ -21,6 +21,15 @@ std::string lastChars(const std::string& s, int n) {
   return s.substr(pos);
 }
 
+// A number box's change handler reads the box back into the state. A hole read
+// after clearHole leaves the state as though the box had shown the empty
+// hole's number (cleared) in between: the number the shown text reads as,
+// or the number read when that text is the empty hole's (no change in
+// between). The text boxes' handlers give back what they were given.
+Value shownNumber(const Value& read, const std::string& text, const Value& cleared) {
+  return text == signedForm(cleared) ? read : Value(Val(text));
+}
+
 // UCase(v.str()) == upper, without building either text for every hole passed.
 bool sameUpper(const Value& v, const std::string& upper) {
   if (!v.isText()) return UCase(v.str()) == upper;
@@ -129,13 +138,11 @@ void CptWindow::Read_Head(Drawing drawing) {
   if (warning) dialogs_.messageBox(*warning);
 }
 
-// What showHead(AfterClear::Yes) leaves in the state, without showing it:
-// the text boxes give back what they are given; a number box gives back the
-// number its text reads as, unless that text is the empty hole's.
+// What showHead(AfterClear::Yes) leaves in the state, without showing it.
 void CptWindow::keepHeadUnshown() {
   auto keep = [this](Value CptState::*field, const Value& cleared) {
     std::string text = signedForm(st_.*field);
-    if (text != signedForm(cleared)) st_.*field = Value(Val(text));
+    st_.*field = shownNumber(st_.*field, text, cleared);
     return text;
   };
   unshownHead_ =
@@ -169,22 +176,14 @@ void CptWindow::showHead(AfterClear afterClear) {
              cleared ? std::optional(Value(1)) : std::nullopt);
 }
 
-// A number box's change handler reads the box back into the state. A hole read
-// after clearHole leaves the state as though the box had shown the empty
-// hole's number (cleared) in between, without showing it: the text boxes'
-// handlers give back what they were given, but a number read back from its
-// text can differ from the one read from the file.
+// A box that already shows the text runs no handler; after clearHole the
+// state is set as shownNumber says, whether it ran or not.
 void CptWindow::showNumber(const ControlRef& box, Value CptState::*field,
                            const std::optional<Value>& cleared) {
   const Value read = st_.*field;
   const std::string text = signedForm(read);
-  const bool changes = box->text != text;
   form_.setText(box, text);
-  if (!cleared) return;
-  if (text == signedForm(*cleared))
-    st_.*field = read;  // no change from the empty hole's text
-  else if (!changes)
-    st_.*field = Value(Val(text));  // the change from the empty hole's text
+  if (cleared) st_.*field = shownNumber(read, text, *cleared);
 }
 
 void CptWindow::Read_Ci() {
