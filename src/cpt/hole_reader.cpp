@@ -73,30 +73,29 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
 
 std::optional<std::string> readCorrections(HoleReader& in, CptState& s) {
   s.MeterCount = Value(Int(s.HoleDepth.num() + 1));
-  auto tooMany = [&] { return ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入"); };
-  int k = 0;
+  // One value more than the state holds means the line holds too many.
   double values[kMaxCorrections + 1];
-  TextReader::NumberLine plain;
-  if (in.readNumberLine(values, &plain)) {
-    for (; k < std::min(static_cast<int>(plain.count), kMaxCorrections); ++k)
-      s.ReadingCorrection[k + 1].setNumber(values[k]);
-    if (plain.count > kMaxCorrections) throw tooMany();
-  } else {
-    FieldSplitter fields(in.readLineView());
-    while (!fields.empty()) {
-      if (++k > kMaxCorrections) throw tooMany();
-      s.ReadingCorrection[k].setNumber(fields.nextNumber());
-    }
-  }
+  const int count = static_cast<int>(in.readNumbers(values).count);
+  const int k = std::min(count, kMaxCorrections);
+  for (int i = 1; i <= k; ++i) s.ReadingCorrection[i].setNumber(values[i - 1]);
+  if (count > kMaxCorrections)
+    throw ReadError(in.path(), in.line(), "修正值超过20个，本孔读数未读入");
   if (k < s.MeterCount.num()) return "数据不够....in unit---ci";
   return std::nullopt;
 }
 
-bool HoleReader::readNumberLine(std::span<double> out, TextReader::NumberLine* line) {
+TextReader::NumberLine HoleReader::readNumbers(std::span<double> out) {
+  TextReader::NumberLine got;
   const int at = in_.line();
-  if (!in_.readNumberLine(out, line)) return false;
-  line_ = at;
-  return true;
+  if (in_.readNumberLine(out, &got)) {
+    line_ = at;
+    return got;
+  }
+  got.whole = readLineView();
+  FieldSplitter fields(got.whole);
+  while (got.count < out.size() && !fields.empty()) out[got.count++] = fields.nextNumber();
+  got.rest = fields.rest();
+  return got;
 }
 
 void readReadings(HoleReader& in, CptState& s) {
@@ -108,18 +107,6 @@ void readReadings(HoleReader& in, CptState& s) {
     if (i >= depth) break;
     if (i > kMaxMetres) throw ReadError(in.path(), in.line(), "钻孔深度超过14.0米");
     const float step = static_cast<float>(s.ReadingCorrection[i + 1].num() / 10);
-    auto store = [&](int j, double value) {
-      const double reading = factor * value;
-      s.Reading[i][j].setNumber(reading);
-      const float js = static_cast<float>(j) * step;
-      s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));
-    };
-    // LineBuffer holds the whole line only where it can be seen: when the
-    // line is refused; otherwise what is left of it after the readings.
-    auto refuse = [&](std::string_view line) {
-      s.LineBuffer.setText(line);
-      throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
-    };
     // The readings taken are those whose depth lies within the hole. The depth
     // sum is formed wider than double: in plain double 2 + 0.1 x 3 equals
     // 2.3, and at depth 2.3 the fourth value of the line would be taken. Two
@@ -132,21 +119,22 @@ void readReadings(HoleReader& in, CptState& s) {
     while (taken <= kMaxReadings && within(taken)) ++taken;
 
     double values[kMaxReadings + 1];
-    TextReader::NumberLine plain;
-    if (in.readNumberLine(std::span(values, static_cast<std::size_t>(taken)), &plain)) {
-      const int count = static_cast<int>(plain.count);
-      for (int j = 1; j <= std::min(count, kMaxReadings); ++j) store(j, values[j - 1]);
-      if (count > kMaxReadings) refuse(plain.whole);
-      s.LineBuffer.setText(plain.rest);
-      continue;
+    const TextReader::NumberLine line =
+        in.readNumbers(std::span(values, static_cast<std::size_t>(taken)));
+    const int count = static_cast<int>(line.count);
+    for (int j = 1; j <= std::min(count, kMaxReadings); ++j) {
+      const double reading = factor * values[j - 1];
+      s.Reading[i][j].setNumber(reading);
+      const float js = static_cast<float>(j) * step;
+      s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));
     }
-    const std::string_view line = in.readLineView();
-    FieldSplitter fields(line);
-    for (int j = 1; j <= taken && !fields.empty(); ++j) {
-      if (j > kMaxReadings) refuse(line);
-      store(j, fields.nextNumber());
+    // LineBuffer holds the whole line only where it can be seen: when the
+    // line is refused; otherwise what is left of it after the readings.
+    if (count > kMaxReadings) {
+      s.LineBuffer.setText(line.whole);
+      throw ReadError(in.path(), in.line(), "第" + std::to_string(i) + "米的读数超过10个");
     }
-    s.LineBuffer.setText(fields.rest());
+    s.LineBuffer.setText(line.rest);
   }
 }
 

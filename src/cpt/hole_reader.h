@@ -30,8 +30,11 @@ class HoleReader {
   std::string readLine();
   // The same as a view, valid until the next read.
   std::string_view readLineView();
-  // The next line's first numbers, when it is a plain line of them.
-  bool readNumberLine(std::span<double> out, TextReader::NumberLine* line);
+  // The next line's first numbers, at most out.size() of them, as the hole
+  // lines split their fields and Val reads them: in one pass over a plain
+  // line, the general way over any other. Its views are valid until the
+  // next read.
+  TextReader::NumberLine readNumbers(std::span<double> out);
 
  private:
   TextReader in_;
