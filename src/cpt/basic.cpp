@@ -14,9 +14,8 @@ std::string programFile(const std::string& programDir, const std::string& name) 
   const fs::path exact = fs::path(programDir) / name;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact.string();
-  const std::string wanted = UCase(name);
   for (fs::directory_iterator it(programDir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (UCase(it->path().filename().string()) == wanted && it->is_regular_file(ec))
+    if (sameUCase(it->path().filename().string(), name) && it->is_regular_file(ec))
       return it->path().string();
   }
   return exact.string();

@@ -1,7 +1,5 @@
 // Opening the data or result file and reading its holes, forward only: the
 // commands and what they show; the reading itself is the hole reader's.
-#include <algorithm>
-
 #include "cpt/controls.h"
 #include "cpt/hole_reader.h"
 #include "cpt/window.h"
@@ -28,14 +26,6 @@ std::string lastChars(const std::string& s, int n) {
 // between). The text boxes' handlers give back what they were given.
 Value shownNumber(const Value& read, const std::string& text, const Value& cleared) {
   return text == signedForm(cleared) ? read : Value(Val(text));
-}
-
-// UCase(v.str()) == upper, without building either text for every hole passed.
-bool sameUpper(const Value& v, const std::string& upper) {
-  if (!v.isText()) return UCase(v.str()) == upper;
-  const std::string& t = v.text();
-  return t.size() == upper.size() && std::equal(t.begin(), t.end(), upper.begin(),
-                                                [](char a, char b) { return UCase(a) == b; });
 }
 
 }  // namespace
@@ -198,7 +188,6 @@ void CptWindow::Goto_Hole() {
   form_.setEnabled(ctl::cmdgotono, false);
   st_.GotoHoleNo = Value(form_.at(ctl::txtgotono).text);
   const std::string sought = st_.GotoHoleNo.str();
-  const std::string soughtUpper = UCase(sought);
   form_.setCaption(ctl::cmdgotono, "转到此孔" + sought);
   // Only a hole read on the way can match; the search never restarts. Each
   // hole passed is calculated (and its summary line written), but its chart
@@ -217,7 +206,9 @@ void CptWindow::Goto_Hole() {
   do {
     const bool reads = !dataAtEnd();
     Next_Hole(Drawing::Unseen);
-    found = reads && sameUpper(st_.HoleNo, soughtUpper);
+    // The number as its box shows it, without a copy for every hole passed.
+    const Value& no = st_.HoleNo;
+    found = reads && (no.isText() ? sameUCase(no.text(), sought) : sameUCase(no.str(), sought));
   } while (!dataAtEnd() && !found);
   if (!found) form_.setCaption(ctl::cmdgotono, "转到此孔" + sought + "未找到");
   screen_.cls();

@@ -401,7 +401,7 @@ void CptWindow::wireHandlers() {
 
   on(Event::Change, ctl::txtgotono, [this] {
     const std::string& t = form_.at(ctl::txtgotono).text;
-    if (UCase(t) != UCase(st_.HoleNo.str())) {
+    if (!sameUCase(t, st_.HoleNo.str())) {
       form_.setEnabled(ctl::cmdgotono, true);
       form_.setCaption(ctl::cmdgotono, "转到此孔" + t);
     } else {

@@ -358,10 +358,9 @@ std::string SoilWindow::programFile(const std::string& name) const {
   if (name.empty() || fs::exists(exact, ec)) return exact;
   const fs::path wanted(name);
   if (wanted.has_parent_path()) return exact;
-  const std::string folded = UCase(name);
   for (fs::directory_iterator it(programDir_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string candidate = it->path().filename().string();
-    if (UCase(candidate) == folded) return programDir_ + "/" + candidate;
+    if (sameUCase(candidate, name)) return programDir_ + "/" + candidate;
   }
   return exact;
 }

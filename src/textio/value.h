@@ -163,6 +163,13 @@ std::string UCase(std::string_view s);  // a to z only
 inline char UCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+// UCase(a) == UCase(b), without building either.
+inline bool sameUCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UCase(a[i]) != UCase(b[i])) return false;
+  return true;
+}
 inline double Int(double x) {  // floor
   return std::floor(x);
 }

@@ -378,6 +378,10 @@ TEST(TextioTextHelpers, TrimUCaseInt) {
   EXPECT_EQ(TrimView(" 1.5 "), "1.5");
   EXPECT_EQ(TrimView(""), "");
   EXPECT_EQ(UCase("abz.dat 取样ä"), "ABZ.DAT 取样ä");
+  EXPECT_TRUE(sameUCase("jt5 取样ä", "JT5 取样ä"));
+  EXPECT_FALSE(sameUCase("jt5", "JT50"));
+  EXPECT_FALSE(sameUCase("ä", "Ä"));  // a to z only, as UCase
+  EXPECT_FALSE(sameUCase("a[", "A{"));
   EXPECT_EQ(Int(-2.5), -3);
   EXPECT_EQ(Int(2.9), 2);
   EXPECT_EQ(Int(-3), -3);
