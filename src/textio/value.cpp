@@ -59,11 +59,11 @@ Decimal decimalDigits(double d, int precision) {
 // rounding d to 15 digits gives N / 10^k back, in fixed notation. Empty for
 // any other number.
 std::string shortDecimal(double d) {
-  static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
   const double a = std::fabs(d);
   for (int k = 0; k <= 4; ++k) {
-    const double x = a * kPow10[k];
-    if (!(x < 1e15) || x != std::floor(x) || x / kPow10[k] != a) continue;
+    const double p = detail::kExactPowersOfTen[k];
+    const double x = a * p;
+    if (!(x < 1e15) || x != std::floor(x) || x / p != a) continue;
     auto n = static_cast<std::uint64_t>(x);
     int decimals = k;
     for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;

@@ -102,6 +102,12 @@ namespace detail {
 // Val's general path, which decides every text the quick one leaves; callable
 // so that the two can be checked against each other.
 double valGeneral(std::string_view text);
+// The powers of ten a double holds exactly, as far as the number forms need
+// them: a whole number below 2^53 times or divided by one of them is one
+// correctly rounded operation.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                               1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                               1e14, 1e15, 1e16, 1e17, 1e18};
 // Val's quick path at the front of [p, end): [blanks][sign]digits[.digits]
 // and the blanks after them, with few enough digits to be exact. Gives the
 // number and the first byte it did not take (and whether blanks came before
@@ -112,10 +118,6 @@ double valGeneral(std::string_view text);
 // end) stands at end, so no byte is tested against end.
 template <bool Bounded = true>
 inline const char* quickNumber(const char* p, const char* end, double* out, bool* blanksAfter) {
-  // A mantissa below 2^53 times or divided by an exact power of ten is one
-  // correctly rounded operation.
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   auto more = [&] { return !Bounded || p != end; };
   auto blank = [&] { return more() && (*p == ' ' || *p == '\t'); };
   auto digit = [&] { return more() && static_cast<unsigned char>(*p - '0') < 10; };
@@ -145,7 +147,7 @@ inline const char* quickNumber(const char* p, const char* end, double* out, bool
   }
   if (m > (std::uint64_t{1} << 53)) return nullptr;
   double d = static_cast<double>(m);
-  if (scale > 0) d /= kPow10[scale];
+  if (scale > 0) d /= kExactPowersOfTen[scale];
   *out = negative ? -d : d;
   return p;
 }
