@@ -60,9 +60,9 @@ std::optional<std::string> readHead(HoleReader& in, CptState& s) {
       if (depth > kMaxTenths / 10.0)
         throw ReadError(in.path(), in.line(),
                         "钻孔深度" + clipForMessage(Trim(field)) + "米超过14.0米，本孔未读入");
-      s.HoleDepth = Value(depth);
+      s.HoleDepth.setNumber(depth);
     } else if (count == 6) {
-      s.ProbeFactor = Value(Val(TrimView(field)));
+      s.ProbeFactor.setNumber(Val(TrimView(field)));
     } else if (count == 7) {
       s.ResultMode = Value(UCase(Trim(field)));
     }

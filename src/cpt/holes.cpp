@@ -131,9 +131,12 @@ void CptWindow::Read_Head(Drawing drawing) {
 // What showHead(AfterClear::Yes) leaves in the state, without showing it.
 void CptWindow::keepHeadUnshown() {
   auto keep = [this](Value CptState::*field, const Value& cleared) {
-    std::string text = signedForm(st_.*field);
-    st_.*field = shownNumber(st_.*field, text, cleared);
-    return text;
+    Value read = st_.*field;
+    // A number its text reads back as is what the box would give back;
+    // the text is then formed only when the box is shown.
+    if (!(read.kind() == Value::Kind::Double && generalFormReadsBack(read.num())))
+      st_.*field = shownNumber(read, signedForm(read), cleared);
+    return read;
   };
   unshownHead_ =
       UnshownHead{keep(&CptState::HoleDepth, Value(0)), keep(&CptState::ProbeFactor, Value(1))};
@@ -149,8 +152,8 @@ void CptWindow::showUnshownHead() {
   form_.setShownText(hole_->location, st_.HoleLocation.str());
   form_.setShownText(hole_->date, st_.HoleDate.str());
   form_.setShownText(hole_->elevation, st_.HoleElevation.str());
-  form_.setShownText(hole_->depth, head.depth);
-  form_.setShownText(hole_->factor, head.factor);
+  form_.setShownText(hole_->depth, signedForm(head.depth));
+  form_.setShownText(hole_->factor, signedForm(head.factor));
 }
 
 void CptWindow::showHead(AfterClear afterClear) {

@@ -21,7 +21,7 @@ LayeringCheck checkLayering(CptState& s, std::string_view given) {
   const std::string_view text = given.empty() ? std::string_view(defaulted) : given;
   LayeringCheck c;
   FieldSplitter fields(text);
-  s.LayerCount = Value(Val(TrimView(fields.next())));
+  s.LayerCount.setNumber(Val(TrimView(fields.next())));
   const double count = s.LayerCount.num();
   if (!validCount(count)) {
     // More than 40 layers do not fit the state.
@@ -31,14 +31,14 @@ LayeringCheck checkLayering(CptState& s, std::string_view given) {
     return c;
   }
   int k = 0;
-  s.LayerDepth[0] = Value(0);
+  s.LayerDepth[0].setNumber(0);
   double previous = 0;
   while (k <= count && !fields.empty()) {
     ++k;
     const double d = Val(TrimView(fields.next()));
     // The one field after the last depth is only checked for order when
     // the state has no room for it.
-    if (k <= kMaxLayers) s.LayerDepth[k] = Value(d);
+    if (k <= kMaxLayers) s.LayerDepth[k].setNumber(d);
     if (d < previous) {
       if (k > count)
         c.extraOutOfOrder = true;

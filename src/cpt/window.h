@@ -121,7 +121,7 @@ class CptWindow {
   void keepHeadUnshown();
   void showUnshownHead();
   struct UnshownHead {
-    std::string depth, factor;  // the number boxes' texts
+    Value depth, factor;  // the numbers read, as the boxes show them
   };
   std::optional<UnshownHead> unshownHead_;
   bool resultMode() const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace kv {
@@ -58,14 +59,25 @@ Decimal decimalDigits(double d, int precision) {
 // readings), written from N's digits: d is the double nearest N / 10^k, so
 // rounding d to 15 digits gives N / 10^k back, in fixed notation. Empty for
 // any other number.
-std::string shortDecimal(double d) {
+struct ShortDecimal {
+  std::uint64_t n;
+  int k;
+};
+std::optional<ShortDecimal> asShortDecimal(double d) {
   const double a = std::fabs(d);
   for (int k = 0; k <= 4; ++k) {
     const double p = detail::kExactPowersOfTen[k];
     const double x = a * p;
     if (!(x < 1e15) || x != std::floor(x) || x / p != a) continue;
-    auto n = static_cast<std::uint64_t>(x);
-    int decimals = k;
+    return ShortDecimal{static_cast<std::uint64_t>(x), k};
+  }
+  return std::nullopt;
+}
+
+std::string shortDecimal(double d) {
+  if (const auto s = asShortDecimal(d)) {
+    auto n = s->n;
+    int decimals = s->k;
     for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;
     std::string digits = std::to_string(n);
     const auto point = static_cast<std::size_t>(decimals);
@@ -187,6 +199,11 @@ std::string Value::str() const {
 
 std::string generalForm(double d) {
   return generalWithPrecision(d, 15);
+}
+bool generalFormReadsBack(double d) {
+  // A short decimal's form is N / 10^k itself, and d the double nearest it;
+  // -0 is written as 0.
+  return d == 0 ? !std::signbit(d) : asShortDecimal(d).has_value();
 }
 std::string generalForm(float f) {
   return generalWithPrecision(static_cast<double>(f), 7);

@@ -29,8 +29,11 @@ class Value {
   static Value single(float f);
   // The same as = Value(d), without building a value.
   void setNumber(double d) {
-    if (kind_ == Kind::Text) text_.clear();  // other kinds hold no text
-    kind_ = Kind::Double;
+    // Most values set are numbers already: their kind is not stored again.
+    if (kind_ != Kind::Double) {
+      if (kind_ == Kind::Text) text_.clear();  // other kinds hold no text
+      kind_ = Kind::Double;
+    }
     num_ = d;
   }
   // The same as = Value(std::string(t)), keeping the text's storage.
@@ -73,6 +76,9 @@ class Value {
 std::string generalForm(double d);
 std::string generalForm(float f);
 std::string generalForm(const Value& v);  // numbers only; others as str()
+// True when Val of generalForm(d) is known to give d back to the bit (false
+// means not known, not that it does not).
+bool generalFormReadsBack(double d);
 
 // Plain text: general form with a zero before the point (0.5, -0.5); texts as
 // they are; empty gives "".

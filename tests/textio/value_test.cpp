@@ -88,6 +88,30 @@ TEST(TextioGeneralForm, ShortDecimalsAsTheDigitConversion) {
   }
 }
 
+// A number said to read back from its general form does so to the bit; the
+// usual readings and depths are among them.
+TEST(TextioGeneralForm, FormsThatReadBack) {
+  for (const double d : {14.0, 1.05, 0.5, -14.5, 123.4567, 0.0, 999999999999999.0})
+    EXPECT_TRUE(generalFormReadsBack(d)) << d;
+  for (const double d : {-0.0, 0.1 + 0.2, 1e15, 0.00001, std::nan(""), HUGE_VAL})
+    EXPECT_FALSE(generalFormReadsBack(d)) << d;
+  std::mt19937_64 random(12);
+  int known = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const std::uint64_t digits = random() % 100000000;
+    const double tenths =
+        static_cast<double>(digits) / std::pow(10.0, static_cast<int>(random() % 6));
+    for (const double d :
+         {tenths, -tenths, std::nextafter(tenths, 1e300), std::bit_cast<double>(random())}) {
+      if (!generalFormReadsBack(d)) continue;
+      ++known;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(Val(generalForm(d))), std::bit_cast<std::uint64_t>(d))
+          << std::hexfloat << d;
+    }
+  }
+  EXPECT_GT(known, 250000);
+}
+
 // Setting a number or a text in place gives the value that assigning it would.
 TEST(TextioValueKinds, SetNumberAsAssignment) {
   const Value from[] = {Value(), Value(7.5), Value::single(0.1f), Value("12.5"),
