@@ -2,6 +2,9 @@
 // read of the same file's lines.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -49,6 +52,12 @@ const std::string& resultFile() {
         kv::appendToFile(p, bytes);
         bytes.clear();
       }
+    }
+    // Written out before any timing, so that no writing back runs beside it.
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
     }
     return p;
   }();

@@ -16,8 +16,10 @@ struct Tenths {
   template <class F>
   void forEach(F f) const {
     // Whole tenths, the usual case, count the same in int.
-    if (first == std::floor(first) && first >= -1e9 && last <= 1e9) {
-      for (int k = static_cast<int>(first); k <= last; ++k) f(k);
+    if (first == std::floor(first) && first >= -1e9 && last >= -1e9 && last <= 1e9) {
+      // k <= last for a whole k is k <= floor(last).
+      const int end = static_cast<int>(std::floor(last));
+      for (int k = static_cast<int>(first); k <= end; ++k) f(k);
       return;
     }
     for (double k = first; k <= last; k += 1) f(static_cast<int>(RoundEven(k)));

@@ -14,6 +14,23 @@ bool validCount(double n) {
   return n >= 0 && n <= kMaxLayers && n == std::floor(n);
 }
 
+// The layer's readings added in turn. A text's number takes a call, across
+// which the sum would have to leave its register for every reading; numbers
+// alone are added without it.
+double layerSum(const CptState& s, const Tenths& t) {
+  bool numbers = true;
+  t.forEach([&](int k) { numbers &= s.PsSeries[k].isNumber(); });
+  double sum = 0;
+  if (numbers)
+    t.forEach([&](int k) {
+      const Value& v = s.PsSeries[k];
+      sum += v.isNumber() ? v.num() : 0;
+    });
+  else
+    t.forEach([&](int k) { sum += s.PsSeries[k].num(); });
+  return sum;
+}
+
 }  // namespace
 
 LayeringCheck checkLayering(CptState& s, std::string_view given) {
@@ -85,9 +102,7 @@ void layerMeans(CptState& s) {
   const int n = wholeLayerCount(s.LayerCount);
   for (int i = 1; i <= n; ++i) {
     const Tenths t = layerTenths(s, i);
-    double sum = 0;
-    t.forEach([&](int k) { sum += s.PsSeries[k].num(); });
-    s.LayerPs[i].setNumber(Int(sum / (10 * t.count()) + 0.5));
+    s.LayerPs[i].setNumber(Int(layerSum(s, t) / (10 * t.count()) + 0.5));
   }
 }
 

@@ -658,7 +658,8 @@ void CptWindow::Window_Resize() {
 }
 
 bool CptWindow::resultMode() const {
-  return st_.ResultMode.str() == "Y";
+  const Value& mode = st_.ResultMode;
+  return mode.isText() ? mode.text() == "Y" : mode.str() == "Y";
 }
 
 }  // namespace kv::cpt

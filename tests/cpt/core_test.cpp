@@ -225,6 +225,7 @@ TEST(Layering, ChecksOfTheText) {
 TEST(Layering, MeansOfTheTenthsOfEachLayer) {
   CptState s;
   for (int k = 1; k <= 20; ++k) s.PsSeries[k] = Value(k <= 5 ? 100 : 254);
+  s.PsSeries[3] = Value("100");  // a text counts as its number
   ASSERT_TRUE(checkLayering(s, "2,0.5,2").accepted);
   layerMeans(s);
   EXPECT_EQ(s.LayerPs[1].num(), 10);  // Int(500 / 50 + 0.5)
