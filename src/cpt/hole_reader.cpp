@@ -23,7 +23,19 @@ std::string_view HoleReader::readLineView() {
   return in_.readLineView();
 }
 
-void clearHole(CptState& s) {
+namespace {
+
+// Metre i's readings and their tenths from reading j on.
+void clearRowFrom(CptState& s, int i, int j) {
+  for (; j <= kMaxReadings; ++j) {
+    s.Reading[i][j].setNumber(0);
+    if (10 * i + j <= kMaxTenths) s.PsSeries[10 * i + j].setNumber(0);
+  }
+}
+
+}  // namespace
+
+void clearHoleHead(CptState& s) {
   const Value none{std::string()};
   s.HoleDate = s.HoleElevation = s.HoleNo = s.HoleLocation = s.LineBuffer = none;
   s.HoleDepth = Value(0);
@@ -36,9 +48,18 @@ void clearHole(CptState& s) {
     s.LayerDepth[k].setNumber(0);
     s.LayerPs[k].setNumber(0);
   }
-  for (int k = 1; k <= kMaxTenths; ++k) s.PsSeries[k].setNumber(0);
-  for (auto& row : s.Reading)
-    for (Value& v : row) v.setNumber(0);
+  // Reading 0 of each metre and tenth 0 are never read.
+  s.PsSeries[0].setNumber(0);
+  for (auto& row : s.Reading) row[0].setNumber(0);
+}
+
+void clearReadings(CptState& s) {
+  for (int i = 0; i <= kMaxMetres; ++i) clearRowFrom(s, i, 1);
+}
+
+void clearHole(CptState& s) {
+  clearHoleHead(s);
+  clearReadings(s);
 }
 
 std::optional<std::string> readHead(HoleReader& in, CptState& s) {
@@ -99,6 +120,15 @@ TextReader::NumberLine HoleReader::readNumbers(std::span<double> out) {
 }
 
 void readReadings(HoleReader& in, CptState& s) {
+  // The metres set so far; those after them are emptied however this ends.
+  int rows = 0;
+  struct ClearRest {
+    CptState& s;
+    const int& rows;
+    ~ClearRest() {
+      for (int i = rows; i <= kMaxMetres; ++i) clearRowFrom(s, i, 1);
+    }
+  } clearRest{s, rows};
   if (s.ProbeFactor.num() == 0) s.ProbeFactor = Value(1);
   const double depth = s.HoleDepth.num();
   const double factor = s.ProbeFactor.num();
@@ -122,12 +152,15 @@ void readReadings(HoleReader& in, CptState& s) {
     const TextReader::NumberLine line =
         in.readNumbers(std::span(values, static_cast<std::size_t>(taken)));
     const int count = static_cast<int>(line.count);
-    for (int j = 1; j <= std::min(count, kMaxReadings); ++j) {
+    const int set = std::min(count, kMaxReadings);
+    for (int j = 1; j <= set; ++j) {
       const double reading = factor * values[j - 1];
       s.Reading[i][j].setNumber(reading);
       const float js = static_cast<float>(j) * step;
       s.PsSeries[10 * i + j].setNumber(Int(reading - static_cast<double>(js) + 0.5));
     }
+    clearRowFrom(s, i, set + 1);
+    rows = i + 1;
     // LineBuffer holds the whole line only where it can be seen: when the
     // line is refused; otherwise what is left of it after the readings.
     if (count > kMaxReadings) {

@@ -44,13 +44,18 @@ class HoleReader {
 // Empties the fields of one hole, keeping the file's, the sheet's and the
 // summary table's.
 void clearHole(CptState& s);
+// The same in two parts: all but the readings and their Ps series, which
+// readReadings sets whole; and those.
+void clearHoleHead(CptState& s);
+void clearReadings(CptState& s);
 
 // The header line: number, location, date, elevation, depth, probe factor and
 // the mode. A depth beyond 14.0 m throws; fewer than six fields give a warning.
 std::optional<std::string> readHead(HoleReader& in, CptState& s);
 // The correction line; fewer values than metres give a warning.
 std::optional<std::string> readCorrections(HoleReader& in, CptState& s);
-// One line of readings per metre, with the corrected Ps series.
+// One line of readings per metre, with the corrected Ps series. Every reading
+// and tenth the lines do not give is set to zero, also when a line fails.
 void readReadings(HoleReader& in, CptState& s);
 
 }  // namespace kv::cpt

@@ -99,10 +99,17 @@ void CptWindow::Next_Hole(Drawing drawing) {
   }
   for (const ControlRef* b : buttons) form_.setEnabled(*b, true);
   // The boxes go straight from this hole to the next (Read_Head).
-  clearHole(st_);
+  // Read_Dij sets the readings whole; they are emptied here only when the
+  // hole ends before them.
+  clearHoleHead(st_);
   layering_ = FileLayering::Unread;
-  Read_Head(drawing);
-  Read_Ci();
+  try {
+    Read_Head(drawing);
+    Read_Ci();
+  } catch (...) {
+    clearReadings(st_);
+    throw;
+  }
   Read_Dij();
   if (resultMode()) Begin_Calculate(drawing);
 }

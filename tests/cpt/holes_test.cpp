@@ -222,6 +222,42 @@ TEST_F(Holes, ValuesThatDoNotFitStopTheHole) {
   }
 }
 
+// A hole that fails on the way leaves the readings it leaves as a file's
+// first hole, none of the hole before it.
+TEST_F(Holes, AFailedHoleKeepsNoReadingsOfTheHoleBefore) {
+  std::vector<std::string> deep{"JT0,L,D,E,14,1", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"};
+  for (int m = 0; m < 14; ++m) deep.push_back("9,9,9,9,9,9,9,9,9,9");
+  std::string corrections21 = "0";
+  for (int k = 2; k <= 21; ++k) corrections21 += ",0";
+  const std::vector<std::vector<std::string>> holes = {
+      {"JT1,L,D,E,14.1,1", "0", kTen},                           // its header
+      {"JT1,L,D,E,1.0,1", corrections21, kTen},                  // its corrections
+      {"JT1,L,D,E,3.0,1", "0,0,0,0", kTen, kTen + ",11", kTen},  // metre 1's line
+      {"JT1,L,D,E,3.0,1", "0,0,0,0", kTen},                      // the file ends
+  };
+  for (const auto& hole : holes) {
+    SCOPED_TRACE(hole[1]);
+    std::vector<std::string> alone{"A,B,C"}, after{"A,B,C"};
+    alone.insert(alone.end(), hole.begin(), hole.end());
+    after.insert(after.end(), deep.begin(), deep.end());
+    after.insert(after.end(), hole.begin(), hole.end());
+    start();
+    open(put("ALONE.DAT", alone), {""});
+    const CptState first = st();
+    start();
+    open(put("AFTER.DAT", after));
+    ASSERT_EQ(st().HoleNo, Value("JT0"));
+    ASSERT_EQ(ps(140), 9);
+    const std::size_t shown = d.messages().size();
+    d.message(Answer::OK, "");
+    form().click(cpt::ctl::cmdnext_rlt);
+    EXPECT_EQ(d.messages().size(), shown + 1);
+    EXPECT_EQ(st().HoleNo, Value("JT1"));
+    EXPECT_EQ(st().Reading, first.Reading);
+    EXPECT_EQ(st().PsSeries, first.PsSeries);
+  }
+}
+
 // Empty lines after the last hole end the file: the last hole stays shown, no
 // message, and the commands that need a next hole go off as at a true end.
 TEST_F(Holes, EmptyLinesAfterTheLastHoleEndTheFile) {
