@@ -109,10 +109,11 @@ int launcher(int argc, char** argv, const std::string& programDir) {
 }
 
 // A bare window; with text, one label of the launcher's caption, which
-// brings in the Chinese fonts that any window of the program needs.
-int bare(int argc, char** argv, int width, int height, bool text) {
+// brings in the Chinese fonts that any window of the program needs; with
+// Latin text, one label of as many Latin letters, which needs no CJK font.
+int bare(int argc, char** argv, int width, int height, const QString& caption) {
   QApplication app(argc, argv);
-  QLabel w(text ? QStringLiteral("静力触探综合成果整理") : QString());
+  QLabel w(caption);
   w.resize(width, height);
   FirstPaint paint;
   app.installEventFilter(&paint);
@@ -220,8 +221,14 @@ void printBreakdown(const char* self, const std::vector<std::vector<std::string>
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--launcher") return launcher(1, argv, argv[2]);
-  if (argc == 4 && (std::string(argv[1]) == "--bare" || std::string(argv[1]) == "--text"))
-    return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::string(argv[1]) == "--text");
+  if (argc == 4) {
+    const std::string kind = argv[1];
+    const QString caption = kind == "--text"    ? QStringLiteral("静力触探综合成果整理")
+                            : kind == "--latin" ? QStringLiteral("Cone penetration results")
+                                                : QString();
+    if (kind == "--bare" || kind == "--text" || kind == "--latin")
+      return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]), caption);
+  }
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const bool breakdown = argc > 1 && std::string(argv[1]) == "breakdown";
@@ -237,15 +244,17 @@ int main(int argc, char** argv) {
                              {"--launcher", programDir}});
     return 0;
   }
-  std::vector<double> lt, lm, lh, bt, bm, bh, tt, tm, th;
+  std::vector<double> lt, lm, lh, bt, bm, bh, tt, tm, th, at, am, ah;
   for (int i = 0; i < runs; ++i) {
-    std::string lo, bo, to;
+    std::string lo, bo, to, ao;
     const Start l = run(argv[0], {"--launcher", programDir}, &lo);
     const Start b = run(argv[0], {"--bare", std::to_string(width), std::to_string(height)}, &bo);
     const Start t = run(argv[0], {"--text", std::to_string(width), std::to_string(height)}, &to);
+    const Start a = run(argv[0], {"--latin", std::to_string(width), std::to_string(height)}, &ao);
     lt.push_back(l.ms), lm.push_back(l.peakMiB), lh.push_back(l.hwmMiB);
     bt.push_back(b.ms), bm.push_back(b.peakMiB), bh.push_back(b.hwmMiB);
     tt.push_back(t.ms), tm.push_back(t.peakMiB), th.push_back(t.hwmMiB);
+    at.push_back(a.ms), am.push_back(a.peakMiB), ah.push_back(a.hwmMiB);
   }
   std::printf("window %d x %d, %d starts each, medians (platform %s)\n", width, height, runs,
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
@@ -254,10 +263,15 @@ int main(int argc, char** argv) {
   // either way (the kernel counts them differently), so both are shown.
   std::printf("%-10s %10s %12s %12s\n", "", "time ms", "peak MiB", "VmHWM MiB");
   std::printf("%-10s %10.1f %12.1f %12.1f\n", "bare", median(bt), median(bm), median(bh));
+  std::printf("%-10s %10.1f %12.1f %12.1f\n", "latin", median(at), median(am), median(ah));
   std::printf("%-10s %10.1f %12.1f %12.1f\n", "text", median(tt), median(tm), median(th));
   std::printf("%-10s %10.1f %12.1f %12.1f\n", "launcher", median(lt), median(lm), median(lh));
   std::printf("%-10s %10.3f %12.3f %12.3f\n", "/ bare", median(lt) / median(bt),
               median(lm) / median(bm), median(lh) / median(bh));
+  std::printf("%-10s %10.3f %12.3f %12.3f\n", "latin/bare", median(at) / median(bt),
+              median(am) / median(bm), median(ah) / median(bh));
+  std::printf("%-10s %10.3f %12.3f %12.3f\n", "text/bare", median(tt) / median(bt),
+              median(tm) / median(bm), median(th) / median(bh));
   std::printf("%-10s %10.3f %12.3f %12.3f\n", "/ text", median(lt) / median(tt),
               median(lm) / median(tm), median(lh) / median(th));
   return 0;
