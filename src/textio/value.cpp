@@ -54,11 +54,9 @@ Decimal decimalDigits(double d, int precision) {
   return out;
 }
 
-// The 15-digit general form of a number that is N / 10^k for a whole N of at
-// most 15 digits and k <= 4 (whole numbers, and the few decimals of most
-// readings), written from N's digits: d is the double nearest N / 10^k, so
-// rounding d to 15 digits gives N / 10^k back, in fixed notation. Empty for
-// any other number.
+// |d| as N / 10^k for a whole N of at most 15 digits and k <= 4 (whole
+// numbers, and the few decimals of most readings), when d is the double
+// nearest it; nothing for any other number.
 struct ShortDecimal {
   std::uint64_t n;
   int k;
@@ -74,6 +72,9 @@ std::optional<ShortDecimal> asShortDecimal(double d) {
   return std::nullopt;
 }
 
+// The 15-digit general form of a short decimal, written from N's digits:
+// rounding d to 15 digits gives N / 10^k back, in fixed notation. Empty for
+// any other number.
 std::string shortDecimal(double d) {
   if (const auto s = asShortDecimal(d)) {
     auto n = s->n;
