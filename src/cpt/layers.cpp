@@ -122,7 +122,7 @@ void CptWindow::Save_Result() {
     return;
   }
   try {
-    appendToFile(*path, resultRecord(st_, fileLength(*path) == 0));
+    appendToFile(*path, resultRecord(st_), resultHeading(st_));
   } catch (const WriteError& e) {
     reportWrite(e, "本孔的结果");
   }

@@ -761,7 +761,8 @@ void ignoreFileSizeSignal() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes,
+                           std::string_view heading) {
   // Failing at a file size limit, the append is undone.
   ignoreFileSizeSignal();
 
@@ -778,6 +779,12 @@ AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
   r.ino = static_cast<std::uint64_t>(f.st.st_ino);
   struct stat locked;
   if (::fstat(fd, &locked) == 0) r.start = r.end = static_cast<std::uint64_t>(locked.st_size);
+  std::string headed;
+  if (!heading.empty() && r.start == 0) {
+    headed.reserve(heading.size() + bytes.size());
+    headed.append(heading).append(bytes);
+    bytes = headed;
+  }
 
   auto failed = [&](int err) { return "追加写入失败：" + systemErrorText(err); };
   auto notRestored = [](const std::string& why) {

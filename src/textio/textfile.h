@@ -184,8 +184,11 @@ struct AppendReceipt {
 // are written whole or not at all: on a failure this append's bytes are cut
 // back, on the descriptor it wrote through, when nothing lies after them and
 // the file is still the one it opened, and WriteError is thrown. A FIFO or a
-// device is refused without waiting on it.
-AppendReceipt appendToFile(const std::string& path, std::string_view bytes);
+// device is refused without waiting on it. `heading` goes before the bytes
+// when the file is empty as seen under the lock, so that two writers into a
+// new file never both write it.
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes,
+                           std::string_view heading = {});
 
 // Takes a whole append back: cuts the file to receipt.start when it is still
 // the file the append went to and still ends where the append ended.

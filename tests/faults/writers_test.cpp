@@ -467,6 +467,63 @@ TEST(WritersUnderFaults, SoilSummaryAndReport) {
   underEveryFault<SoilSave>();
 }
 
+// Saves of several programs into one new file, started at the same moment:
+// the file starts with one heading, then every program's record whole.
+template <class Writer>
+void saversAtOnce() {
+  constexpr int kSavers = 4, kRounds = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Scratch each;
+    ASSERT_FALSE(each.root.empty());
+    Writer w(each.root);
+    // What one save gives a new file, and what it adds to a file with lines.
+    const std::string lined = (w.out / "lined").string();
+    for (const std::string& f : w.files(lined)) putBytes(f, "-\r\n");
+    for (const std::string& into : {w.first, lined})
+      ASSERT_EQ(test::exitCodeWithin(std::chrono::seconds(10),
+                                     [&] { return w.write(into, false).empty() ? 0 : 1; }),
+                0);
+
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<std::thread> savers;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < kSavers; ++i)
+      savers.emplace_back([&] {
+        const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
+          ::close(gate[1]);
+          char c;
+          [[maybe_unused]] const ssize_t opened = ::read(gate[0], &c, 1);
+          return w.write(w.fresh, false).empty() ? 0 : 1;
+        });
+        if (code != 0) ++failed;
+      });
+    // Every saver waits at the gate until all are started.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(gate[1]);
+    for (std::thread& t : savers) t.join();
+    ::close(gate[0]);
+    EXPECT_EQ(failed, 0);
+
+    const std::vector<std::string> once = w.files(w.first), added = w.files(lined),
+                                   racy = w.files(w.fresh);
+    for (std::size_t k = 0; k < racy.size(); ++k) {
+      std::string expected = bytesOf(once[k]);
+      for (int i = 1; i < kSavers; ++i) expected += bytesOf(added[k]).substr(3);
+      EXPECT_EQ(bytesOf(racy[k]), expected) << racy[k];
+    }
+  }
+}
+
+TEST(WritersAtOnce, CptResultFile) {
+  saversAtOnce<ResultFile>();
+}
+
+TEST(WritersAtOnce, SoilSummaryAndReport) {
+  saversAtOnce<SoilSave>();
+}
+
 // ------------------------------------------------------------ the program folder
 
 // The installed defaults in `root`, an executable's folder with nothing beside
