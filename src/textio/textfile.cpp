@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -305,8 +307,11 @@ ReadError::ReadError(std::string file, int line, std::string what)
       line_(line),
       cause_(std::move(what)) {}
 
-WriteError::WriteError(std::string file, std::string what)
-    : std::runtime_error(file + "：" + what), file_(std::move(file)), cause_(std::move(what)) {}
+WriteError::WriteError(std::string file, std::string what, int error)
+    : std::runtime_error(file + "：" + what),
+      file_(std::move(file)),
+      cause_(std::move(what)),
+      error_(error) {}
 
 // ---------------------------------------------------------------- opening
 
@@ -335,6 +340,13 @@ RegularFile openRegular(const std::string& path, int flags) {
     return f;
   }
   f.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Another program's lease on the file (a file server's) is being broken
+  // by this open: the holder has a moment to let go.
+  const auto deadline = std::chrono::steady_clock::now() + appendSeam().lockWait;
+  while (f.fd < 0 && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  }
   if (f.fd < 0) {
     f.problem = systemErrorText(errno);
     return f;
@@ -860,15 +872,43 @@ std::string readWholeFile(const std::string& path) {
   return bytes;
 }
 
-void replaceFile(const std::string& name, std::string_view bytes) {
+namespace {
+
+// Moves a finished file into a name no file has: false, with the file left
+// where it is, when one has it.
+bool renameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot refuse to replace on rename: a hard link can.
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor a hard link: the moment between the look and the rename is short.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from, to) == 0;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& name, std::string_view bytes, IfTaken ifTaken) {
   ignoreFileSizeSignal();
-  // Through a symbolic link, the file it names is replaced, not the link.
+  const bool keep = ifTaken == IfTaken::Keep;
   std::string path = name;
   struct stat link;
-  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = ::realpath(name.c_str(), nullptr)) {
-      path = target;
-      std::free(target);
+  if (::lstat(name.c_str(), &link) == 0) {
+    if (keep) return false;
+    // Through a symbolic link, the file it names is replaced, not the link.
+    if (S_ISLNK(link.st_mode)) {
+      if (char* target = ::realpath(name.c_str(), nullptr)) {
+        path = target;
+        std::free(target);
+      }
     }
   }
   struct stat old;
@@ -877,10 +917,13 @@ void replaceFile(const std::string& name, std::string_view bytes) {
     throw WriteError(name, "无法写入：" + notRegular(old.st_mode));
   std::string temp = path + ".XXXXXX.part";
   const int fd = ::mkstemps(temp.data(), 5);
-  if (fd < 0) throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(errno));
+  if (fd < 0) {
+    const int err = errno;
+    throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(err), err);
+  }
   auto fail = [&](int err) {
     ::unlink(temp.c_str());
-    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动");
+    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动", err);
   };
   // mkstemps makes the file for its owner alone; it takes the old file's
   // bits, or those a new file would have.
@@ -913,7 +956,14 @@ void replaceFile(const std::string& name, std::string_view bytes) {
     fail(err);
   }
   if (closeFile(fd) != 0 && errno != EINTR) fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  if (!keep) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    return true;
+  }
+  if (renameNoReplace(temp.c_str(), path.c_str())) return true;
+  if (errno != EEXIST) fail(errno);
+  ::unlink(temp.c_str());
+  return false;
 }
 
 }  // namespace kv

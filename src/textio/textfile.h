@@ -42,14 +42,17 @@ class ReadError : public std::runtime_error {
 // to be left in the file.
 class WriteError : public std::runtime_error {
  public:
-  WriteError(std::string file, std::string what);
+  WriteError(std::string file, std::string what, int error = 0);
   const std::string& file() const { return file_; }
   // The cause alone, without the file.
   const std::string& cause() const { return cause_; }
+  // The system's error number behind it, 0 when there is none.
+  int error() const { return error_; }
 
  private:
   std::string file_;
   std::string cause_;
+  int error_;
 };
 
 // A system error number in the words the windows speak to the user: Chinese
@@ -200,10 +203,17 @@ void undoAppend(const std::string& path, const AppendReceipt& receipt);
 // that is not a regular file, or the file cannot be read.
 std::string readWholeFile(const std::string& path);
 
+// What replaceFile does when the name is taken.
+enum class IfTaken { Replace, Keep };
+
 // Puts `bytes` in the place of the file `path` (created when missing): they
-// are written whole to a new file in the same folder, which is then renamed
-// over the old one, so a failure at any point leaves the old file as it was.
-// The new file keeps the old one's permission bits. Throws WriteError.
-void replaceFile(const std::string& path, std::string_view bytes);
+// are written whole to a new file of a unique name in the same folder,
+// synced, and renamed over the old one, so a failure at any point leaves the
+// old file as it was. The new file keeps the old one's permission bits; a
+// link is followed to the file it names. With IfTaken::Keep a file that has
+// the name, or takes it while the bytes are written, is kept and the result
+// is false. Throws WriteError.
+bool replaceFile(const std::string& path, std::string_view bytes,
+                 IfTaken ifTaken = IfTaken::Replace);
 
 }  // namespace kv
