@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -370,6 +371,11 @@ RegularFile openRegular(const std::string& path, int flags) {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// No line of these files is longer than a few kilobytes; a line or quoted
+// field past this is not what the program reads, and reading stops there, so
+// memory stays flat whatever a file holds.
+constexpr std::size_t kMaxLine = 1024 * 1024;
+constexpr std::size_t kMaxBuffer = kMaxLine + 2;  // and its CR LF
 
 }  // namespace
 
@@ -393,7 +399,12 @@ bool TextReader::fill() const {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) {
+    if (buf_.size() >= kMaxBuffer)
+      throw ReadError(path_, line_,
+                      "一行（或一个带引号的字段）超过 1 MB，不是本程序的数据，读取到此为止");
+    buf_.resize(std::min(buf_.size() * 2, kMaxBuffer));
+  }
   for (;;) {
     const ssize_t r = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     if (r < 0 && errno == EINTR) continue;
@@ -536,9 +547,12 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (at(i) == '"') {
     *quoted = true;
     const std::size_t start = ++i;
-    // The quoted text runs to the next quote, across line ends if need be.
+    // The quoted text runs to the next quote, across line ends if need be;
+    // a read error on the way names the line it starts on.
+    int lines = 0;
     for (int c; (c = at(i)) >= 0 && c != '"'; ++i)
-      if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++line_;
+      if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++lines;
+    line_ += lines;
     const std::size_t end = i;
     if (at(i) == '"') ++i;
     skipToSeparator();

@@ -180,6 +180,72 @@ TEST_F(TextioTextFiles, LargeFileReadsAsAShortOne) {
   EXPECT_EQ(r.readLine(), "");
 }
 
+// A line or quoted field past 1 MB is a read error at its line, whatever
+// reads it, and memory stays flat: the reader never holds such a line whole.
+TEST_F(TextioTextFiles, OverlongLinesAndFieldsStopTheReading) {
+  const std::string digits(1024 * 1024 + 100, '7');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::function<void(TextReader&)> read;
+  };
+  const Case cases[] = {
+      {"a line", "x\r\n" + digits + "\r\n", [](TextReader& r) { r.readLine(); }},
+      {"a number field", "x\r\n" + digits + ",1\r\n", [](TextReader& r) { r.readNumber(); }},
+      {"a quoted field over lines",
+       "x\r\n\"" + std::string(600000, 'q') + "\r\n" + std::string(600000, 'q') + "\"\r\n",
+       [](TextReader& r) { r.readValue(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader r(file("long.dat", c.bytes));
+    r.readLine();
+    try {
+      c.read(r);
+      FAIL() << "read on";
+    } catch (const ReadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path("long.dat") +
+                    "，第2行：一行（或一个带引号的字段）超过 1 MB，不是本程序的数据，读取到此为止");
+    }
+    // Reading stays stopped there.
+    EXPECT_THROW(c.read(r), ReadError);
+  }
+  // 1 MB itself is still read.
+  TextReader fits(file("fits.dat", std::string(1024 * 1024, '7') + "\r\nend\r\n"));
+  EXPECT_EQ(fits.readLine().size(), 1024u * 1024u);
+  EXPECT_EQ(fits.readLine(), "end");
+
+  // A 100 MB line: the peak of a child that reads it grows by the reader's
+  // buffer alone.
+  {
+    std::ofstream out(path("huge.dat"), std::ios::binary);
+    out << "x\r\n";
+    const std::string mb(1024 * 1024, '1');
+    for (int i = 0; i < 100; ++i) out << mb;
+    out << "\r\n";
+  }
+  const auto peakKiB = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1L;
+  };
+  const int grew = test::exitCodeWithin(std::chrono::seconds(20), [&] {
+    const long before = peakKiB();
+    try {
+      TextReader r(path("huge.dat"));
+      r.readLine();
+      r.readLine();
+      return 100;
+    } catch (const ReadError&) {
+    }
+    return static_cast<int>((peakKiB() - before) / 1024);  // MiB
+  });
+  EXPECT_GE(grew, 0);
+  EXPECT_LE(grew, 4) << "MiB more at the peak";
+}
+
 TEST_F(TextioTextFiles, NumericTargetsEndAtASpace) {
   TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
   EXPECT_EQ(r.readNumber(), 5);
