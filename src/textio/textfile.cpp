@@ -931,15 +931,12 @@ bool nothingNamed(const std::string& path) {
 // says so. Of two makers only one makes it (O_EXCL); the other opens it.
 RegularFile lockedFile(const std::string& path, bool& made) {
   for (;;) {
-    made = false;
-    RegularFile f = openRegular(path, O_RDONLY);
-    if (f.fd < 0 && nothingNamed(path)) {
-      f = openRegular(path, O_RDONLY | O_CREAT | O_EXCL);
-      if (f.fd < 0 && !nothingNamed(path)) continue;
-      if (f.fd < 0) throw WriteError(path, "无法在文件所在的文件夹中写入：" + f.problem);
-      made = true;
-    }
-    if (f.fd < 0) throw WriteError(path, "无法打开文件：" + f.problem);
+    made = nothingNamed(path);
+    RegularFile f = openRegular(path, made ? O_RDONLY | O_CREAT | O_EXCL : O_RDONLY);
+    // Another maker came first, or one took its empty file away again.
+    if (f.fd < 0 && made != nothingNamed(path)) continue;
+    if (f.fd < 0)
+      throw WriteError(path, (made ? "无法在文件所在的文件夹中写入：" : "无法打开文件：") + f.problem);
     if (!lockFile(f.fd)) {
       ::close(f.fd);
       throw WriteError(path, kLockedOut);

@@ -938,7 +938,8 @@ TEST_F(TextioUpdates, UpdatesOfProcessesAtOnceAreAllKept) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return counted(old);
           });
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         ::_exit(1);
       }
       ::_exit(0);
