@@ -936,7 +936,8 @@ RegularFile lockedFile(const std::string& path, bool& made) {
     // Another maker came first, or one took its empty file away again.
     if (f.fd < 0 && made != nothingNamed(path)) continue;
     if (f.fd < 0)
-      throw WriteError(path, (made ? "无法在文件所在的文件夹中写入：" : "无法打开文件：") + f.problem);
+      throw WriteError(path,
+                       (made ? "无法在文件所在的文件夹中写入：" : "无法打开文件：") + f.problem);
     if (!lockFile(f.fd)) {
       ::close(f.fd);
       throw WriteError(path, kLockedOut);

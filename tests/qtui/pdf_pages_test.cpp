@@ -219,8 +219,8 @@ TEST_F(PdfPages, AnAddedPageTakesNothingFromTheOldPageTree) {
                       "/CropBox [0 0 300 400] /Resources << /Font << /F1 4 0 R >> >> >>",
                       "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                          content + "\nendstream",
+                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream",
                   }));
   ASSERT_EQ(problems(pdf), "");
   const std::string oldPage = pageInfo(pdf, 1);
@@ -234,8 +234,8 @@ TEST_F(PdfPages, AnAddedPageTakesNothingFromTheOldPageTree) {
   EXPECT_EQ(pagePicture(pdf, 1, path("old")), oldPicture);
   EXPECT_NE(pageText(pdf, 1).find("OLD PAGE"), std::string::npos);
   const std::string added = pageInfo(pdf, 2);
-  for (const char* line : {"size:  595 x 842 pts (A4)", "rot:   0",
-                           "CropBox:       0.00     0.00   595.00   842.00"})
+  for (const char* line :
+       {"size:  595 x 842 pts (A4)", "rot:   0", "CropBox:       0.00     0.00   595.00   842.00"})
     EXPECT_NE(added.find(line), std::string::npos) << line << "\n" << added;
   EXPECT_NE(pageText(pdf, 2).find("第2页 PAGE2"), std::string::npos) << pageText(pdf, 2);
 }
@@ -248,11 +248,10 @@ TEST_F(PdfPages, SaversAtOnceEachFindTheirPageInTheFile) {
   std::vector<pid_t> savers;
   for (int k = 0; k < kSavers; ++k) {
     const std::string label = "W" + std::to_string(k), count = std::to_string(kSaves);
-    const char* argv[] = {KORVANE_PDF_PAGES_WRITER, pdf.c_str(), csv.c_str(), label.c_str(),
-                          count.c_str(), nullptr};
+    const char* argv[] = {
+        KORVANE_PDF_PAGES_WRITER, pdf.c_str(), csv.c_str(), label.c_str(), count.c_str(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
-              0);
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     savers.push_back(pid);
   }
   for (const pid_t pid : savers) {
