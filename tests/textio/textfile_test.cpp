@@ -1022,7 +1022,9 @@ TEST_F(TextioUpdates, AFailedUpdateLeavesTheFileAsItWas) {
       EXPECT_EQ(e.cause(), c.cause);
     }
     EXPECT_EQ(fs::exists(p), c.before || c.folder);
-    if (c.before) EXPECT_EQ(bytesOf(p), c.before);
+    if (c.before) {
+      EXPECT_EQ(bytesOf(p), c.before);
+    }
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 
