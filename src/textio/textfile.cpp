@@ -981,3 +981,69 @@ bool replaceFile(const std::string& name, std::string_view bytes, IfTaken ifTake
 }
 
 }  // namespace kv
+
+namespace kv {
+
+namespace {
+
+// The file the name leads to now (through a link): the one `st` describes.
+bool stillNamed(const std::string& path, const struct stat& st) {
+  struct stat now;
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+bool nothingNamed(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The file `path` opened and locked, as its name leads to it once locked. A
+// missing file is made empty, so that there is something to lock; `made`
+// says so. Of two makers only one makes it (O_EXCL); the other opens it.
+RegularFile lockedFile(const std::string& path, bool& made) {
+  for (;;) {
+    made = nothingNamed(path);
+    RegularFile f = openRegular(path, made ? O_RDONLY | O_CREAT | O_EXCL : O_RDONLY);
+    // Another maker came first, or one took its empty file away again.
+    if (f.fd < 0 && made != nothingNamed(path)) continue;
+    if (f.fd < 0)
+      throw WriteError(path,
+                       (made ? "无法在文件所在的文件夹中写入：" : "无法打开文件：") + f.problem);
+    if (!lockFile(f.fd)) {
+      ::close(f.fd);
+      throw WriteError(path, kLockedOut);
+    }
+    // Another writer renamed its new file over this one (or took away the
+    // empty one it made) while this waited: the name leads elsewhere now.
+    if (stillNamed(path, f.st)) return f;
+    ::close(f.fd);
+  }
+}
+
+}  // namespace
+
+void updateFile(const std::string& path,
+                const std::function<std::string(const std::string& old)>& update) {
+  bool made = false;
+  RegularFile f = lockedFile(path, made);
+  try {
+    std::string old;
+    try {
+      old = readWholeFile(path);
+    } catch (const ReadError& e) {
+      throw WriteError(path, e.cause());
+    }
+    replaceFile(path, update(old));
+  } catch (...) {
+    // The empty file made only to be locked goes, unless another's bytes
+    // came into it meanwhile. Waiters on it find the name gone and start over.
+    struct stat now;
+    if (made && ::fstat(f.fd, &now) == 0 && now.st_size == 0 && stillNamed(path, f.st))
+      ::unlink(path.c_str());
+    ::close(f.fd);
+    throw;
+  }
+  ::close(f.fd);
+}
+
+}  // namespace kv

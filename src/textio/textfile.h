@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -215,5 +216,20 @@ enum class IfTaken { Replace, Keep };
 // is false. Throws WriteError.
 bool replaceFile(const std::string& path, std::string_view bytes,
                  IfTaken ifTaken = IfTaken::Replace);
+
+}  // namespace kv
+
+namespace kv {
+
+// Replaces the file `path` (created when missing) by update(its bytes) while
+// holding the file's lock, the one appendToFile takes, so that two windows
+// that each add to the file both find their part in it. A file missing or
+// empty gives update an empty old text. Another holder of the lock is waited
+// for a bounded time; a file replaced while waiting is taken up again under
+// its new name. When update throws or the file cannot be replaced, the file
+// stays as it was (a file this call made is taken away again) and the error
+// goes on; the file's own problems come as WriteError.
+void updateFile(const std::string& path,
+                const std::function<std::string(const std::string& old)>& update);
 
 }  // namespace kv
