@@ -377,6 +377,16 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxLine = 1024 * 1024;
 constexpr std::size_t kMaxBuffer = kMaxLine + 2;  // and its CR LF
 
+// One read of up to `size` bytes, past interruptions: 0 at the end of the
+// file; a failure is a read error at `line`.
+std::size_t readChunk(int fd, char* into, std::size_t size, const std::string& path, int line) {
+  for (;;) {
+    const ssize_t r = ::read(fd, into, size);
+    if (r >= 0) return static_cast<std::size_t>(r);
+    if (errno != EINTR) throw ReadError(path, line, "无法读取文件：" + systemErrorText(errno));
+  }
+}
+
 }  // namespace
 
 TextReader::TextReader(const std::string& path) : path_(path) {
@@ -405,19 +415,21 @@ bool TextReader::fill() const {
                       "一行（或一个带引号的字段）超过 1 MB，不是本程序的数据，读取到此为止");
     buf_.resize(std::min(buf_.size() * 2, kMaxBuffer));
   }
-  for (;;) {
-    const ssize_t r = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      const int err = errno;
-      ::close(fd_);
-      fd_ = -1;
-      if (r < 0) throw ReadError(path_, line_, "无法读取文件：" + systemErrorText(err));
-      return false;
-    }
-    end_ += static_cast<std::size_t>(r);
-    return true;
+  std::size_t got = 0;
+  try {
+    got = readChunk(fd_, buf_.data() + end_, buf_.size() - end_, path_, line_);
+  } catch (const ReadError&) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
   }
+  if (got == 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  end_ += got;
+  return true;
 }
 
 int TextReader::atSlow(std::size_t i) const {
@@ -870,17 +882,16 @@ std::string readWholeFile(const std::string& path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   std::string bytes;
-  char chunk[kReadChunk];
-  for (;;) {
-    const ssize_t r = ::read(f.fd, chunk, sizeof chunk);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      const int err = errno;
-      ::close(f.fd);
-      throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
+  try {
+    for (std::size_t got = 1; got > 0;) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kReadChunk);
+      got = readChunk(f.fd, bytes.data() + at, kReadChunk, path, 0);
+      bytes.resize(at + got);
     }
-    if (r == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(r));
+  } catch (const ReadError&) {
+    ::close(f.fd);
+    throw;
   }
   ::close(f.fd);
   return bytes;
