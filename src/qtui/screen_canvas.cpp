@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -11,7 +12,6 @@
 #include <QPen>
 #include <QScreen>
 #include <QScrollBar>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -137,8 +137,7 @@ void ScreenCanvas::setZoomable(bool on) {
       zoomActions_.push_back(a);
       return a;
     };
-    command(QStringLiteral("100%"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-            [this] { setZoom(100); });
+    command(QStringLiteral("100%"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(100); });
     fitAction_ = command(QStringLiteral("适合窗口"), {QKeySequence(Qt::CTRL | Qt::Key_9)},
                          [this] { fitToWindow(); });
     fitAction_->setCheckable(true);
@@ -147,9 +146,9 @@ void ScreenCanvas::setZoomable(bool on) {
             [this] { zoomIn(); });
     command(QStringLiteral("缩小"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
             [this] { zoomOut(); });
-    setToolTip(QStringLiteral(
-        "图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，Ctrl+0 为 100%，Ctrl+9 适合窗口；"
-        "右键或菜单键打开缩放菜单；选中图形后可用方向键和 PageUp/PageDown 滚动"));
+    setToolTip(
+        QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，Ctrl+0 为 100%，Ctrl+9 适合窗口；"
+                       "右键或菜单键打开缩放菜单；选中图形后可用方向键和 PageUp/PageDown 滚动"));
   }
   layoutView();
 }
@@ -191,10 +190,10 @@ QSizeF ScreenCanvas::extent() const {
 
 double ScreenCanvas::fitScale() const {
   const QSizeF e = extent();
-  const double margin = 4;
+  const double margin = 8;  // clear of the focus frame
   if (e.width() <= 0 || e.height() <= 0) return 1;
-  return std::clamp(
-      std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()), 0.05, 8.0);
+  return std::clamp(std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()),
+                    0.05, 8.0);
 }
 
 double ScreenCanvas::viewScale() const {
@@ -284,15 +283,32 @@ void ScreenCanvas::keyPressEvent(QKeyEvent* event) {
     if (bar->isVisible()) bar->triggerAction(a);
   };
   switch (event->key()) {
-    case Qt::Key_Left: step(hbar_, QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: step(hbar_, QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_Up: step(vbar_, QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: step(vbar_, QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: step(vbar_, QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: step(vbar_, QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: step(vbar_, QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: step(vbar_, QAbstractSlider::SliderToMaximum); break;
-    default: return QWidget::keyPressEvent(event);
+    case Qt::Key_Left:
+      step(hbar_, QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Right:
+      step(hbar_, QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case Qt::Key_Up:
+      step(vbar_, QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Down:
+      step(vbar_, QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      step(vbar_, QAbstractSlider::SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      step(vbar_, QAbstractSlider::SliderPageStepAdd);
+      break;
+    case Qt::Key_Home:
+      step(vbar_, QAbstractSlider::SliderToMinimum);
+      break;
+    case Qt::Key_End:
+      step(vbar_, QAbstractSlider::SliderToMaximum);
+      break;
+    default:
+      return QWidget::keyPressEvent(event);
   }
   event->accept();
 }
@@ -301,8 +317,7 @@ void ScreenCanvas::focusInEvent(QFocusEvent* event) {
   // The area is first in its window's focus chain, as the parent of the
   // controls; a window coming up gives its first control the focus, and the
   // drawing takes it only by Tab, a click or a window given back to it.
-  if (event->reason() == Qt::ActiveWindowFocusReason && !focusTaken_ &&
-      focusNextPrevChild(true))
+  if (event->reason() == Qt::ActiveWindowFocusReason && !focusTaken_ && focusNextPrevChild(true))
     return;
   focusTaken_ = true;
   QWidget::focusInEvent(event);

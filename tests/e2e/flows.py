@@ -5,6 +5,7 @@ session with a window manager and the accessibility bus."""
 # pylint: disable=missing-function-docstring
 
 import argparse
+import math
 import os
 import re
 import shutil
@@ -305,7 +306,9 @@ def drawing_area(p, w):
     box = extents(surface)
     frames = extents(p.find(w, "钻孔描述", None))
     top = max(box.y, bar.y + bar.height)
-    return surface, (box.x, top, frames.x, box.y + box.height)
+    # The bus speaks in the program's logical pixels, the screen in device pixels.
+    scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+    return surface, tuple(round(v * scale) for v in (box.x, top, frames.x, box.y + box.height))
 
 
 def drawn_extent(area):
@@ -313,17 +316,18 @@ def drawn_extent(area):
     pixels from the area's corner: the last column and row whose pixels
     differ from the area's background (its most common colour)."""
     from PIL import ImageGrab
-    # Two pixels in from each edge: the dotted focus frame is not drawing.
+    # A few pixels in from each edge: the dotted focus frame is not drawing.
+    inset = math.ceil(3 * float(os.environ.get("QT_SCALE_FACTOR", "1")))
     left, top, right, bottom = area
     shot = ImageGrab.grab(xdisplay=os.environ.get("DISPLAY")).convert("RGB")
-    img = shot.crop((left + 2, top + 2, right - 2, bottom - 2))
+    img = shot.crop((left + inset, top + inset, right - inset, bottom - inset))
     background = max(img.getcolors(img.width * img.height))[1]
     mask = img.point(lambda _: 0).convert("L")
     mask.putdata([0 if px == background else 255 for px in img.getdata()])
     box = mask.getbbox()
     if box is None:
         raise AssertionError("nothing drawn in the chart's area")
-    return box[2] + 2, box[3] + 2
+    return box[2] + inset, box[3] + inset
 
 
 def chart_fills(p, w, what):
@@ -355,6 +359,7 @@ def chart_flow(p, work, expected):
     p.dialog("分层情况输入框---按Ps值")
     time.sleep(0.5)
     keep_screen("preview.png")
+    chart_fills(p, w, "curve preview")
     p.keys("ctrl+a")
     p.type("3,1.2,4.0,6.0")
     p.keys("Return")

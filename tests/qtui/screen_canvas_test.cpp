@@ -141,7 +141,7 @@ TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(canvas.fitsWindow()) << "the start: fit, since 100 % does not fit";
   const double fit = canvas.viewScale();
-  EXPECT_NEAR(canvas.toPixelsX(100) * fit, 196, 1.5) << "the box's width fills the free area";
+  EXPECT_NEAR(canvas.toPixelsX(100) * fit, 192, 1.5) << "the box's width fills the free area";
   QImage img = image();
   EXPECT_TRUE(dark(img, canvas.toPixelsX(100) * fit, 20) ||
               dark(img, canvas.toPixelsX(100) * fit - 1, 20));
@@ -184,7 +184,7 @@ TEST_F(ScreenCanvasTest, FitEnlargesKeepsItsAspectAndFollowsResizes) {
   };
   ASSERT_TRUE(canvas.fitsWindow());
   EXPECT_GT(canvas.viewScale(), 2) << "a small drawing is enlarged to the area";
-  EXPECT_NEAR(shown().width(), 396, 1.5) << "the width limits at 400 x 300";
+  EXPECT_NEAR(shown().width(), 392, 1.5) << "the width limits at 400 x 300";
   EXPECT_LE(shown().height(), 300);
   QImage img = image();
   EXPECT_TRUE(dark(img, shown().width() - 0.5, shown().height() / 2) ||
@@ -192,7 +192,7 @@ TEST_F(ScreenCanvasTest, FitEnlargesKeepsItsAspectAndFollowsResizes) {
 
   canvas.resize(800, 300);
   QCoreApplication::processEvents();
-  EXPECT_NEAR(shown().height(), 296, 1.5) << "the height limits once the area is wide";
+  EXPECT_NEAR(shown().height(), 292, 1.5) << "the height limits once the area is wide";
   EXPECT_NEAR(shown().width() / shown().height(), 1.5 * canvas.logicalDpiX() / canvas.logicalDpiY(),
               0.01);
   EXPECT_FALSE(canvas.horizontalBar()->isVisible());
