@@ -279,38 +279,28 @@ void ScreenCanvas::keyPressEvent(QKeyEvent* event) {
   // area's own focus scrolls.
   if (!zoomable_ || !hasFocus() || event->modifiers() & ~Qt::KeypadModifier)
     return QWidget::keyPressEvent(event);
-  auto step = [](QScrollBar* bar, QAbstractSlider::SliderAction a) {
-    if (bar->isVisible()) bar->triggerAction(a);
+  struct Scroll {
+    int key;
+    QScrollBar* bar;
+    QAbstractSlider::SliderAction action;
   };
-  switch (event->key()) {
-    case Qt::Key_Left:
-      step(hbar_, QAbstractSlider::SliderSingleStepSub);
-      break;
-    case Qt::Key_Right:
-      step(hbar_, QAbstractSlider::SliderSingleStepAdd);
-      break;
-    case Qt::Key_Up:
-      step(vbar_, QAbstractSlider::SliderSingleStepSub);
-      break;
-    case Qt::Key_Down:
-      step(vbar_, QAbstractSlider::SliderSingleStepAdd);
-      break;
-    case Qt::Key_PageUp:
-      step(vbar_, QAbstractSlider::SliderPageStepSub);
-      break;
-    case Qt::Key_PageDown:
-      step(vbar_, QAbstractSlider::SliderPageStepAdd);
-      break;
-    case Qt::Key_Home:
-      step(vbar_, QAbstractSlider::SliderToMinimum);
-      break;
-    case Qt::Key_End:
-      step(vbar_, QAbstractSlider::SliderToMaximum);
-      break;
-    default:
-      return QWidget::keyPressEvent(event);
+  const Scroll keys[] = {
+      {Qt::Key_Left, hbar_, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Right, hbar_, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_Up, vbar_, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Down, vbar_, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_PageUp, vbar_, QAbstractSlider::SliderPageStepSub},
+      {Qt::Key_PageDown, vbar_, QAbstractSlider::SliderPageStepAdd},
+      {Qt::Key_Home, vbar_, QAbstractSlider::SliderToMinimum},
+      {Qt::Key_End, vbar_, QAbstractSlider::SliderToMaximum},
+  };
+  for (const Scroll& s : keys) {
+    if (s.key != event->key()) continue;
+    if (s.bar->isVisible()) s.bar->triggerAction(s.action);
+    event->accept();
+    return;
   }
-  event->accept();
+  QWidget::keyPressEvent(event);
 }
 
 void ScreenCanvas::focusInEvent(QFocusEvent* event) {

@@ -66,14 +66,22 @@ def same_bytes(got_path, want_path, mask=None):
         raise AssertionError("%s differs from %s:\n%r\n---\n%r" % (got_path, want_path, got, want))
 
 
-def cpt_flow(p, work, expected):
+def open_cpt_data(p, work, wait_maximised=False):
+    """The CPT window from the launcher with the example data file open."""
     launcher = p.window("Korvane")
     p.press(launcher, "进入静力触探综合成果整理")
     w = p.window(CPT)
+    if wait_maximised:
+        k.wait_for("the CPT window maximised", lambda: maximised(p, CPT))
     p.press(w, "初始化程序")
     p.press(w, "打开数据文件")
     choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
     k.wait_for("the first hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT1")
+    return w
+
+
+def cpt_flow(p, work, expected):
+    w = open_cpt_data(p, work)
 
     p.press(w, "开始计算、绘图")
     answer(p, "显示比例输入框", "1")
@@ -345,14 +353,7 @@ def chart_fills(p, w, what):
 def chart_flow(p, work, expected):
     """The chart and the curve preview as large as the window allows; the
     zoom and the scrolling from the keyboard."""
-    launcher = p.window("Korvane")
-    p.press(launcher, "进入静力触探综合成果整理")
-    w = p.window(CPT)
-    k.wait_for("the CPT window maximised", lambda: maximised(p, CPT))
-    p.press(w, "初始化程序")
-    p.press(w, "打开数据文件")
-    choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
-    k.wait_for("the first hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT1")
+    w = open_cpt_data(p, work, wait_maximised=True)
     p.press(w, "开始计算、绘图")
     answer(p, "显示比例输入框", "1")
     # The curve preview beside the layering prompt, fitted like the chart.
