@@ -143,7 +143,7 @@ TEST_F(LayersTool, ExitCodes) {
 
   const std::string before = slurp(path);
   const ToolRun self = run(quoted(path) + " -o " + quoted(path));
-  EXPECT_EQ(self.code, 1);
+  EXPECT_EQ(self.code, 2);
   EXPECT_THAT(self.err, HasSubstr("结果文件不能是数据文件本身"));
   EXPECT_EQ(slurp(path), before);
 }
