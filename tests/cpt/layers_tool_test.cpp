@@ -223,7 +223,15 @@ TEST_F(LayersTool, ParallelRunsOntoOneNewResultFileKeepEveryHoleWhole) {
     EXPECT_EQ(r.out, alone.out);
     expected += holes;
   }
-  EXPECT_EQ(slurp(shared), expected);
+  const std::string file = slurp(shared);
+  auto times = [&file](const std::string& part) {
+    int n = 0;
+    for (auto at = file.find(part); at != std::string::npos; at = file.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(times(heading), 1);
+  EXPECT_EQ(times(holes), 6);
+  EXPECT_TRUE(file == expected) << "not the heading and then six runs' holes whole";
   EXPECT_FALSE(partLeft());
 }
 
