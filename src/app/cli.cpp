@@ -19,7 +19,9 @@ std::optional<FileId> identity(const std::string& path) {
 
 }  // namespace
 
-std::string versionLine(const std::string& program) { return program + " " KORVANE_VERSION; }
+std::string versionLine(const std::string& program) {
+  return program + " " KORVANE_VERSION;
+}
 
 std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string& program,
                                        const std::string& usage) {

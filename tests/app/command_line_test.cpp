@@ -15,9 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kv::test::runTool;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using kv::test::runTool;
 
 struct Program {
   std::string name, path;
@@ -104,8 +104,9 @@ TEST(ManualPages, InstalledWithTheUsageOfHelpAndTheVersion) {
     for (const std::string& line : usage) EXPECT_THAT(shown, HasSubstr("       " + line + "\n"));
     // No undefined macro and nothing troff cannot set.
     EXPECT_EQ(kv::test::commandOutput("groff -k -man -Tutf8 -z -wmac " + quoted + " 2>&1"), "");
-    if (!kv::test::commandOutput("command -v man").empty())
+    if (!kv::test::commandOutput("command -v man").empty()) {
       EXPECT_EQ(kv::test::commandOutput("MANWIDTH=80 man -l " + quoted + " 2>&1 >/dev/null"), "");
+    }
   }
   fs::remove_all(prefix);
 }

@@ -211,7 +211,8 @@ TEST_F(LayersTool, ParallelRunsOntoOneNewResultFileKeepEveryHoleWhole) {
   const std::string single = slurp(one);
   const std::size_t headingEnd = single.find("\r\n") + 2;
   const std::string heading = single.substr(0, headingEnd), holes = single.substr(headingEnd);
-  ASSERT_EQ(alone.out, "JT1\t3,1.2,4,6\nJT2\t4,1.5,3.8,6.2,8.3\nJT3\t5,2,4.5,7.6,10.8,14\nJT4\t1,3.7\n");
+  ASSERT_EQ(alone.out,
+            "JT1\t3,1.2,4,6\nJT2\t4,1.5,3.8,6.2,8.3\nJT3\t5,2,4.5,7.6,10.8,14\nJT4\t1,3.7\n");
 
   // Six runs onto one new result file, released together: the heading once,
   // then each run's four holes whole, one run after another.

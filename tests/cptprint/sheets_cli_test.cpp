@@ -163,16 +163,17 @@ TEST(SheetsTool, AnExistingOutputIsReplacedOnlyWithForce) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("an earlier file");
   }
-  const ToolRun kept = sheets({QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample}, dir.path());
+  const ToolRun kept =
+      sheets({QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample}, dir.path());
   EXPECT_EQ(kept.status, 2);
   EXPECT_TRUE(kept.err.contains(QStringLiteral("输出文件已存在：") + out +
                                 QStringLiteral("（加 --force 覆盖）")))
       << kept.err.toStdString();
   EXPECT_EQ(bytes(out), QByteArray("an earlier file"));
 
-  const ToolRun forced = sheets(
-      {QStringLiteral("--force"), QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample},
-      dir.path());
+  const ToolRun forced =
+      sheets({QStringLiteral("--force"), QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample},
+             dir.path());
   EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
   EXPECT_EQ(pages(out), 4);
 }

@@ -26,7 +26,7 @@ struct ToolRun {
 struct ToolCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-  std::string stdoutFile;         // standard output into this file (appended) instead
+  std::string stdoutFile;  // standard output into this file (appended) instead
 };
 
 namespace detail {
@@ -110,6 +110,8 @@ inline std::vector<ToolRun> runTogether(const std::vector<ToolCommand>& commands
   return runs;
 }
 
-inline ToolRun runTool(const ToolCommand& command) { return runTogether({command}).front(); }
+inline ToolRun runTool(const ToolCommand& command) {
+  return runTogether({command}).front();
+}
 
 }  // namespace kv::test

@@ -189,7 +189,8 @@ int run(int argc, char** argv) {
     try {
       appendToFile(result.string(), records, heading);
     } catch (const WriteError& e) {
-      return fail("写文件出错：" + std::string(e.what()) + "\n" + kProgram + "：未写入任何孔，未列出任何孔。");
+      return fail("写文件出错：" + std::string(e.what()) + "\n" + kProgram +
+                  "：未写入任何孔，未列出任何孔。");
     }
   }
   std::cout << listed << std::flush;

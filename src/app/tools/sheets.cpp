@@ -40,7 +40,9 @@ const std::string kUsage =
     "进度写在标准错误上。退出状态：0 完成；1 文件不能读取或PDF不能写入（不留输出文件）；\n"
     "2 命令行有误或输出文件被拒绝。\n";
 
-int usage(const std::string& problem) { return kv::cli::usageError(kProgram, problem, kUsage); }
+int usage(const std::string& problem) {
+  return kv::cli::usageError(kProgram, problem, kUsage);
+}
 
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
