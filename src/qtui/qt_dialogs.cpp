@@ -20,9 +20,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,10 @@ QtDialogs::QtDialogs(QPrinter& printer, PrinterCanvas* canvas)
 QtDialogs::QtDialogs(LazyPrinter& printer, PrinterCanvas* canvas)
     : source_(printer), canvas_(canvas) {
   openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QtDialogs::~QtDialogs() {
+  delete page_;
 }
 
 QWidget* QtDialogs::parentWidget() const {
@@ -348,6 +354,32 @@ bool QtDialogs::openDocument(const std::string& path) {
   const QString p = qs(path);
   if (!QFileInfo(p).isFile()) return false;
   return openWithDesktop && openWithDesktop(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
+}
+
+bool QtDialogs::showPage(const std::string& title, const std::string& html,
+                         const std::string& folder) {
+  if (!page_) {
+    // No parent: the page stays open when the box that asked for it closes.
+    page_ = new QDialog(nullptr, Qt::Window);
+    page_->setObjectName(QStringLiteral("pageWindow"));
+    auto* browser = new QTextBrowser(page_);
+    browser->setObjectName(QStringLiteral("pageBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto* layout = new QVBoxLayout(page_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    // A reading width and most of the screen's height, within the screen.
+    const QRect screen = page_->screen()->availableGeometry();
+    page_->resize(std::min(960, screen.width() * 9 / 10), screen.height() * 8 / 10);
+  }
+  auto* browser = page_->findChild<QTextBrowser*>();
+  browser->setSearchPaths({qs(folder)});
+  browser->setHtml(qs(html));
+  page_->setWindowTitle(qs(title));
+  page_->show();
+  page_->raise();
+  page_->activateWindow();
+  return true;
 }
 
 }  // namespace kv::qtui
