@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth poppler-utils
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
+  appstream desktop-file-utils
 )
 
 # Further packages a script needs (the fuzzing script's compiler) come as arguments.
