@@ -11,16 +11,22 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPaintEngine>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -356,6 +362,50 @@ bool QtDialogs::openDocument(const std::string& path) {
   return openWithDesktop && openWithDesktop(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
 }
 
+namespace {
+
+// A picture's own size, as the document loaded it.
+QSize pictureSize(QTextDocument& doc, const QString& name) {
+  const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(name));
+  if (data.typeId() == QMetaType::QPixmap) return data.value<QPixmap>().size();
+  if (data.typeId() == QMetaType::QImage) return data.value<QImage>().size();
+  return QImage::fromData(data.toByteArray()).size();
+}
+
+// What the rich text engine does not do as a browser would: a picture wider
+// than the page is scaled down to it (max-width), and the line of a picture
+// is as high as the picture (not the page's line height times its height).
+void fitPictures(QTextDocument& doc, qreal width) {
+  QTextCursor cursor(&doc);
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    std::vector<std::pair<int, QTextImageFormat>> wide;
+    bool picture = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      picture = true;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      const QSize size = pictureSize(doc, image.name());
+      if (size.width() <= width) continue;
+      image.setWidth(width);
+      image.setHeight(width * size.height() / size.width());
+      wide.emplace_back(fragment.position(), image);
+    }
+    for (const auto& [at, image] : wide) {
+      cursor.setPosition(at);
+      cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+      cursor.setCharFormat(image);
+    }
+    if (!picture) continue;
+    QTextBlockFormat format = block.blockFormat();
+    format.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+  }
+}
+
+}  // namespace
+
 bool QtDialogs::showPage(const std::string& title, const std::string& html,
                          const std::string& folder) {
   if (!page_) {
@@ -377,6 +427,9 @@ bool QtDialogs::showPage(const std::string& title, const std::string& html,
   browser->setHtml(qs(html));
   page_->setWindowTitle(qs(title));
   page_->show();
+  // The page's width less its margins and a picture's border.
+  fitPictures(*browser->document(),
+              browser->viewport()->width() - 2 * browser->document()->documentMargin() - 4);
   page_->raise();
   page_->activateWindow();
   return true;

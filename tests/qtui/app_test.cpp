@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -257,6 +260,15 @@ TEST_F(AppTest, HelpPageShowsInTheProgramWhenTheDesktopCannotOpenIt) {
     EXPECT_FALSE(decoded.isNull()) << picture;
   }
   EXPECT_GE(window->width(), 600);
+  // The 1280-pixel screenshot is scaled down to the page's width.
+  for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat() &&
+          it.fragment().charFormat().toImageFormat().name() == QStringLiteral("help/cpt.png")) {
+        const qreal width = it.fragment().charFormat().toImageFormat().width();
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, browser->viewport()->width());
+      }
   EXPECT_TRUE(app.cptAboutView()->isVisible()) << "the about box stays open";
 
   QTest::keyClick(browser, Qt::Key_Escape);
