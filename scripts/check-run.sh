@@ -44,17 +44,9 @@ fail() {
   exit 1
 }
 
-# The server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >/dev/null \
-  2>"$work/xvfb.log" </dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "no virtual X server could start: $(tail -1 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=virtual-display.sh
+. scripts/virtual-display.sh
+startXvfb 1366x768 "$work" || fail "no virtual X server could start: $xvfbError"
 openbox </dev/null >/dev/null 2>&1 &
 wm=$!
 
