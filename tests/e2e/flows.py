@@ -129,16 +129,26 @@ def cpt_flow(p, work, expected):
             raise AssertionError("no sheet of %s in the PDF:\n%s" % (hole, text))
 
 
+MENU_KEY = re.compile(r"\([A-Z0-9]\)$")
+
+
+def menu_caption(name):
+    """A menu's or item's caption without the key shown after it: "打印预览(V)"."""
+    return MENU_KEY.sub("", name or "")
+
+
 def menu_item(p, w, menu, item, opens_dialog=False):
     """Opens a menu of the menu bar the way a screen reader user does: the
     menu's action, then the item's. An item that opens a modal dialog does not
     answer the bus until the dialog closes, so it is pressed from a thread."""
     bar = next(a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_MENU_BAR)
-    m = p.find(bar, menu, None)
+    m = k.wait_for("menu " + menu, lambda: next(
+        (a for a in k.walk(bar) if menu_caption(a.name) == menu and k.showing(a)), None))
     m.queryAction().doAction(0)
     it = k.wait_for("menu item " + item, lambda: next(
         (a for win in p.windows() for a in k.walk(win)
-         if a.name == item and a.getRole() == pyatspi.ROLE_MENU_ITEM and k.showing(a)), None))
+         if menu_caption(a.name) == item and a.getRole() == pyatspi.ROLE_MENU_ITEM and
+         k.showing(a)), None))
     k.wait_for(item + " enabled", lambda: k.states(it).contains(pyatspi.STATE_ENABLED))
     if not opens_dialog:
         it.queryAction().doAction(0)
