@@ -130,10 +130,10 @@ void SoilWindow::declareControls() {
   f.edit(ctl::mnuabout).shortcut = "F1";
   // Every menu and item opens from the keyboard.
   const std::pair<ControlId, char> menuKeys[] = {
-      {ctl::mnufile, 'F'},       {ctl::mnufile_init, 'D'}, {ctl::mnufile_openfile, 'O'},
-      {ctl::mnufile_calculate, 'C'}, {ctl::mnufile_next, 'N'}, {ctl::mnufile_quit, 'X'},
-      {ctl::mnuother, 'O'},      {ctl::mnuother_more, 'A'}, {ctl::mnuhelp, 'H'},
-      {ctl::mnuabout, 'A'},      {ctl::mnumenu_button, 'T'},
+      {ctl::mnufile, 'F'},           {ctl::mnufile_init, 'D'},   {ctl::mnufile_openfile, 'O'},
+      {ctl::mnufile_calculate, 'C'}, {ctl::mnufile_next, 'N'},   {ctl::mnufile_quit, 'X'},
+      {ctl::mnuother, 'O'},          {ctl::mnuother_more, 'A'},  {ctl::mnuhelp, 'H'},
+      {ctl::mnuabout, 'A'},          {ctl::mnumenu_button, 'T'},
   };
   for (const auto& [key, letter] : menuKeys) f.edit(key).mnemonic = letter;
   for (const auto& frame : {ctl::Frammain, ctl::Framinit, ctl::Framcheckresult})

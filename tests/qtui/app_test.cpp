@@ -134,8 +134,8 @@ TEST_F(AppTest, ControlsThatMeetInTheLayoutShareNoPixelAtAnyScale) {
   app.openCpt();
   app.openSoil();
   const auto apart = [](const Geometry& a, const Geometry& b) {
-    return a.left + a.width <= b.left || b.left + b.width <= a.left ||
-           a.top + a.height <= b.top || b.top + b.height <= a.top;
+    return a.left + a.width <= b.left || b.left + b.width <= a.left || a.top + a.height <= b.top ||
+           b.top + b.height <= a.top;
   };
   // The soil window's check frame is the lowest: shown, it sets the scale.
   app.soilView()->form().setVisible(soil::ctl::Framcheckresult, true);
