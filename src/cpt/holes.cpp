@@ -75,11 +75,13 @@ void CptWindow::Open_Data_File() {
     st_.ResultMode = Value("Y");
     form_.setEnabled(ctl::chkprinter_continue, true);
     form_.setCaption(ctl::cmdnext, "显示下一个孔");
+    form_.setShortcut(ctl::cmdnext, "");
     form_.setEnabled(ctl::Label2, true);
   } else {
     st_.ResultMode = Value("N");
     form_.setEnabled(ctl::chkprinter_continue, false);
     form_.setCaption(ctl::cmdnext, "保存结果到文件");
+    form_.setShortcut(ctl::cmdnext, "Ctrl+S");
   }
   screen_.cls();
   step([&] { Next_Hole(); });
@@ -89,6 +91,16 @@ void CptWindow::Open_Data_File() {
   st_.GotoHoleNo = st_.HoleNo;
   form_.setText(ctl::txtgotono, "");
   st_.SheetCount = 0;
+  // On to the command the user needs next: layering the hole just read, or
+  // the next hole of a result file, which is charted as it is read.
+  const ControlId nextStep[] = {resultMode() ? ControlId(ctl::cmdnext) : ControlId(),
+                                ctl::cmdBegin_calculate};
+  for (const ControlId& key : nextStep) {
+    if (!key.empty() && form_.reachable(key)) {
+      form_.requestFocus(key);
+      break;
+    }
+  }
 }
 
 void CptWindow::Next_Hole(Drawing drawing) {

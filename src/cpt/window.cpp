@@ -239,6 +239,41 @@ void CptWindow::declareControls() {
   f.edit(ctl::mnuoption_summary).toolTip = kSummaryMenuTip;
   f.edit(ctl::mnuoption_settlement).toolTip = kSettlementMenuTip;
   f.edit(ctl::mnuhelp_about).shortcut = "F1";
+  // Every menu and item opens from the keyboard; the commands repeated for
+  // hole after hole have a key combination of their own.
+  struct MenuKey {
+    ControlId key;
+    char mnemonic;
+    const char* shortcut;
+  };
+  const MenuKey menuKeys[] = {
+      {ctl::mnufile, 'F', ""},
+      {ctl::mnufile_init_data, 'I', ""},
+      {ctl::mnufile_openfile, 'O', "Ctrl+O"},
+      {ctl::mnufile_beginnext, 'N', ""},
+      {ctl::mnuoption, 'O', ""},
+      {ctl::mnuoption_next1, 'A', ""},
+      {ctl::mnuoption_next2, 'B', ""},
+      {ctl::mnuoption_summary, 'H', ""},
+      {ctl::mnuoption_settlement, 'C', ""},
+      {ctl::mnuoption_statistics, 'F', ""},
+      {ctl::mnuprinter, 'P', ""},
+      {ctl::mnuprinter_setup, 'S', ""},
+      {ctl::mnuprinter_sent, 'P', "Ctrl+P"},
+      {ctl::mnuprinter_preview, 'V', "Ctrl+Shift+P"},
+      {ctl::mnuprinter_export, 'E', "Ctrl+E"},
+      {ctl::mnuquit_exit, 'X', ""},
+      {ctl::mnuhelp, 'H', ""},
+      {ctl::mnuhelp_about, 'A', "F1"},
+  };
+  for (const MenuKey& m : menuKeys) {
+    Control& item = f.edit(m.key);
+    item.mnemonic = m.mnemonic;
+    item.shortcut = m.shortcut;
+  }
+  // Return in the go-to box goes to the hole typed.
+  f.edit(ctl::txtgotono).enterKey = ctl::cmdgotono.str();
+  f.edit(ctl::SSPAN).keepsTab = true;
 
   f.edit(ctl::Frame5).font = kFrameFont;
   f.edit(ctl::txtgotono).accessibleName = "要转到的钻孔编号";

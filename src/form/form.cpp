@@ -142,6 +142,13 @@ void Form::setToolTip(const ControlId& key, const std::string& tip) {
   notify(c);
 }
 
+void Form::setShortcut(const ControlId& key, const std::string& shortcut) {
+  Control& c = ref(key);
+  if (c.shortcut == shortcut) return;
+  c.shortcut = shortcut;
+  notify(c);
+}
+
 void Form::setEnabled(const ControlId& key, bool on) {
   setEnabled(ref(key), on);
 }
@@ -189,6 +196,11 @@ void Form::selectAll(const ControlId& key) {
   if (at(key).kind != ControlKind::TextBox)
     throw std::logic_error(name_ + ": " + key.str() + " holds no text");
   if (selectAllRequested) selectAllRequested(key);
+}
+
+void Form::requestFocus(const ControlId& key) {
+  at(key);  // the control must exist
+  if (focusRequested) focusRequested(key);
 }
 
 void Form::on(Event e, const ControlId& key, Handler h) {

@@ -54,8 +54,17 @@ struct Control {
   std::optional<Rgb> foreColor;
   std::optional<Rgb> backColor;
   Geometry geometry;
-  std::string shortcut;  // menu items: "F1"
-  std::string buddy;     // text boxes: key of the label that names it
+  std::string shortcut;  // menu items and buttons: "F1", "Ctrl+P"
+  // Menus and menu items: the letter that opens or presses it from the
+  // keyboard within its menu (Alt + letter on the menu bar); the view shows it
+  // after the caption, which stays as the window declares it. 0 = none.
+  char mnemonic = 0;
+  std::string buddy;  // text boxes: key of the label that names it
+  // Text boxes: the button that Return in the box presses; "" = none.
+  std::string enterKey;
+  // Panels shown over the window: Tab goes round the panel's own controls
+  // while it is shown, not on to the controls it covers.
+  bool keepsTab = false;
   // What assistive technology reads where the caption does not tell the
   // control apart (rows of like controls, empty labels); "" = the caption.
   std::string accessibleName;
@@ -161,6 +170,8 @@ class Form {
   void setShownText(const ControlRef& c, const std::string& text);
   void setCaption(const ControlId& key, const std::string& caption);
   void setToolTip(const ControlId& key, const std::string& tip);
+  // The key combination that presses a button or menu item; "" = none.
+  void setShortcut(const ControlId& key, const std::string& shortcut);
   void setEnabled(const ControlId& key, bool on);
   void setEnabled(const ControlRef& c, bool on);
   void setVisible(const ControlId& key, bool on);
@@ -171,6 +182,10 @@ class Form {
   // Selects the whole text of a text box (the view follows).
   void selectAll(const ControlId& key);
   std::function<void(const ControlId& key)> selectAllRequested;  // set by the view
+  // Moves the keyboard focus to a control, where the user's next step is
+  // (the view follows); runs no handler.
+  void requestFocus(const ControlId& key);
+  std::function<void(const ControlId& key)> focusRequested;  // set by the view
 
   // --- handlers (window models) ---
   using Handler = std::function<void()>;

@@ -167,6 +167,13 @@ bool hasChildren(const Form& f, const ControlId& key) {
 
 }  // namespace
 
+QString withMenuKey(const Control& c) {
+  const QString caption = qs(c.caption);
+  // A caption that names its own key keeps it.
+  if (!c.mnemonic || caption.contains(QLatin1Char('&'))) return caption;
+  return caption + QStringLiteral("(&") + QLatin1Char(c.mnemonic) + QLatin1Char(')');
+}
+
 QString withoutMnemonic(const QString& caption) {
   QString out;
   out.reserve(caption.size());
@@ -220,6 +227,11 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   form_.windowChanged = [self] {
     if (self) self->applyWindow();
   };
+  form_.focusRequested = [self](const ControlId& key) {
+    if (!self) return;
+    QWidget* w = self->widgetFor(key);
+    if (w && w->isEnabled() && w->isVisibleTo(self)) w->setFocus(Qt::OtherFocusReason);
+  };
   form_.selectAllRequested = [self](const ControlId& key) {
     if (!self) return;
     // After the focus change has run its course: a mouse press that gave the
@@ -245,28 +257,67 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   }
 }
 
+void FormView::pressEnterOf(const ControlId& box) {
+  if (syncing_ || !form_.has(box)) return;
+  const ControlId button = ControlId::fromText(form_.at(box).enterKey);
+  if (button.empty() || !form_.reachable(button)) return;
+  dispatch([this, button] { form_.click(button); });
+  resync(button);
+}
+
 void FormView::pressEnter() {
-  auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  QWidget* focus = QApplication::focusWidget();
+  auto* focused = qobject_cast<QPushButton*>(focus);
   if (focused && focused->window() == this && keyOf_.count(focused)) {
     focused->click();
+    return;
+  }
+  if (auto it = keyOf_.find(focus); it != keyOf_.end() && !form_.at(it->second).enterKey.empty()) {
+    pressEnterOf(it->second);
     return;
   }
   if (auto* b = qobject_cast<QPushButton*>(widgetFor(form_.defaultKey)))
     if (b->isEnabled() && b->isVisible()) b->click();
 }
 
-void FormView::focusFirstIn(const ControlId& containerKey) {
+std::vector<QWidget*> FormView::tabStopsIn(const ControlId& containerKey) const {
   // Declaration order is the order the user reads the frame in.
-  std::function<QWidget*(const ControlId&)> first = [&](const ControlId& key) -> QWidget* {
+  std::vector<QWidget*> stops;
+  std::function<void(const ControlId&)> collect = [&](const ControlId& key) {
     for (const Control* c : form_.children(key)) {
       QWidget* w = widgetFor(c->id());
       if (!w) continue;
-      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) return w;
-      if (QWidget* inner = first(c->id())) return inner;
+      if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus))
+        stops.push_back(w);
+      else
+        collect(c->id());
     }
-    return nullptr;
   };
-  if (QWidget* w = first(containerKey)) w->setFocus(Qt::OtherFocusReason);
+  collect(containerKey);
+  return stops;
+}
+
+void FormView::focusFirstIn(const ControlId& containerKey) {
+  const std::vector<QWidget*> stops = tabStopsIn(containerKey);
+  if (!stops.empty()) stops.front()->setFocus(Qt::OtherFocusReason);
+}
+
+bool FormView::focusNextPrevChild(bool next) {
+  QWidget* focus = focusWidget();
+  for (const Control* c : form_.children({})) {
+    QWidget* panel = widgetFor(c->id());
+    if (!c->keepsTab || !panel || !panel->isVisible() || !focus || !panel->isAncestorOf(focus))
+      continue;
+    const std::vector<QWidget*> stops = tabStopsIn(c->id());
+    if (stops.empty()) break;
+    const auto at = std::find(stops.begin(), stops.end(), focus);
+    const auto n = static_cast<std::ptrdiff_t>(stops.size());
+    const std::ptrdiff_t i = at == stops.end() ? (next ? -1 : 0) : at - stops.begin();
+    stops[static_cast<std::size_t>((i + (next ? 1 : n - 1)) % n)]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 FormView::~FormView() {
@@ -274,6 +325,7 @@ FormView::~FormView() {
   form_.closeRequested = nullptr;
   form_.windowChanged = nullptr;
   form_.selectAllRequested = nullptr;
+  form_.focusRequested = nullptr;
   // Take the control widgets down while the view is whole, so nothing they
   // emit on the way reaches a half-destroyed view or the model.
   syncing_ = 1;
@@ -441,7 +493,8 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
     }
     case ControlKind::Button: {
       auto* b = new QPushButton(parent);
-      b->setAutoDefault(false);
+      // Enter and keypad Enter press the button that has the focus, as Space does.
+      b->setAutoDefault(true);
       connect(b, &QPushButton::clicked, this, guarded([this, key] { form_.click(key); }));
       b->installEventFilter(this);
       return b;
@@ -484,6 +537,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
         dispatch([this, key, t] { form_.type(key, t); });
         resync(key);
       });
+      connect(e, &QLineEdit::returnPressed, this, [this, key] { pressEnterOf(key); });
       e->installEventFilter(this);
       return e;
     }
@@ -560,6 +614,16 @@ void FormView::sync(const Control& c) {
   const bool container = c.kind == ControlKind::Frame || c.kind == ControlKind::Panel;
   const bool wasHidden = w && w->isHidden(), wasDisabled = w && !w->isEnabled();
   if (w) syncWidget(w, c);
+  // A frame hidden with the focus in it can leave the focus on no control the
+  // user sees; once the command has run (it may show another frame), such a
+  // focus goes to the client area, which stays.
+  if (container && w && !wasHidden && w->isHidden())
+    QTimer::singleShot(0, this, [self = QPointer<FormView>(this)] {
+      if (!self) return;
+      QWidget* f = self->focusWidget();
+      if (!f || !f->isVisibleTo(self) || f->size().isEmpty() || !f->isEnabled())
+        self->client_->setFocus(Qt::OtherFocusReason);
+    });
   // A frame a command shows takes the focus to its first control, so the
   // keyboard user goes on where the work now is; so does a frame enabled
   // again when the focus was left on nothing.
@@ -634,7 +698,10 @@ std::future<QImage> pictureLater(const QString& path, QSize shown) {
 void FormView::syncWidget(QWidget* w, const Control& c) {
   ++syncing_;
   const Geometry& g = c.geometry;
-  QRect r(toPixelsX(g.left), toPixelsY(g.top), toPixelsX(g.width), toPixelsY(g.height));
+  // Each edge rounded on its own: controls that meet in the window's units
+  // meet on the screen, and none reaches into its neighbour's pixels.
+  const int left = toPixelsX(g.left), top = toPixelsY(g.top);
+  QRect r(left, top, toPixelsX(g.left + g.width) - left, toPixelsY(g.top + g.height) - top);
   // A rule drawn as a line of no thickness still shows its two pixels.
   if (c.kind == ControlKind::Line) {
     if (g.height <= g.width)
@@ -686,9 +753,14 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       rule->setFrameShadow(QFrame::Sunken);
       break;
     }
-    case ControlKind::Button:
-      static_cast<QPushButton*>(w)->setText(caption);
+    case ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(caption);
+      // The caption's own key, unless the button carries a shortcut.
+      b->setShortcut(c.shortcut.empty() ? QKeySequence::mnemonic(caption)
+                                        : QKeySequence(qs(c.shortcut)));
       break;
+    }
     case ControlKind::CheckBox: {
       auto* b = static_cast<QCheckBox*>(w);
       const QSignalBlocker block(b);
@@ -767,7 +839,7 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
 
 void FormView::syncAction(QAction* a, const Control& c) {
   ++syncing_;
-  if (c.caption != "-") a->setText(qs(c.caption));
+  if (c.caption != "-") a->setText(withMenuKey(c));
   a->setToolTip(c.toolTip.empty() ? withoutMnemonic(qs(c.caption)) : qs(c.toolTip));
   a->setEnabled(c.enabled);
   a->setVisible(c.visible);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "form/form.h"
 
@@ -62,6 +63,8 @@ class FormView : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab stays inside a panel that keeps it while the panel is shown.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void build();
@@ -83,10 +86,15 @@ class FormView : public QMainWindow {
   void syncAction(QAction* a, const Control& c);
   void resync(const ControlId& key);
   QString accessibleNameFor(const Control& c) const;
+  // The controls of a container that take the focus by Tab, in tab order.
+  std::vector<QWidget*> tabStopsIn(const ControlId& containerKey) const;
   // Focus to the first control of a container that takes the focus by Tab.
   void focusFirstIn(const ControlId& containerKey);
-  // Enter: the focused push button, else the form's default button.
+  // Enter: the focused push button, else the button of the focused text
+  // box, else the form's default button.
   void pressEnter();
+  // Return in a text box: the button the box names, when the user can reach it.
+  void pressEnterOf(const ControlId& box);
 
   // Runs a user action against the model; a failure is reported, not lost.
   void dispatch(const std::function<void()>& action);
@@ -106,6 +114,9 @@ class FormView : public QMainWindow {
   bool closingFromModel_ = false;
   bool inCloseEvent_ = false;
 };
+
+// A menu's or menu item's text: the caption with its key as "(&X)" after it.
+QString withMenuKey(const Control& c);
 
 // The caption without its mnemonic markers: "退出(&X)" -> "退出(X)", "&&" -> "&".
 QString withoutMnemonic(const QString& caption);

@@ -12,6 +12,7 @@
 
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
+#include "qtui/window_hints.h"
 
 namespace kv::qtui {
 
@@ -28,6 +29,7 @@ LayeringBox::LayeringBox(QWidget* parent, const QString& prompt, const QString& 
   layout->addWidget(edit_);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  fitTitle(this);
 }
 
 std::optional<QString> LayeringBox::run(ScreenCanvas& canvas, CanvasPicks& picks) {

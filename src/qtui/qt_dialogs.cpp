@@ -27,6 +27,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
+#include "qtui/window_hints.h"
 
 namespace kv::qtui {
 
@@ -78,6 +81,7 @@ std::string QtDialogs::inputBox(const std::string& prompt, const std::string& ti
   dialog.setWindowTitle(dialogTitle(title));
   dialog.setLabelText(lineBreaks(prompt));
   dialog.setTextValue(qs(defaultText));
+  fitTitle(&dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   return ss(dialog.textValue());
 }
@@ -324,6 +328,29 @@ bool QtDialogs::printDialog(const std::string& defaultFile) {
   return true;
 }
 
+namespace {
+
+// The preview as large as the screen allows, the sheet fitted to its width,
+// the print command first on the toolbar (where a narrow screen cannot push
+// it behind the toolbar's overflow button) and every toolbar button reached
+// by Tab.
+void showPreviewWhole(QPrintPreviewDialog& dialog) {
+  dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+  if (auto* fit = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction"))) fit->trigger();
+  auto* toolbar = dialog.findChild<QToolBar*>();
+  if (!toolbar) return;
+  const QList<QAction*> actions = toolbar->actions();
+  // Qt's preview puts its print command last.
+  if (actions.size() > 1) {
+    QAction* print = actions.last();
+    toolbar->insertAction(actions.first(), print);
+    toolbar->insertSeparator(actions.first());
+  }
+  for (QToolButton* b : toolbar->findChildren<QToolButton*>()) b->setFocusPolicy(Qt::TabFocus);
+}
+
+}  // namespace
+
 bool QtDialogs::printPreview() {
   if (!canvas_ || canvas_->previewPages().empty()) return false;
   const std::vector<PrinterCanvas::Page> pages = canvas_->previewPages();
@@ -343,6 +370,7 @@ bool QtDialogs::printPreview() {
     QPainter painter(p);
     PrinterCanvas::replay(painter, *p, pages);
   });
+  showPreviewWhole(dialog);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   return accepted && prints;
 }

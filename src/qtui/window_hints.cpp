@@ -1,7 +1,10 @@
 #include "qtui/window_hints.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 
 #ifdef KORVANE_HAVE_XCB
 #include <xcb/xcb.h>
@@ -38,6 +41,17 @@ void hintFixedDialog(QWidget* window) {
 #else
   (void)window;
 #endif
+}
+
+void fitTitle(QWidget* dialog) {
+  // The manager draws the title in a face of its own: measured here in the
+  // application's face made bold, which is no narrower, with room for the
+  // icon and the three buttons of the title bar.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics fm(font);
+  const int needed = fm.horizontalAdvance(dialog->windowTitle()) + 6 * fm.height();
+  dialog->setMinimumWidth(std::max(dialog->minimumWidth(), needed));
 }
 
 }  // namespace kv::qtui

@@ -12,4 +12,8 @@ namespace kv::qtui {
 // window must be created (winId()) and not yet shown. Does nothing off X11.
 void hintFixedDialog(QWidget* window);
 
+// Widens a dialog so that its title bar shows the whole title beside the
+// window manager's buttons.
+void fitTitle(QWidget* dialog);
+
 }  // namespace kv::qtui

@@ -156,6 +156,7 @@ void SoilWindow::cmdsavetofile() {
   printed_ = {0, top, right, background_.currentY - top};
   placePlots();
   form_.setEnabled(ctl::Frammain, true);
+  focusNextSample();
   addResultsPage(pagesName(*chosen), block);
 }
 

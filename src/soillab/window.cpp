@@ -128,6 +128,14 @@ void SoilWindow::declareControls() {
   f.declare(controlTable());
 
   f.edit(ctl::mnuabout).shortcut = "F1";
+  // Every menu and item opens from the keyboard.
+  const std::pair<ControlId, char> menuKeys[] = {
+      {ctl::mnufile, 'F'},           {ctl::mnufile_init, 'D'},   {ctl::mnufile_openfile, 'O'},
+      {ctl::mnufile_calculate, 'C'}, {ctl::mnufile_next, 'N'},   {ctl::mnufile_quit, 'X'},
+      {ctl::mnuother, 'O'},          {ctl::mnuother_more, 'A'},  {ctl::mnuhelp, 'H'},
+      {ctl::mnuabout, 'A'},          {ctl::mnumenu_button, 'T'},
+  };
+  for (const auto& [key, letter] : menuKeys) f.edit(key).mnemonic = letter;
   for (const auto& frame : {ctl::Frammain, ctl::Framinit, ctl::Framcheckresult})
     f.edit(frame).backColor = kFace;
   f.edit(ctl::cmdmain_openfile).enabled = false;
@@ -342,6 +350,13 @@ void SoilWindow::cmdmain_calculate() {
 void SoilWindow::cmdnosave() {
   form_.setVisible(ctl::Framcheckresult, false);
   form_.setEnabled(ctl::Frammain, true);
+  focusNextSample();
+}
+
+void SoilWindow::focusNextSample() {
+  // The next sample while there is one; else the next round.
+  form_.requestFocus(form_.reachable(ctl::cmdmain_calculate) ? ControlId(ctl::cmdmain_calculate)
+                                                             : ControlId(ctl::cmdmain_next));
 }
 
 void SoilWindow::cmdmain_next() {

@@ -90,6 +90,8 @@ class SoilWindow {
   void cmdmain_calculate();
   void cmdsavetofile();
   void cmdnosave();
+  // After a sample is stored or dropped: focus where the user goes on.
+  void focusNextSample();
   void cmdmain_next();
   void mnumenu_button();
 

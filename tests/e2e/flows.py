@@ -138,16 +138,26 @@ def cpt_flow(p, work, expected):
             raise AssertionError("no sheet of %s in the PDF:\n%s" % (hole, text))
 
 
+MENU_KEY = re.compile(r"\([A-Z0-9]\)$")
+
+
+def menu_caption(name):
+    """A menu's or item's caption without the key shown after it: "打印预览(V)"."""
+    return MENU_KEY.sub("", name or "")
+
+
 def menu_item(p, w, menu, item, opens_dialog=False):
     """Opens a menu of the menu bar the way a screen reader user does: the
     menu's action, then the item's. An item that opens a modal dialog does not
     answer the bus until the dialog closes, so it is pressed from a thread."""
     bar = next(a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_MENU_BAR)
-    m = p.find(bar, menu, None)
+    m = k.wait_for("menu " + menu, lambda: next(
+        (a for a in k.walk(bar) if menu_caption(a.name) == menu and k.showing(a)), None))
     m.queryAction().doAction(0)
     it = k.wait_for("menu item " + item, lambda: next(
         (a for win in p.windows() for a in k.walk(win)
-         if a.name == item and a.getRole() == pyatspi.ROLE_MENU_ITEM and k.showing(a)), None))
+         if menu_caption(a.name) == item and a.getRole() == pyatspi.ROLE_MENU_ITEM and
+         k.showing(a)), None))
     k.wait_for(item + " enabled", lambda: k.states(it).contains(pyatspi.STATE_ENABLED))
     if not opens_dialog:
         it.queryAction().doAction(0)
@@ -405,6 +415,176 @@ def chart_flow(p, work, expected):
     p.gone(CPT)
 
 
+def focused_name(p, w):
+    f = p.focused(w)
+    return f.name if f is not None else None
+
+
+def wait_focused(p, w, name, why):
+    k.wait_for("%s focused (%s)" % (name, why), lambda: focused_name(p, w) == name)
+
+
+def tab_to(p, w, name, limit=40):
+    """Presses Tab until the named control has the focus."""
+    for _ in range(limit):
+        if focused_name(p, w) == name:
+            return
+        p.keys("Tab")
+        time.sleep(0.15)
+    raise AssertionError("Tab never reached %s (stopped at %s)" % (name, focused_name(p, w)))
+
+
+def hole_shown(p, w, hole):
+    k.wait_for("hole " + hole, lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == hole)
+
+
+def keys_cpt_flow(p, work, expected):
+    """The CPT run from the keyboard alone: Enter on the focused button, the
+    menus' Alt keys, the key combinations, and where the focus goes."""
+    launcher = p.window("Korvane")
+    wait_focused(p, launcher, "进入静力触探综合成果整理", "the launcher's first button")
+    p.keys("Return")
+    w = p.window(CPT)
+    time.sleep(0.5)
+    p.keys("alt+f")
+    p.keys("i")  # 文件操作 → 程序初始化
+    k.wait_for("打开数据文件 enabled", lambda: k.states(p.find(w, "打开数据文件", BUTTON)).contains(
+        pyatspi.STATE_ENABLED))
+    p.keys("ctrl+o")
+    choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
+    hole_shown(p, w, "JT1")
+    wait_focused(p, w, "开始计算、绘图", "after a data file is opened")
+    p.keys("KP_Enter")
+    answer(p, "显示比例输入框", "1")
+    answer(p, "分层情况输入框---按Ps值", "3,1.2,4.0,6.0")
+    p.keys("ctrl+s")  # 保存结果到文件
+    choose_file(p, "输出数据文件", os.path.join(work, "OUT.RLT"))
+    answer(p, "Korvane")
+    k.wait_for("the result file", lambda: os.path.exists(os.path.join(work, "OUT.RLT")))
+
+    # Return in the go-to box goes to the hole typed.
+    p.find(w, "要转到的钻孔编号", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
+    wait_focused(p, w, "要转到的钻孔编号", "the go-to box")
+    p.type("JT4")
+    p.keys("Return")
+    hole_shown(p, w, "JT4")
+    tab_to(p, w, "开始计算、绘图")
+    p.keys("Return")
+    answer(p, "显示比例输入框", "1")
+    answer(p, "分层情况输入框---按Ps值", "2,1.5,3.7")
+    p.keys("ctrl+s")
+    choose_file(p, "输出数据文件", os.path.join(work, "OUT.RLT"))
+    time.sleep(0.5)
+    same_bytes(os.path.join(work, "OUT.RLT"), os.path.join(expected, "cpt_out.rlt"))
+
+    # The result file read back: the focus on the next hole's command.
+    p.keys("alt+f")
+    p.keys("i")
+    p.keys("ctrl+o")
+    choose_file(p, "输入数据文件", os.path.join(work, "OUT.RLT"))
+    hole_shown(p, w, "JT1")
+    wait_focused(p, w, "显示下一个孔", "after a result file is opened")
+
+    # The settlement panel keeps Tab inside while it is shown.
+    p.keys("alt+o")
+    p.keys("c")  # 其他选项 → 沉降计算
+    p.find(w, "继续下一层", BUTTON)
+    panel = {"地基应力扩散角", "承载力要求", "基础宽度", "继续下一层", "结束处理"}
+    for _ in range(12):
+        p.keys("Tab")
+        time.sleep(0.15)
+        if focused_name(p, w) not in panel:
+            raise AssertionError("Tab left the settlement panel for %s" % focused_name(p, w))
+    tab_to(p, w, "结束处理")
+    p.keys("Return")
+    k.wait_for("the settlement panel closed", lambda: not any(
+        a.name == "继续下一层" and k.showing(a) for a in k.walk(w)))
+
+    # The preview from its key combination: maximised, the print command on
+    # screen, its toolbar reached by Tab.
+    p.keys("ctrl+shift+p")
+    d = p.dialog("打印预览")
+    k.wait_for("the preview maximised", lambda: maximised(p, "打印预览"))
+    all_shown_inside(d, ["打印"])
+    keep_screen("keys-preview.png")
+    reached = set()
+    for _ in range(30):
+        p.keys("Tab")
+        time.sleep(0.1)
+        f = p.focused(d)
+        if f is not None and f.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON):
+            reached.add(f.name)
+    if "打印" not in reached:
+        raise AssertionError("Tab reaches only %s of the preview's toolbar" % sorted(reached))
+    p.keys("Escape")
+    p.dialog_gone("打印预览")
+
+    # 使用菜单命令 hides the frames: the focus stays on what is shown.
+    p.keys("alt+m")
+    k.wait_for("the frames hidden", lambda: not any(
+        a.name == "打开数据文件" and k.showing(a) for a in k.walk(w)))
+    time.sleep(0.5)
+    f = p.focused(w)
+    if f is None or not k.showing(f) or extents(f).width == 0 or extents(f).height == 0:
+        raise AssertionError("the focus is left on a control not shown: %r" % (
+            (f.name, f.getRoleName(), extents(f)) if f is not None else None,))
+    p.keys("alt+t")
+    p.find(w, "打开数据文件", BUTTON)
+    p.keys("alt+q")
+    p.keys("x")  # 退出系统 → 退出
+    p.gone(CPT)
+
+
+def keys_soil_flow(p, work, expected):
+    """The soil run from the keyboard alone."""
+    launcher = p.window("Korvane")
+    tab_to(p, launcher, "进入土壤常规试验成果整理")
+    p.keys("Return")
+    s = p.window(SOIL)
+    tab_to(p, s, "准备数据库")
+    p.keys("Return")
+    wait_focused(p, s, "比重瓶库文件", "the library frame")
+    tab_to(p, s, "确定")
+    p.keys("KP_Enter")
+    k.wait_for("the library frame closed", lambda: not any(
+        a.name == "确定" and k.showing(a) for a in k.walk(s)))
+    tab_to(p, s, "打开数据文件")
+    p.keys("Return")
+    choose_file(p, "打开数据文件", os.path.join(work, "SOIL.DAT"))
+    tab_to(p, s, "计    算")
+    p.keys("Return")
+    wait_focused(p, s, "里程桩号:", "the check frame")
+    tab_to(p, s, "存入文件")
+    p.keys("Return")
+    choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
+    k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
+    wait_focused(p, s, "计算(下一个)", "after 存入文件")
+    p.keys("Return")
+    wait_focused(p, s, "里程桩号:", "the next sample's check frame")
+    tab_to(p, s, "存入文件")
+    p.keys("Return")
+    choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
+    wait_focused(p, s, "计算(下一个)", "after the second 存入文件")
+    p.keys("Return")
+    wait_focused(p, s, "里程桩号:", "the third sample's check frame")
+    tab_to(p, s, "不存盘")
+    p.keys("Return")
+    wait_focused(p, s, "计算(下一个)", "after 不存盘")
+    tab_to(p, s, " 进入下一轮")
+    p.keys("Return")
+    time.sleep(0.5)
+    same_bytes(os.path.join(work, "SUM.CSV"), os.path.join(expected, "soil_sum.csv"))
+    same_bytes(os.path.join(work, "SUM.OUT"), os.path.join(expected, "soil_sum.out"), REPORT_DATE)
+    # 使用命令按钮 by its Alt key hides the command frame and shows it again.
+    p.keys("alt+t")
+    k.wait_for("the command frame hidden", lambda: not any(
+        a.name == "退出" and a.getRole() == BUTTON and k.showing(a) for a in k.walk(s)))
+    p.keys("alt+t")
+    tab_to(p, s, "退出")
+    p.keys("Return")
+    p.gone(SOIL)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("flow")
@@ -420,8 +600,8 @@ def main():
     shutil.copy(os.path.join(a.examples, "SOIL-SAMPLE.DAT"), os.path.join(work, "SOIL.DAT"))
     p = k.Program(a.exe)
     try:
-        {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow,
-         "chart": chart_flow}[a.flow](p, work, a.expected)
+        {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow, "chart": chart_flow,
+         "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow}[a.flow](p, work, a.expected)
     except Exception:
         if a.keep:
             k.screenshot(os.path.join(a.keep, a.flow + "-failure.png"))

@@ -134,6 +134,56 @@ TEST_F(AppTest, CptChartAreaEndsAtTheFramesAtTheRightEdge) {
   EXPECT_EQ(chart->freeWidth(), framesLeft());
 }
 
+// However far a small client area shrinks the controls, two controls of a
+// frame that do not overlap in the window's units share no pixel on screen:
+// no label reaches into the box beside it.
+TEST_F(AppTest, ControlsThatMeetInTheLayoutShareNoPixelAtAnyScale) {
+  ScriptedDialogs dialogs;
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  app.openSoil();
+  const auto apart = [](const Geometry& a, const Geometry& b) {
+    return a.left + a.width <= b.left || b.left + b.width <= a.left || a.top + a.height <= b.top ||
+           b.top + b.height <= a.top;
+  };
+  // The soil window's check frame is the lowest: shown, it sets the scale.
+  app.soilView()->form().setVisible(soil::ctl::Framcheckresult, true);
+  for (FormView* view : {app.soilView(), app.cptView()}) {
+    const Form& form = view->form();
+    std::map<std::string, std::vector<const Control*>> siblings;
+    for (const std::string& key : form.order()) {
+      const Control& c = form.at(ControlId::fromText(key));
+      if (view->widgetFor(c.id()) && c.kind != ControlKind::Line) siblings[c.parent].push_back(&c);
+    }
+    int overlapsSeen = 0;
+    // From tall to short: each height a smaller scale.
+    for (int height = 900; height >= 200; height -= 2) {
+      view->resize(1400, height);
+      settle();
+      for (const auto& [parent, controls] : siblings) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+          for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const Control& a = *controls[i];
+            const Control& b = *controls[j];
+            if (!apart(a.geometry, b.geometry)) continue;
+            const QRect ra = view->widgetFor(a.id())->geometry();
+            const QRect rb = view->widgetFor(b.id())->geometry();
+            if (ra.intersects(rb)) {
+              ++overlapsSeen;
+              ADD_FAILURE() << form.name() << " at height " << height << ": " << a.key() << " "
+                            << ra.x() << "," << ra.y() << " " << ra.width() << "x" << ra.height()
+                            << " meets " << b.key() << " " << rb.x() << "," << rb.y() << " "
+                            << rb.width() << "x" << rb.height();
+            }
+            if (overlapsSeen > 5) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // What assistive technology reads, window by window: every control the user
 // can work has a name of its own, and a rule is a nameless separator.
 TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
