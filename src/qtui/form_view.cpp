@@ -153,6 +153,18 @@ class LabelAccessible : public QAccessibleWidget {
   bool empty() const { return label()->text().isEmpty(); }
 };
 
+// The surface a window draws its chart on is that chart: its description is
+// what is drawn (nothing while nothing is), its tooltip a help text.
+class SurfaceAccessible : public QAccessibleWidget {
+ public:
+  explicit SurfaceAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description) return widget()->accessibleDescription();
+    if (t == QAccessible::Help) return widget()->toolTip();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 const char* const kRuleProperty = "kvRule";
 const char* const kLabelProperty = "kvLabel";
 const char* const kSurfaceProperty = "kvSurface";
@@ -164,8 +176,7 @@ QAccessibleInterface* controlFactory(const QString& className, QObject* object) 
     return new RuleAccessible(w);
   if (className == QLatin1String("QLabel") && object->property(kLabelProperty).toBool())
     return new LabelAccessible(static_cast<QLabel*>(w));
-  // The surface a window draws its chart on is that chart.
-  if (object->property(kSurfaceProperty).toBool()) return new QAccessibleWidget(w, QAccessible::Chart);
+  if (object->property(kSurfaceProperty).toBool()) return new SurfaceAccessible(w);
   return nullptr;
 }
 
@@ -809,8 +820,8 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       // A label that comes to show something, or stops, appears to assistive
       // technology or leaves it.
       if (wasEmpty != caption.isEmpty() && w->isVisible() && QAccessible::isActive()) {
-        QAccessibleEvent shown(w, caption.isEmpty() ? QAccessible::ObjectHide
-                                                    : QAccessible::ObjectShow);
+        QAccessibleEvent shown(
+            w, caption.isEmpty() ? QAccessible::ObjectHide : QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
       }
       break;

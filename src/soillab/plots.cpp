@@ -269,9 +269,9 @@ bool withoutLimits(const SoilRecord& r) {
 // and state, and the 76 g cone's values.
 std::vector<std::string> derivedNotes(const SoilRecord& r) {
   if (r.SoilClass.str().empty()) return {};
-  return {r.SoilClass.str() + "  " + r.SoilState,
-          "WL(76)=" + Format(r.ResWL76, "##0.00") + "  Ip(76)=" + Format(r.ResIP76, "##0.00") +
-              "  IL(76)=" + Format(r.ResIL76, "##0.00")};
+  return {r.SoilClass.str() + "  " + r.SoilState, "WL(76)=" + Format(r.ResWL76, "##0.00") +
+                                                      "  Ip(76)=" + Format(r.ResIP76, "##0.00") +
+                                                      "  IL(76)=" + Format(r.ResIL76, "##0.00")};
 }
 
 }  // namespace
@@ -280,8 +280,7 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
   const SoilRecord& r = s.record;
   const bool hasLimits = !isZero(r.HasLimits);
   const std::optional<LimitPoints> fitted = fittedLimits(s);
-  const LimitPoints p =
-      fitted ? *fitted : computeLimits(coneGroupMeans(r, s.rowConfirmed), r);
+  const LimitPoints p = fitted ? *fitted : computeLimits(coneGroupMeans(r, s.rowConfirmed), r);
   const bool fit = fitted.has_value();
 
   // The check of the test: pairs of water contents more than 2 percentage

@@ -660,8 +660,8 @@ TEST(AccessibleView, LabelsAndDrawingsReadWhatTheyShowInStepWithTheModel) {
     const char* shown;  // the reading label's text
     std::string reads;
   };
-  for (const Step& s : {Step{"", ""}, Step{"6.1", "h1 第1组：6.1"}, Step{"6.3", "h1 第1组：6.3"},
-                        Step{"", ""}}) {
+  for (const Step& s :
+       {Step{"", ""}, Step{"6.1", "h1 第1组：6.1"}, Step{"6.3", "h1 第1组：6.3"}, Step{"", ""}}) {
     SCOPED_TRACE(s.shown);
     form.setCaption(reading, s.shown);
     EXPECT_EQ(name(reading), s.reads);
@@ -682,7 +682,8 @@ TEST(AccessibleView, LabelsAndDrawingsReadWhatTheyShowInStepWithTheModel) {
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->role(), QAccessible::Chart);
   EXPECT_EQ(surface->text(QAccessible::Name).toStdString(), "成果图");
-  EXPECT_EQ(description(surface), "");
+  view.client()->setToolTip(QStringLiteral("图形视图"));
+  EXPECT_EQ(description(surface), "") << "nothing drawn, nothing read; the tooltip is help";
   form.setSurfaceDescription("钻孔JT1，分 3 层");
   EXPECT_EQ(description(surface), "钻孔JT1，分 3 层");
   form.setSurfaceDescription("");

@@ -412,10 +412,12 @@ TEST_F(PlotsPanel, DescriptionReadsWhatThePlotsShowAtEveryStep) {
     std::vector<std::string> drawn;  // texts the plots show that the description repeats
   };
   const Step steps[] = {
-      {"checking", [&] { firstSample(kSample); },
+      {"checking",
+       [&] { firstSample(kSample); },
        "液塑限联合测定：WL=43.43，WP=23.09。塑性图：尚无试样点（存入文件时标出）。",
        {"WL=43.43", "WP=23.09"}},
-      {"row 6 unconfirmed", [&] { form().click(soil::ctl::chksyx[5]); },
+      {"row 6 unconfirmed",
+       [&] { form().click(soil::ctl::chksyx[5]); },
        "液塑限联合测定：WL=41.14，WP=24.40。塑性图：尚无试样点（存入文件时标出）。",
        {"WL=41.14", "WP=24.40"}},
       {"stored",
