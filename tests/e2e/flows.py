@@ -65,7 +65,8 @@ def same_bytes(got_path, want_path, mask=None):
         raise AssertionError("%s differs from %s:\n%r\n---\n%r" % (got_path, want_path, got, want))
 
 
-def cpt_flow(p, work, expected):
+def cpt_opened(p, work):
+    """The CPT window from the launcher to the data file's first hole."""
     launcher = p.window("Korvane")
     p.press(launcher, "进入静力触探综合成果整理")
     w = p.window(CPT)
@@ -73,6 +74,11 @@ def cpt_flow(p, work, expected):
     p.press(w, "打开数据文件")
     choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
     k.wait_for("the first hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT1")
+    return w
+
+
+def cpt_flow(p, work, expected):
+    w = cpt_opened(p, work)
 
     p.press(w, "开始计算、绘图")
     answer(p, "显示比例输入框", "1")
@@ -172,7 +178,8 @@ def pdf_pages(path):
     return int(re.search(r"Pages:\s+(\d+)", info).group(1))
 
 
-def soil_flow(p, work, expected):
+def soil_checking(p, work):
+    """The soil window from the launcher to the first sample in the check frame."""
     launcher = p.window("Korvane")
     p.press(launcher, "进入土壤常规试验成果整理")
     w = p.window(SOIL)
@@ -182,6 +189,11 @@ def soil_flow(p, work, expected):
     choose_file(p, "打开数据文件", os.path.join(work, "SOIL.DAT"))
     p.press(w, "计    算")
     p.find(w, "存入文件", BUTTON)
+    return w
+
+
+def soil_flow(p, work, expected):
+    w = soil_checking(p, work)
     p.press(w, "存入文件")
     choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
     k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
@@ -225,15 +237,7 @@ def labels_shown(w):
 def soil_reading_flow(p, work, expected):
     """What a screen reader reads of the soil window: the cone readings by
     their labels, no empty label, and the plots' results."""
-    launcher = p.window("Korvane")
-    p.press(launcher, "进入土壤常规试验成果整理")
-    w = p.window(SOIL)
-    p.press(w, "准备数据库")
-    p.press(w, "确定")
-    p.press(w, "打开数据文件")
-    choose_file(p, "打开数据文件", os.path.join(work, "SOIL.DAT"))
-    p.press(w, "计    算")
-    p.find(w, "存入文件", BUTTON)
+    w = soil_checking(p, work)
 
     def readings():
         got = {}
@@ -277,13 +281,7 @@ def chart_description(p, w):
 
 def cpt_reading_flow(p, work, expected):
     """What a screen reader reads of the CPT chart, as it changes."""
-    launcher = p.window("Korvane")
-    p.press(launcher, "进入静力触探综合成果整理")
-    w = p.window(CPT)
-    p.press(w, "初始化程序")
-    p.press(w, "打开数据文件")
-    choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
-    k.wait_for("the first hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT1")
+    w = cpt_opened(p, work)
     if chart_description(p, w):
         raise AssertionError("an empty chart reads " + chart_description(p, w))
     p.press(w, "开始计算、绘图")
