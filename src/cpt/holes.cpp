@@ -83,7 +83,7 @@ void CptWindow::Open_Data_File() {
     form_.setCaption(ctl::cmdnext, "保存结果到文件");
     form_.setShortcut(ctl::cmdnext, "Ctrl+S");
   }
-  screen_.cls();
+  clearChart();
   step([&] { Next_Hole(); });
   form_.setEnabled(ctl::cmdBegin_calculate, true);
   form_.setEnabled(ctl::mnufile_begincalculate, true);
@@ -233,7 +233,7 @@ void CptWindow::Goto_Hole() {
     found = reads && (no.isText() ? sameUCase(no.text(), sought) : sameUCase(no.str(), sought));
   } while (!dataAtEnd() && !found);
   if (!found) form_.setCaption(ctl::cmdgotono, "转到此孔" + sought + "未找到");
-  screen_.cls();
+  clearChart();
 }
 
 }  // namespace kv::cpt

@@ -5,6 +5,7 @@
 
 #include "cpt/split.h"
 #include "cpt/window.h"
+#include "cptchart/drawing.h"
 
 namespace kv::cpt {
 
@@ -146,6 +147,46 @@ std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row) {
   for (std::size_t i = 0; i < cells.size() && i < table.header.size(); ++i)
     tip += (i ? "\n" : "") + table.header[i] + "：" + cells[i];
   return tip;
+}
+
+namespace {
+
+// "钻孔JT1（K12+350 左20m），孔深 6.0 m"
+std::string holeText(const CptState& s) {
+  const std::string where = Trim(s.HoleLocation.str());
+  return "钻孔" + Trim(s.HoleNo.str()) + (where.empty() ? "" : "（" + where + "）") + "，孔深 " +
+         depthText(s.HoleDepth.num()) + " m";
+}
+
+// A heading of the chart's table, its three lines joined: "基本承载力(MPa)".
+std::string columnHeading(const CptState& s, int column) {
+  std::string h;
+  for (int line = 1; line <= 3; ++line) h += Trim(generalForm(s.columnHead(column).at(line)));
+  return h;
+}
+
+}  // namespace
+
+std::string Chart_Description(CptState& s) {
+  const TextTable table = Layer_Statistics_Table(s);
+  std::string text = "静力触探成果图：" + holeText(s);
+  if (table.rows.empty()) return text + "，未分层。";
+  text += "，分 " + std::to_string(table.rows.size()) + " 层。";
+  const std::string bearing = columnHeading(s, 3), modulus = columnHeading(s, 4);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const auto& cells = table.rows[i];
+    text += "第" + cells[0] + "层：";
+    for (std::size_t k = 1; k < cells.size() && k < table.header.size(); ++k)
+      text += table.header[k] + " " + cells[k] + "，";
+    const auto shown = drawing::layerTexts(s, static_cast<int>(i) + 1);
+    const auto cell = [](const std::string& v) { return v.empty() ? std::string("—") : v; };
+    text += bearing + " " + cell(shown[1]) + "，" + modulus + " " + cell(shown[2]) + "。";
+  }
+  return text;
+}
+
+std::string Preview_Description(const CptState& s) {
+  return "Ps-H 曲线预览：" + holeText(s) + "，正在输入分层。";
 }
 
 std::string CptWindow::layeringBox(const std::string& prompt, const std::string& title) {

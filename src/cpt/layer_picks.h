@@ -54,4 +54,12 @@ TextTable Layer_Statistics_Table(const CptState& s);
 // The tooltip of one row of that table: a line for each cell with its heading.
 std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row);
 
+// What the results chart shows, for assistive technology: the hole, and for
+// each layer the statistics of its Ps (as the table above), its bearing
+// capacity and its modulus (as the chart's columns show them, under the
+// chart's headings). Limits each LayerPs to 60, as the chart does.
+std::string Chart_Description(CptState& s);
+// What the curve preview shows while the layering is asked.
+std::string Preview_Description(const CptState& s);
+
 }  // namespace kv::cpt

@@ -228,6 +228,7 @@ void CptWindow::finishPrinting() {
 void CptWindow::declareControls() {
   Form& f = form_;
   f.caption = "静力触探综合成果整理";
+  f.surfaceName = "静力触探成果图";
   f.font = Font{"MS Sans Serif", 8.25, true};
   f.width = 168.3;
   f.height = 144.2;
@@ -378,7 +379,7 @@ void CptWindow::wireHandlers() {
       Save_Result();
   });
   click(ctl::cmdnext_rlt, [this] {
-    screen_.cls();
+    clearChart();
     Next_Hole();
   });
   click(ctl::cmdgotono, [this] { Goto_Hole(); });
@@ -537,7 +538,7 @@ void CptWindow::load() {
 }
 
 void CptWindow::Init_Window() {
-  screen_.cls();
+  clearChart();
   form_.maximised = true;
   if (form_.windowChanged) form_.windowChanged();
   form_.setEnabled(ctl::cmdinit_data, true);
@@ -555,6 +556,11 @@ void CptWindow::Init_Window() {
   Clear_Hole();
 }
 
+void CptWindow::clearChart() {
+  screen_.cls();
+  form_.setSurfaceDescription("");
+}
+
 void CptWindow::Clear_Hole() {
   clearHole(st_);
   layering_ = FileLayering::Unread;
@@ -570,7 +576,7 @@ void CptWindow::Initialise() {
   for (const ControlId& key :
        std::initializer_list<ControlId>{ctl::cmdBegin_calculate, ctl::cmdnext, ctl::cmdnext_rlt})
     form_.setEnabled(key, false);
-  screen_.cls();
+  clearChart();
   Clear_Hole();
   form_.setEnabled(ctl::mnufile_openfile, true);
   form_.setEnabled(ctl::mnufile_begincalculate, false);
@@ -582,7 +588,7 @@ void CptWindow::Initialise() {
 void CptWindow::Begin_Calculate(Drawing drawing) {
   // Cleared also when nothing is drawn: a message of the layering shows over
   // an empty window, not over another hole's chart.
-  screen_.cls();
+  clearChart();
   picks_.reset();
   if (drawing == Drawing::Unseen) {
     Divide_Layers();
@@ -590,6 +596,7 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
   } else {
     if (!resultMode()) {
       const double k = Draw_Preview(st_, screen_, dialogs_);
+      form_.setSurfaceDescription(Preview_Description(st_));
       picks_ = std::make_unique<PreviewPicks>(st_, screen_, k);
       picks_->drawMarks();
     }
@@ -597,6 +604,7 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
     picks_.reset();
     Draw_Chart(st_, screen_);
     showLayerTips();
+    form_.setSurfaceDescription(Chart_Description(st_));
   }
   form_.setEnabled(hole_->printMenu, true);
   form_.setEnabled(hole_->previewMenu, true);

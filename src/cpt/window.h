@@ -130,6 +130,8 @@ class CptWindow {
   std::string layeringBox(const std::string& prompt, const std::string& title);
   // The statistics of each layer in a tooltip over its band of the chart.
   void showLayerTips();
+  // Clears the chart and what assistive technology reads of it.
+  void clearChart();
   // The PDF file the print dialog offers: the data file's name with .pdf.
   std::string defaultPrintFile() const;
 

@@ -149,6 +149,19 @@ void Form::setShortcut(const ControlId& key, const std::string& shortcut) {
   notify(c);
 }
 
+void Form::setDescription(const ControlId& key, const std::string& text) {
+  Control& c = ref(key);
+  if (c.description == text) return;
+  c.description = text;
+  notify(c);
+}
+
+void Form::setSurfaceDescription(const std::string& text) {
+  if (surfaceDescription_ == text) return;
+  surfaceDescription_ = text;
+  if (surfaceChanged) surfaceChanged();
+}
+
 void Form::setEnabled(const ControlId& key, bool on) {
   setEnabled(ref(key), on);
 }

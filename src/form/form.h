@@ -68,6 +68,9 @@ struct Control {
   // What assistive technology reads where the caption does not tell the
   // control apart (rows of like controls, empty labels); "" = the caption.
   std::string accessibleName;
+  // What assistive technology reads beside the name: the results a drawing
+  // shows only as pixels. "" = none.
+  std::string description;
   std::string toolTip;  // shown when the pointer rests on the control
 
   std::string key() const;  // "txtbz(2)" or "cmdexit"
@@ -149,6 +152,12 @@ class Form {
   double width = 0, height = 0;  // client size in the window's unit
   ControlId escapeKey;           // the button that Escape presses
   ControlId defaultKey;          // the default button: focused at start, Enter presses it
+  // What assistive technology reads for the window's own surface, where the
+  // program draws (the CPT chart): its name, and a description of what is
+  // drawn now. Empty name: the surface is no object of its own.
+  std::string surfaceName;
+  const std::string& surfaceDescription() const { return surfaceDescription_; }
+  void setSurfaceDescription(const std::string& text);
 
   // --- reading ---
   bool has(const ControlId& key) const;
@@ -172,6 +181,7 @@ class Form {
   void setToolTip(const ControlId& key, const std::string& tip);
   // The key combination that presses a button or menu item; "" = none.
   void setShortcut(const ControlId& key, const std::string& shortcut);
+  void setDescription(const ControlId& key, const std::string& text);
   void setEnabled(const ControlId& key, bool on);
   void setEnabled(const ControlRef& c, bool on);
   void setVisible(const ControlId& key, bool on);
@@ -231,6 +241,8 @@ class Form {
   void observe(ControlObserver o) { observers_.push_back(std::move(o)); }
   // Window caption or size changed.
   std::function<void()> windowChanged;
+  // The surface's description changed.
+  std::function<void()> surfaceChanged;
 
  private:
   Control& ref(const ControlId& key);
@@ -261,6 +273,7 @@ class Form {
   Handler resizeHandler_;
   Handler closeHandler_;
   std::vector<ControlObserver> observers_;
+  std::string surfaceDescription_;
   bool closed_ = false;
 };
 

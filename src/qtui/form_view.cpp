@@ -123,12 +123,60 @@ class RuleAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text) const override { return {}; }
 };
 
-const char* const kRuleProperty = "kvRule";
+// A label reads what it shows; an empty one shows nothing and says nothing,
+// where a nameless widget would read its frame's caption, and it is no
+// object on the screen for assistive technology.
+class LabelAccessible : public QAccessibleWidget {
+ public:
+  explicit LabelAccessible(QLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (empty()) return {};
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return label()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (empty()) s.invisible = true;
+    return s;
+  }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto out = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Labelled) && label()->buddy())
+      if (QAccessibleInterface* buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
+        out.append({buddy, QAccessible::Labelled});
+    return out;
+  }
 
-QAccessibleInterface* ruleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("QFrame") && object && object->isWidgetType() &&
-      object->property(kRuleProperty).toBool())
-    return new RuleAccessible(static_cast<QWidget*>(object));
+ private:
+  QLabel* label() const { return static_cast<QLabel*>(widget()); }
+  bool empty() const { return label()->text().isEmpty(); }
+};
+
+// The surface a window draws its chart on is that chart: its description is
+// what is drawn (nothing while nothing is), its tooltip a help text.
+class SurfaceAccessible : public QAccessibleWidget {
+ public:
+  explicit SurfaceAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description) return widget()->accessibleDescription();
+    if (t == QAccessible::Help) return widget()->toolTip();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+const char* const kRuleProperty = "kvRule";
+const char* const kLabelProperty = "kvLabel";
+const char* const kSurfaceProperty = "kvSurface";
+
+QAccessibleInterface* controlFactory(const QString& className, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* w = static_cast<QWidget*>(object);
+  if (className == QLatin1String("QFrame") && object->property(kRuleProperty).toBool())
+    return new RuleAccessible(w);
+  if (className == QLatin1String("QLabel") && object->property(kLabelProperty).toBool())
+    return new LabelAccessible(static_cast<QLabel*>(w));
+  if (object->property(kSurfaceProperty).toBool()) return new SurfaceAccessible(w);
   return nullptr;
 }
 
@@ -193,7 +241,7 @@ QString withoutMnemonic(const QString& caption) {
 FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
     : QMainWindow(parent), form_(form), canvas_(background) {
   static const bool factoryInstalled = [] {
-    QAccessible::installFactory(ruleFactory);
+    QAccessible::installFactory(controlFactory);
     return true;
   }();
   Q_UNUSED(factoryInstalled);
@@ -208,6 +256,11 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
   client_->setObjectName(qs(form_.name()) + QStringLiteral(".client"));
   setCentralWidget(client_);
   client_->installEventFilter(this);
+  if (!form_.surfaceName.empty()) {
+    // Before anything asks for the surface's interface, which is made once.
+    client_->setProperty(kSurfaceProperty, true);
+    client_->setAccessibleName(qs(form_.surfaceName));
+  }
 
   build();
 
@@ -231,6 +284,9 @@ FormView::FormView(Form& form, ScreenCanvas* background, QWidget* parent)
     if (!self) return;
     QWidget* w = self->widgetFor(key);
     if (w && w->isEnabled() && w->isVisibleTo(self)) w->setFocus(Qt::OtherFocusReason);
+  };
+  form_.surfaceChanged = [self] {
+    if (self) self->client_->setAccessibleDescription(qs(self->form_.surfaceDescription()));
   };
   form_.selectAllRequested = [self](const ControlId& key) {
     if (!self) return;
@@ -324,6 +380,7 @@ FormView::~FormView() {
   form_.showRequested = nullptr;
   form_.closeRequested = nullptr;
   form_.windowChanged = nullptr;
+  form_.surfaceChanged = nullptr;
   form_.selectAllRequested = nullptr;
   form_.focusRequested = nullptr;
   // Take the control widgets down while the view is whole, so nothing they
@@ -558,6 +615,7 @@ QWidget* FormView::createWidget(const Control& c, QWidget* parent) {
       break;
   }
   auto* label = new QLabel(parent);
+  label->setProperty(kLabelProperty, true);
   label->installEventFilter(this);
   return label;
 }
@@ -649,6 +707,12 @@ void FormView::sync(const Control& c) {
 }
 
 QString FormView::accessibleNameFor(const Control& c) const {
+  if (c.kind == ControlKind::Label) {
+    // What a label shows is its data: a name of its own goes before it.
+    const QString shown = withoutMnemonic(qs(c.caption));
+    if (shown.isEmpty() || c.accessibleName.empty()) return shown;
+    return qs(c.accessibleName) + QStringLiteral("：") + shown;
+  }
   if (!c.accessibleName.empty()) return qs(c.accessibleName);
   if (c.kind == ControlKind::TextBox) {
     const ControlId buddy = ControlId::fromText(c.buddy);
@@ -822,8 +886,16 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
     }
     case ControlKind::Label: {
       auto* l = static_cast<QLabel*>(w);
+      const bool wasEmpty = l->text().isEmpty();
       l->setText(caption);
       l->setAlignment(horizontal(c.align) | Qt::AlignTop);
+      // A label that comes to show something, or stops, appears to assistive
+      // technology or leaves it.
+      if (wasEmpty != caption.isEmpty() && w->isVisible() && QAccessible::isActive()) {
+        QAccessibleEvent shown(
+            w, caption.isEmpty() ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+      }
       break;
     }
     case ControlKind::Menu:
@@ -831,6 +903,8 @@ void FormView::syncWidget(QWidget* w, const Control& c) {
       break;
   }
   w->setAccessibleName(accessibleNameFor(c));
+  if (w->accessibleDescription() != qs(c.description))
+    w->setAccessibleDescription(qs(c.description));
   w->setToolTip(qs(c.toolTip));
   w->setEnabled(c.enabled);
   w->setHidden(!c.visible);

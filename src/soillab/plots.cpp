@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,14 +251,37 @@ bool usable(const LimitPoints& p) {
   return p.defined() && p.WL != 1 && p.WP != 1;
 }
 
+// The limits where the cone test's line gives them.
+std::optional<LimitPoints> fittedLimits(const SoilPlotState& s) {
+  if (isZero(s.record.HasLimits)) return std::nullopt;
+  const LimitPoints p = computeLimits(coneGroupMeans(s.record, s.rowConfirmed), s.record);
+  if (!usable(p)) return std::nullopt;
+  return p;
+}
+
+// The check frame found no limits: the plasticity chart will have no point.
+bool withoutLimits(const SoilRecord& r) {
+  const double wl = r.LimitWL.num(), wp = r.LimitWP;
+  return isZero(r.HasLimits) || wl == 0 || wl == 1 || wp == 0 || wp == 1;
+}
+
+// The notes under the plasticity chart once the sample is derived: its name
+// and state, and the 76 g cone's values.
+std::vector<std::string> derivedNotes(const SoilRecord& r) {
+  if (r.SoilClass.str().empty()) return {};
+  return {r.SoilClass.str() + "  " + r.SoilState, "WL(76)=" + Format(r.ResWL76, "##0.00") +
+                                                      "  Ip(76)=" + Format(r.ResIP76, "##0.00") +
+                                                      "  IL(76)=" + Format(r.ResIL76, "##0.00")};
+}
+
 }  // namespace
 
 void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
   const SoilRecord& r = s.record;
   const bool hasLimits = !isZero(r.HasLimits);
-  const std::array<float, 3> mean = coneGroupMeans(r, s.rowConfirmed);
-  const LimitPoints p = computeLimits(mean, r);
-  const bool fit = hasLimits && usable(p);
+  const std::optional<LimitPoints> fitted = fittedLimits(s);
+  const LimitPoints p = fitted ? *fitted : computeLimits(coneGroupMeans(r, s.rowConfirmed), r);
+  const bool fit = fitted.has_value();
 
   // The check of the test: pairs of water contents more than 2 percentage
   // points apart, and the largest distance of the means from the line.
@@ -394,12 +418,7 @@ void Draw_Cone_Plot(Canvas& c, const Rect& a, const SoilPlotState& s) {
 void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   const SoilRecord& r = s.record;
   const bool derived = !r.SoilClass.str().empty();
-  std::vector<std::string> notes;
-  if (derived) {
-    notes.push_back(r.SoilClass.str() + "  " + r.SoilState);
-    notes.push_back("WL(76)=" + Format(r.ResWL76, "##0.00") + "  Ip(76)=" +
-                    Format(r.ResIP76, "##0.00") + "  IL(76)=" + Format(r.ResIL76, "##0.00"));
-  }
+  const std::vector<std::string> notes = derivedNotes(r);
   const Fonts fonts(a);
   Frame f = frameIn(c, a, static_cast<int>(notes.size()), fonts);
   f.x0 = 0;
@@ -457,9 +476,7 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
   setFont(c, fonts.text);
 
   // A sample whose limits were not found will have no point here.
-  const double limitWL = r.LimitWL.num(), limitWP = r.LimitWP;
-  if (!derived &&
-      (isZero(r.HasLimits) || limitWL == 0 || limitWL == 1 || limitWP == 0 || limitWP == 1))
+  if (!derived && withoutLimits(r))
     fittedText(c, (f.left + f.right) / 2, (f.top + f.bottom) / 2 - th / 2, "无有效液塑限",
                f.right - f.left, fonts.title, Align::Center);
   setFont(c, fonts.text);
@@ -479,6 +496,23 @@ void Draw_Plasticity_Chart(Canvas& c, const Rect& a, const SoilPlotState& s) {
       text(c, x + 1.5, y - th - 0.3, at);
   }
   notesAt(c, a, f.bottom + 1.5 + 2 * th, notes, fonts);
+}
+
+std::string Soil_Plots_Description(const SoilPlotState& s) {
+  const SoilRecord& r = s.record;
+  std::string text = "液塑限联合测定：";
+  if (const std::optional<LimitPoints> p = fittedLimits(s))
+    text += "WL=" + Format(p->WL, "##0.00") + "，WP=" + Format(p->WP, "##0.00") + "。";
+  else
+    text += "无有效液塑限。";
+  text += "塑性图：";
+  const std::vector<std::string> notes = derivedNotes(r);
+  if (notes.empty())
+    return text + (withoutLimits(r) ? "无有效液塑限。" : "尚无试样点（存入文件时标出）。");
+  text += "WL=" + Format(r.ResWL, "##0.00") + "，WP=" + Format(r.ResWP, "##0.00") +
+          "，Ip=" + Format(r.ResIP, "##0.00") + "，IL=" + Format(r.ResIL, "##0.00");
+  for (const std::string& n : notes) text += "，" + n;
+  return text + "。";
 }
 
 void Draw_Soil_Plots(Canvas& c, const Rect& a, const SoilPlotState& s) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "form/canvas.h"
 #include "soillab/state.h"
@@ -30,6 +31,10 @@ void Draw_Cone_Plot(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
 // The plasticity chart: Ip against WL with the classification's lines and
 // zones, and the sample's point once its indices are derived.
 void Draw_Plasticity_Chart(Canvas& c, const Rect& mmArea, const SoilPlotState& s);
+// What the two plots show, for assistive technology: the limits the cone
+// test's line gives, and once the indices are derived the sample on the
+// plasticity chart (WL, Ip, IL, its name and state, the 76 g cone's values).
+std::string Soil_Plots_Description(const SoilPlotState& s);
 // Both plots in one area: side by side or one above the other, whichever
 // lets them be drawn larger.
 void Draw_Soil_Plots(Canvas& c, const Rect& mmArea, const SoilPlotState& s);

@@ -72,7 +72,7 @@ std::vector<std::vector<PrintItem>> SoilWindow::windowLines() const {
 void SoilWindow::cmdsavetofile() {
   SoilRecord& s = st_;
   Derive_Indices(s);
-  form_.repaint(ctl::picplots);  // the plasticity chart shows the sample now
+  showPlots();  // the plasticity chart shows the sample now
 
   // The window lines and the cells are taken now; the report writers
   // recompute the means later.

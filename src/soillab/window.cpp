@@ -211,7 +211,7 @@ void SoilWindow::wireHandlers() {
     f.on(Event::Click, ctl::chkhsl[k], [this] { Mean_W(); });
     f.on(Event::Click, ctl::chksyx[k], [this] {
       Calculate_Limits();
-      form_.repaint(ctl::picplots);
+      showPlots();
     });
   }
   f.onResize([this] { onResize(); });
@@ -260,6 +260,15 @@ void SoilWindow::placePlots() {
   form_.setGeometry(ctl::picplots, g);
 }
 
+void SoilWindow::showPlots() {
+  // One change either way: the view draws a control anew at every change.
+  const std::string text = Soil_Plots_Description(plotState());
+  if (form_.at(ctl::picplots).description != text)
+    form_.setDescription(ctl::picplots, text);
+  else
+    form_.repaint(ctl::picplots);
+}
+
 void SoilWindow::mnumenu_button() {
   st_.MenuClicks = static_cast<std::int16_t>(st_.MenuClicks + 1);
   form_.setVisible(ctl::Frammain, st_.MenuClicks % 2 == 0);
@@ -300,6 +309,7 @@ void SoilWindow::Clear_Sample() {
   // The plots showed the sample just cleared; the next one's go beside the
   // check frame again.
   form_.setVisible(ctl::picplots, false);
+  form_.setDescription(ctl::picplots, "");
   printed_ = {};
   placePlots();
 }
@@ -344,6 +354,7 @@ void SoilWindow::cmdmain_calculate() {
   Mean_Rho();
   Mean_W();
   Calculate_Limits();
+  showPlots();
   form_.setVisible(ctl::picplots, true);
 }
 

@@ -81,6 +81,8 @@ class SoilWindow {
   void declareControls();
   void wireHandlers();
   void onResize();
+  // Draws the plots anew, and tells assistive technology what they show.
+  void showPlots();
 
   // Commands.
   void cmdmain_init();

@@ -202,3 +202,41 @@ TEST_F(Picks, StatisticsTooltipOverEachBandOfTheChart) {
 
 }  // namespace
 }  // namespace kv::cpt::testing
+
+namespace kv::cpt::testing {
+namespace {
+
+// What assistive technology reads of the chart follows the screen: the curve
+// preview while the layering is asked, then the hole with every layer's Ps
+// (as 分层统计 gives it) and its bearing capacity and modulus as the chart
+// shows them, and nothing once the chart is cleared.
+TEST_F(Picks, ChartDescriptionStatesTheHoleAndEachLayer) {
+  EXPECT_EQ(form().surfaceName, "静力触探成果图");
+  EXPECT_EQ(form().surfaceDescription(), "");
+  std::string whileAsked;
+  d.onMessage = [&](const std::string&) { whileAsked = form().surfaceDescription(); };
+  // A layering refused once: the message shows over the preview.
+  d.input("1").input("2,3").message().input("2,3,6");
+  form().click(cpt::ctl::cmdBegin_calculate);
+  EXPECT_EQ(whileAsked, "Ps-H 曲线预览：钻孔JT5（K1+200），孔深 6.0 m，正在输入分层。");
+  EXPECT_EQ(form().surfaceDescription(),
+            "静力触探成果图：钻孔JT5（K1+200），孔深 6.0 m，分 2 层。"
+            "第1层：深度(m) 0.0～3.0，读数个数 30，平均值(MPa) 1.10，标准差(MPa) 0.10，"
+            "变异系数 0.092，最小值(MPa) 1.00，最大值(MPa) 1.20，基本承载力(MPa) 0.14，"
+            "压缩模量(MPa) 5.4。"
+            "第2层：深度(m) 3.0～6.0，读数个数 30，平均值(MPa) 4.00，标准差(MPa) 0.00，"
+            "变异系数 0.000，最小值(MPa) 4.00，最大值(MPa) 4.00，基本承载力(MPa) 0.44，"
+            "压缩模量(MPa) 16.1。");
+  // The bearing capacities and moduli read are those the chart shows.
+  std::vector<std::string> drawn;
+  for (const CanvasOp& t : screen.texts()) drawn.push_back(Trim(t.text));
+  for (const char* v : {"0.14", "5.4", "0.44", "16.1"})
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), v), drawn.end()) << v;
+  EXPECT_EQ(d.pending(), 0u);
+
+  form().click(cpt::ctl::cmdinit_data);
+  EXPECT_EQ(form().surfaceDescription(), "") << "the chart is cleared";
+}
+
+}  // namespace
+}  // namespace kv::cpt::testing

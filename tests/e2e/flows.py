@@ -191,7 +191,8 @@ def pdf_pages(path):
     return int(re.search(r"Pages:\s+(\d+)", info).group(1))
 
 
-def soil_flow(p, work, expected):
+def soil_checking(p, work):
+    """The soil window from the launcher to the first sample in the check frame."""
     launcher = p.window("Korvane")
     p.press(launcher, "进入土壤常规试验成果整理")
     w = p.window(SOIL)
@@ -201,6 +202,11 @@ def soil_flow(p, work, expected):
     choose_file(p, "打开数据文件", os.path.join(work, "SOIL.DAT"))
     p.press(w, "计    算")
     p.find(w, "存入文件", BUTTON)
+    return w
+
+
+def soil_flow(p, work, expected):
+    w = soil_checking(p, work)
     p.press(w, "存入文件")
     choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
     k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
@@ -213,6 +219,107 @@ def soil_flow(p, work, expected):
     same_bytes(os.path.join(work, "SUM.OUT"), os.path.join(expected, "soil_sum.out"), REPORT_DATE)
     p.press(w, "退出")
     p.gone(SOIL)
+
+
+# The first sample's cone readings as the check frame shows them.
+SOIL_CONE_READINGS = {"h1 第1组": "4.1", "h1 第2组": "10", "h1 第3组": "17.7",
+                      "h2 第1组": "4.3", "h2 第2组": "10.2", "h2 第3组": "17.9"}
+# The frames of the check frame: an empty label of theirs must not read as one.
+SOIL_FRAMES = ("天然容重", "比重", "天然含水量", "塑液限含水量")
+SOIL_PLOTS = "液塑限图与塑性图"
+
+
+def wait_reads(what, probe, want, timeout=10):
+    """Waits until probe() reads `want`; fails with what it read last."""
+    got = []
+
+    def same():
+        got[:] = [probe()]
+        return got[0] == want
+    try:
+        k.wait_for(what, same, timeout)
+    except k.Timeout:
+        last = got[0] if got else None
+        raise AssertionError("%s reads %r, not %r" % (what, last, want)) from None
+
+
+def labels_shown(w):
+    return [a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_LABEL and k.showing(a)]
+
+
+def soil_reading_flow(p, work, expected):
+    """What a screen reader reads of the soil window: the cone readings by
+    their labels, no empty label, and the plots' results."""
+    w = soil_checking(p, work)
+
+    def readings():
+        got = {}
+        for a in labels_shown(w):
+            name, _, shown = a.name.partition("：")
+            if name in SOIL_CONE_READINGS:
+                got[name] = shown
+        return got
+    wait_reads("the cone readings", readings, SOIL_CONE_READINGS)
+    mute = [a.name for a in labels_shown(w) if not a.name.strip() or a.name in SOIL_FRAMES]
+    if mute:
+        raise AssertionError("labels that show nothing read %r" % mute)
+
+    plots = p.find(w, SOIL_PLOTS)
+    wait_reads("the plots' description", lambda: plots.description,
+               "液塑限联合测定：WL=36.53，WP=19.75。塑性图：尚无试样点（存入文件时标出）。")
+    p.press(w, "存入文件")
+    choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
+    k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
+    stored = ("液塑限联合测定：WL=36.53，WP=19.75。塑性图：WL=36.53，WP=19.75，Ip=16.78，"
+              "IL=0.27，低液限粘土CL  可塑，WL(76)=30.78  Ip(76)=10.97  IL(76)=0.40。")
+    wait_reads("the stored sample's plots", lambda: p.find(w, SOIL_PLOTS).description, stored)
+    # The next sample shows its own readings; the second has no limits.
+    p.press(w, "计算(下一个)")
+    wait_reads("the next sample's cone labels", readings, {})
+    p.press(w, "不存盘")
+    p.press(w, "退出")
+    p.gone(SOIL)
+
+
+CPT_CHART = "静力触探成果图"
+
+
+def chart_description(p, w):
+    chart = next((a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_CHART and
+                  a.name == CPT_CHART), None)
+    if chart is None:
+        raise AssertionError("no chart named %s" % CPT_CHART)
+    return chart.description
+
+
+def cpt_reading_flow(p, work, expected):
+    """What a screen reader reads of the CPT chart, as it changes."""
+    w = open_cpt_data(p, work)
+    if chart_description(p, w):
+        raise AssertionError("an empty chart reads " + chart_description(p, w))
+    p.press(w, "开始计算、绘图")
+    answer(p, "显示比例输入框", "1")
+    p.dialog("分层情况输入框---按Ps值")
+    wait_reads("the preview", lambda: chart_description(p, w),
+               "Ps-H 曲线预览：钻孔JT1（K12+350 左20m），孔深 6.0 m，正在输入分层。")
+    answer(p, "分层情况输入框---按Ps值", "3,1.2,4.0,6.0")
+    wait_reads("the chart of JT1", lambda: chart_description(p, w), CPT_JT1_CHART)
+    p.press(w, "初始化程序")
+    wait_reads("the cleared chart", lambda: chart_description(p, w), "")
+    p.press(w, "退出(X)")
+    p.gone(CPT)
+
+
+# JT1 of the sample file layered 3,1.2,4.0,6.0: each Ps as 分层统计 gives it,
+# the bearing capacity and modulus from the sample basic.dat's tables.
+CPT_JT1_CHART = (
+    "静力触探成果图：钻孔JT1（K12+350 左20m），孔深 6.0 m，分 3 层。"
+    "第1层：深度(m) 0.0～1.2，读数个数 12，平均值(MPa) 1.52，标准差(MPa) 0.08，变异系数 0.056，"
+    "最小值(MPa) 1.43，最大值(MPa) 1.66，基本承载力(MPa) 0.18，压缩模量(MPa) 6.8。"
+    "第2层：深度(m) 1.2～4.0，读数个数 28，平均值(MPa) 0.61，标准差(MPa) 0.04，变异系数 0.072，"
+    "最小值(MPa) 0.55，最大值(MPa) 0.70，基本承载力(MPa) 0.09，压缩模量(MPa) 3.5。"
+    "第3层：深度(m) 4.0～6.0，读数个数 20，平均值(MPa) 1.40，标准差(MPa) 0.09，变异系数 0.063，"
+    "最小值(MPa) 1.24，最大值(MPa) 1.56，基本承载力(MPa) 0.17，压缩模量(MPa) 6.5。")
 
 
 def extents(acc):
@@ -601,7 +708,9 @@ def main():
     p = k.Program(a.exe)
     try:
         {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow, "chart": chart_flow,
-         "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow}[a.flow](p, work, a.expected)
+         "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow,
+         "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow}[a.flow](
+             p, work, a.expected)
     except Exception:
         if a.keep:
             k.screenshot(os.path.join(a.keep, a.flow + "-failure.png"))

@@ -229,8 +229,8 @@ TEST_F(AppTest, EveryInteractiveControlHasAUniqueMeaningfulAccessibleName) {
   };
   EXPECT_EQ(name(app.soilView(), soil::ctl::chkhsl[2]), QStringLiteral("天然含水量 第3行 确认"));
   EXPECT_EQ(name(app.soilView(), soil::ctl::txtbz[0]), QStringLiteral("比重 第1行 比重瓶编号"));
-  EXPECT_EQ(name(app.soilView(), soil::ctl::lblsyxh2[1]), QStringLiteral("h2 第2组"))
-      << "an empty label does not read its frame's caption";
+  EXPECT_EQ(name(app.soilView(), soil::ctl::lblsyxh2[1]), QString())
+      << "an empty label reads nothing: neither its frame's caption nor a name of its own";
   EXPECT_EQ(name(app.cptAboutView(), shell::ctl::Text1), QStringLiteral("说明"));
   EXPECT_EQ(name(app.cptView(), cpt::ctl::txtgotono), QStringLiteral("要转到的钻孔编号"))
       << "not the caption of its frame";

@@ -620,3 +620,75 @@ TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
 
 }  // namespace
 }  // namespace kv::qtui
+
+namespace kv::qtui {
+namespace {
+
+// What assistive technology reads follows what the controls show: a label
+// with a name of its own reads it with its text, an empty label reads
+// nothing and is not on the screen for it (not its frame's caption), a
+// drawing and the window's surface read the descriptions the model gives.
+TEST(AccessibleView, LabelsAndDrawingsReadWhatTheyShowInStepWithTheModel) {
+  testing::app();
+  Form form("frmread", Unit::Millimetres);
+  form.width = 120;
+  form.height = 80;
+  form.surfaceName = "成果图";
+  constexpr Key<ControlKind::Frame> frame{"Framsyx"};
+  constexpr Key<ControlKind::Label> reading{"lblh1"}, heading{"lblhead"};
+  constexpr Key<ControlKind::Drawing> plots{"picplots"};
+  form.declare({{frame, {}, "塑液限含水量", {2, 2, 60, 40}},
+                {reading, frame, "", {2, 8, 20, 5}},
+                {heading, frame, "h1", {2, 16, 20, 5}},
+                {plots, {}, "", {65, 2, 50, 40}}});
+  form.edit(reading).accessibleName = "h1 第1组";
+  FormView view(form);
+  view.present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  auto read = [&](const ControlId& key) {
+    return QAccessible::queryAccessibleInterface(view.widgetFor(key));
+  };
+  auto name = [&](const ControlId& key) {
+    return read(key)->text(QAccessible::Name).toStdString();
+  };
+  auto description = [&](QAccessibleInterface* a) {
+    return a->text(QAccessible::Description).toStdString();
+  };
+  auto hidden = [&](const ControlId& key) { return bool(read(key)->state().invisible); };
+
+  struct Step {
+    const char* shown;  // the reading label's text
+    std::string reads;
+  };
+  for (const Step& s :
+       {Step{"", ""}, Step{"6.1", "h1 第1组：6.1"}, Step{"6.3", "h1 第1组：6.3"}, Step{"", ""}}) {
+    SCOPED_TRACE(s.shown);
+    form.setCaption(reading, s.shown);
+    EXPECT_EQ(name(reading), s.reads);
+    EXPECT_EQ(description(read(reading)), "");
+    EXPECT_EQ(hidden(reading), s.reads.empty());
+  }
+  EXPECT_EQ(name(heading), "h1") << "a label without a name of its own reads its text";
+  EXPECT_FALSE(hidden(heading));
+  form.setCaption(heading, "");
+  EXPECT_EQ(name(heading), "") << "not the frame's caption";
+  EXPECT_TRUE(hidden(heading));
+
+  EXPECT_EQ(description(read(plots)), "");
+  form.setDescription(plots, "WL=41.14，WP=24.40");
+  EXPECT_EQ(description(read(plots)), "WL=41.14，WP=24.40");
+
+  QAccessibleInterface* surface = QAccessible::queryAccessibleInterface(view.client());
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->role(), QAccessible::Chart);
+  EXPECT_EQ(surface->text(QAccessible::Name).toStdString(), "成果图");
+  view.client()->setToolTip(QStringLiteral("图形视图"));
+  EXPECT_EQ(description(surface), "") << "nothing drawn, nothing read; the tooltip is help";
+  form.setSurfaceDescription("钻孔JT1，分 3 层");
+  EXPECT_EQ(description(surface), "钻孔JT1，分 3 层");
+  form.setSurfaceDescription("");
+  EXPECT_EQ(description(surface), "");
+}
+
+}  // namespace
+}  // namespace kv::qtui

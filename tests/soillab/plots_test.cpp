@@ -390,3 +390,64 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
 
 }  // namespace
 }  // namespace kv::soil::test
+
+namespace kv::soil::test {
+namespace {
+
+// What assistive technology reads of the panel is what the plots show: the
+// limits the cone test's line gives, and once stored the sample's indices,
+// name, state and 76 g values, each step in step with the picture.
+TEST_F(PlotsPanel, DescriptionReadsWhatThePlotsShowAtEveryStep) {
+  standardLibraries();
+  auto paint = [this] {
+    RecordingCanvas c;
+    form().paint(soil::ctl::picplots, c, 200, 150);
+    return c;
+  };
+  auto description = [this] { return form().at(soil::ctl::picplots).description; };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string reads;
+    std::vector<std::string> drawn;  // texts the plots show that the description repeats
+  };
+  const Step steps[] = {
+      {"checking",
+       [&] { firstSample(kSample); },
+       "液塑限联合测定：WL=43.43，WP=23.09。塑性图：尚无试样点（存入文件时标出）。",
+       {"WL=43.43", "WP=23.09"}},
+      {"row 6 unconfirmed",
+       [&] { form().click(soil::ctl::chksyx[5]); },
+       "液塑限联合测定：WL=41.14，WP=24.40。塑性图：尚无试样点（存入文件时标出）。",
+       {"WL=41.14", "WP=24.40"}},
+      {"stored",
+       [&] {
+         dialogs.open(path("S.CSV"));
+         form().click(soil::ctl::cmdsavetofile);
+       },
+       "液塑限联合测定：WL=41.14，WP=24.40。塑性图：WL=41.14，WP=24.40，Ip=16.75，IL=0.19，"
+       "低液限粘土CL  可塑，WL(76)=33.87  Ip(76)=10.95  IL(76)=0.42。",
+       {"低液限粘土CL  可塑", "WL(76)=33.87  Ip(76)=10.95  IL(76)=0.42", "(41.14, 16.75)"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(description(), s.reads);
+    const RecordingCanvas shown = paint();
+    for (const std::string& t : s.drawn) EXPECT_TRUE(hasText(shown, t)) << t;
+  }
+  EXPECT_EQ(Format(st().ResIL, "##0.00"), "0.19");
+  form().click(soil::ctl::cmdmain_next);
+  EXPECT_EQ(description(), "") << "the next round's panel is hidden and says nothing";
+}
+
+// A sample without limits: neither plot has anything to read but that.
+TEST_F(PlotsPanel, DescriptionOfASampleWithoutLimits) {
+  standardLibraries();
+  firstSample({"t,a,b", "K1,1,S1", "1,1,2,0", "1,60,156.3", "1,160", "1,45,40", "2,45,40"});
+  EXPECT_EQ(form().at(soil::ctl::picplots).description,
+            "液塑限联合测定：无有效液塑限。塑性图：无有效液塑限。");
+}
+
+}  // namespace
+}  // namespace kv::soil::test
