@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -55,6 +56,26 @@ void BM_SheetsThroughPrinterCanvas(benchmark::State& state) {
   }
   state.counters["sheets/s"] =
       benchmark::Counter(kSheets, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Print presses: each sheet printed and sent to the file on its own, as the
+// window's "打印" does, so the file is whole after every press.
+void BM_PressesThroughPrinterCanvas(benchmark::State& state) {
+  const int presses = static_cast<int>(state.range(0));
+  const QString pdf = scratch().filePath(QStringLiteral("presses.pdf"));
+  for (auto _ : state) {
+    QFile::remove(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    kv::qtui::PrinterCanvas canvas(printer);
+    kv::cpt::CptState s = kv::cpt::testing::sampleHole("ZK-01");
+    for (int i = 0; i < presses; ++i) kv::cpt::Print_And_Send(s, canvas, false);
+    canvas.endDoc();
+  }
+  state.counters["sheets/s"] =
+      benchmark::Counter(presses, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MiB"] = static_cast<double>(QFileInfo(pdf).size()) / (1 << 20);
 }
 
 // The baseline: the same lines and texts at the same places, drawn by hand.
@@ -157,6 +178,12 @@ void BM_ExporterOnLargeResultFile(benchmark::State& state) {
 
 BENCHMARK(BM_SheetsThroughQPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SheetsThroughPrinterCanvas)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PressesThroughPrinterCanvas)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_ExporterOnLargeResultFile)
     ->Arg(250)
     ->Arg(1000)
