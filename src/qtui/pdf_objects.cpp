@@ -79,8 +79,9 @@ class Copier {
         const std::shared_ptr<Buffer> raw = o.getRawStreamData();
         const QByteArray data(reinterpret_cast<const char*>(raw->getBuffer()),
                               static_cast<qsizetype>(raw->getSize()));
-        put(number, dictionary(o.getDict(), "/Length", " /Length " + QByteArray::number(data.size())) +
-                        "\nstream\n" + data + "\nendstream");
+        put(number,
+            dictionary(o.getDict(), "/Length", " /Length " + QByteArray::number(data.size())) +
+                "\nstream\n" + data + "\nendstream");
       } else if (pages_.count(o.getObjGen()) != 0) {
         put(number, dictionary(o, "/Parent", " /Parent " + ref(parent_)));
       } else {
@@ -99,9 +100,7 @@ class Copier {
     return it->second;
   }
 
-  QByteArray value(QPDFObjectHandle o) {
-    return o.isIndirect() ? ref(numberOf(o)) : direct(o);
-  }
+  QByteArray value(QPDFObjectHandle o) { return o.isIndirect() ? ref(numberOf(o)) : direct(o); }
 
   QByteArray direct(QPDFObjectHandle o) {
     if (o.isArray()) {

@@ -24,12 +24,12 @@ QByteArray wholeFile(QPDF& pdf);
 
 // What an update needs to know of the file it extends.
 struct PdfTail {
-  qint64 size = 0;           // bytes in the file
-  qint64 xref = 0;           // where its last cross-reference section begins
-  int next = 0;              // the first object number not used (/Size)
-  int pages = 0;             // the page tree's root, written anew by each update
-  std::vector<int> kids;     // the page objects, in order
-  QByteArray root, info, id; // the trailer's entries, as written
+  qint64 size = 0;            // bytes in the file
+  qint64 xref = 0;            // where its last cross-reference section begins
+  int next = 0;               // the first object number not used (/Size)
+  int pages = 0;              // the page tree's root, written anew by each update
+  std::vector<int> kids;      // the page objects, in order
+  QByteArray root, info, id;  // the trailer's entries, as written
 };
 
 // The tail of a whole file whose pages hang straight from the page tree's

@@ -15,9 +15,9 @@
 #include <exception>
 
 #include "qtui/pdf_text.h"
-#include "textio/textfile.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
+#include "textio/textfile.h"
 
 namespace kv::qtui {
 
@@ -377,8 +377,8 @@ bool PrinterCanvas::appendPdf(Document& doc) {
   }
   const std::string path = ss(doc.name);
   const AppendReceipt r = appendToFile(path, std::string_view(update.constData(), update.size()));
-  if (r.dev != f.id->dev || r.ino != f.id->ino || r.start != static_cast<std::uint64_t>(f.id->size) ||
-      !r.ownRange) {
+  if (r.dev != f.id->dev || r.ino != f.id->ino ||
+      r.start != static_cast<std::uint64_t>(f.id->size) || !r.ownRange) {
     // Another writer came between the check and the append.
     try {
       undoAppend(path, r);

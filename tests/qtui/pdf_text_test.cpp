@@ -25,12 +25,14 @@ QByteArray pdfWith(const QByteArray& cmap, bool flate) {
   pdf += "2 0 obj\n<< /Length " + QByteArray::number(data.size()) +
          (flate ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + data + "\nendstream\nendobj\n";
   at.push_back(pdf.size());
-  pdf += "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 2 0 R >>\nendobj\n";
+  pdf +=
+      "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 2 0 R >>\nendobj\n";
   at.push_back(pdf.size());
   pdf += "4 0 obj\n<< /Type /Pages /Kids [5 0 R] /Count 1 >>\nendobj\n";
   at.push_back(pdf.size());
-  pdf += "5 0 obj\n<< /Type /Page /Parent 4 0 R /MediaBox [0 0 100 100] "
-         "/Resources << /Font << /F1 3 0 R >> >> >>\nendobj\n";
+  pdf +=
+      "5 0 obj\n<< /Type /Page /Parent 4 0 R /MediaBox [0 0 100 100] "
+      "/Resources << /Font << /F1 3 0 R >> >> >>\nendobj\n";
   const qsizetype xref = pdf.size();
   pdf += "xref\n0 6\n0000000000 65535 f \n";
   for (qsizetype o : at) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
@@ -46,44 +48,38 @@ struct Read {
   QByteArray cmap;
 };
 
-QByteArray qpdf(const QStringList& args, QString* problems = nullptr) {
+QString run(const QStringList& args, QByteArray* out = nullptr) {
   QProcess p;
   p.start(QStringLiteral("qpdf"), args);
   p.waitForFinished(20000);
-  if (problems && p.exitCode() != 0) *problems = QString::fromUtf8(p.readAll());
-  return p.readAllStandardOutput();
+  if (out) *out = p.readAllStandardOutput();
+  return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }
 
-Read readBack(const QByteArray& pdf) {
+// `pdf` rewritten by qpdf with the options `how`; `problems` what its check
+// of `pdf` says.
+QByteArray throughQpdf(const QByteArray& pdf, const QStringList& how, QString* problems = nullptr) {
   QTemporaryDir dir;
-  const QString in = dir.filePath(QStringLiteral("in.pdf")), out = dir.filePath(QStringLiteral("out.pdf"));
+  const QString in = dir.filePath(QStringLiteral("in.pdf")),
+                out = dir.filePath(QStringLiteral("out.pdf"));
   QFile f(in);
   f.open(QIODevice::WriteOnly);
   f.write(pdf);
   f.close();
-  Read r;
-  qpdf({QStringLiteral("--check"), in}, &r.problems);
-  qpdf({QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), in, out});
-  QFile o(out);
-  o.open(QIODevice::ReadOnly);
-  const QByteArray all = o.readAll();
-  const qsizetype from = all.indexOf("begincmap"), to = all.indexOf("endcmap");
-  if (from >= 0 && to > from) r.cmap = all.mid(from, to - from);
-  return r;
-}
-
-// The same file as another writer would lay it out.
-QByteArray rewritten(const QByteArray& pdf, const QStringList& how) {
-  QTemporaryDir dir;
-  const QString in = dir.filePath(QStringLiteral("in.pdf")), out = dir.filePath(QStringLiteral("out.pdf"));
-  QFile f(in);
-  f.open(QIODevice::WriteOnly);
-  f.write(pdf);
-  f.close();
-  qpdf(how + QStringList{in, out});
+  if (problems) *problems = run({QStringLiteral("--check"), in});
+  run(how + QStringList{in, out});
   QFile o(out);
   o.open(QIODevice::ReadOnly);
   return o.readAll();
+}
+
+Read readBack(const QByteArray& pdf) {
+  Read r;
+  const QByteArray all = throughQpdf(
+      pdf, {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable")}, &r.problems);
+  const qsizetype from = all.indexOf("begincmap"), to = all.indexOf("endcmap");
+  if (from >= 0 && to > from) r.cmap = all.mid(from, to - from);
+  return r;
 }
 
 TEST(PdfText, TextMapsReadAsPrintedCompressedOrNot) {
@@ -103,7 +99,7 @@ TEST(PdfText, TextMapsReadAsPrintedCompressedOrNot) {
       {"plain", pdfWith(cmap, false)},
       {"compressed", pdfWith(cmap, true)},
       {"object streams",
-       rewritten(pdfWith(cmap, true), {QStringLiteral("--object-streams=generate")})},
+       throughQpdf(pdfWith(cmap, true), {QStringLiteral("--object-streams=generate")})},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.layout);
