@@ -212,11 +212,15 @@ TEST_F(PrinterCanvasTest, EachPressAddsOnlyItsPagesAndTheHalfPageIsCompletedInTh
     EXPECT_EQ(problemsIn(pdf), QString());
     EXPECT_EQ(pageCount(pdfinfo(pdf)), after.pages);
     EXPECT_EQ(textOn(pdf, after.pages), after.lastPage);
-    if (after.pages > 1) EXPECT_EQ(textOn(pdf, 1), QStringLiteral("左孔 右孔"));
+    if (after.pages > 1) {
+      EXPECT_EQ(textOn(pdf, 1), QStringLiteral("左孔 右孔"));
+    }
     // The bytes of the earlier presses stay as they were: a press writes
     // only what it adds.
     const QByteArray now = bytesOf(pdf);
-    if (!files.empty()) EXPECT_TRUE(now.startsWith(files.back()));
+    if (!files.empty()) {
+      EXPECT_TRUE(now.startsWith(files.back()));
+    }
     files.push_back(now);
   }
   // A file someone else replaced since is written whole again with this
