@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -42,19 +43,39 @@ const kv::RecordingCanvas& sheetRecord() {
   return record;
 }
 
+// `sheets` sheets printed on the printer canvas into the file `pdf`, each
+// sent on its own (a press of the window's "打印", the file whole after
+// each) or all of them at the end.
+void printSheets(const QString& pdf, int sheets, bool eachSent) {
+  QFile::remove(pdf);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  kv::qtui::PrinterCanvas canvas(printer);
+  kv::cpt::CptState s = kv::cpt::testing::sampleHole("ZK-01");
+  for (int i = 0; i < sheets; ++i) {
+    if (eachSent)
+      kv::cpt::Print_And_Send(s, canvas, false);
+    else
+      kv::cpt::Print_Sheet(s, canvas, false);
+  }
+  canvas.endDoc();
+}
+
 void BM_SheetsThroughPrinterCanvas(benchmark::State& state) {
   const QString pdf = scratch().filePath(QStringLiteral("canvas.pdf"));
-  for (auto _ : state) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    kv::qtui::PrinterCanvas canvas(printer);
-    kv::cpt::CptState s = kv::cpt::testing::sampleHole("ZK-01");
-    for (int i = 0; i < kSheets; ++i) kv::cpt::Print_Sheet(s, canvas, false);
-    canvas.endDoc();
-  }
+  for (auto _ : state) printSheets(pdf, kSheets, false);
   state.counters["sheets/s"] =
       benchmark::Counter(kSheets, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PressesThroughPrinterCanvas(benchmark::State& state) {
+  const int presses = static_cast<int>(state.range(0));
+  const QString pdf = scratch().filePath(QStringLiteral("presses.pdf"));
+  for (auto _ : state) printSheets(pdf, presses, true);
+  state.counters["sheets/s"] =
+      benchmark::Counter(presses, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MiB"] = static_cast<double>(QFileInfo(pdf).size()) / (1 << 20);
 }
 
 // The baseline: the same lines and texts at the same places, drawn by hand.
@@ -157,6 +178,12 @@ void BM_ExporterOnLargeResultFile(benchmark::State& state) {
 
 BENCHMARK(BM_SheetsThroughQPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SheetsThroughPrinterCanvas)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PressesThroughPrinterCanvas)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_ExporterOnLargeResultFile)
     ->Arg(250)
     ->Arg(1000)

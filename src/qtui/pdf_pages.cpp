@@ -1,34 +1,19 @@
 #include "qtui/pdf_pages.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <QFileInfo>
 #include <QPrinter>
 #include <exception>
 #include <vector>
 
+#include "qtui/pdf_objects.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_text.h"
 #include "textio/textfile.h"
 
 namespace kv::qtui {
-
-namespace {
-
-// A file read as it is: a damaged one is refused (an exception), not mended.
-// What the reader says of its structure is let go (other programs' files
-// give a wrong count of objects); its complaints stay out of the terminal.
-void readStrictly(QPDF& pdf, const char* name, const QByteArray& bytes) {
-  pdf.setSuppressWarnings(true);
-  pdf.setAttemptRecovery(false);
-  pdf.processMemoryFile(name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  pdf.getWarnings();
-}
-
-}  // namespace
 
 std::optional<QByteArray> withPageAdded(const QByteArray& pdf, const QByteArray& onePage) {
   try {
@@ -49,15 +34,10 @@ std::optional<QByteArray> withPageAdded(const QByteArray& pdf, const QByteArray&
     QPDFPageDocumentHelper(old).addPage(pages.front(), false);
 
     // Written whole; the streams go through as they are.
-    QPDFWriter writer(old);
-    writer.setOutputMemory();
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.write();
+    QByteArray bytes = wholeFile(old);
     // An object or page that could not be read as it is.
     if (old.anyWarnings() || added.anyWarnings()) return std::nullopt;
-    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()),
-                      static_cast<qsizetype>(out->getSize()));
+    return bytes;
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -1,12 +1,16 @@
 #include "qtui/pdf_text.h"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+
 #include <QFont>
-#include <QIODevice>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <algorithm>
+#include <exception>
 #include <map>
-#include <vector>
+#include <set>
+
+#include "qtui/pdf_objects.h"
 
 namespace kv::qtui {
 
@@ -137,97 +141,6 @@ QByteArray fixCMap(const QByteArray& cmap) {
   return out;
 }
 
-// A zlib stream (Flate) inflated; empty when it is not one.
-QByteArray inflate(const QByteArray& zlib) {
-  // qUncompress takes the expected size first; it grows the buffer as needed.
-  const quint32 guess = static_cast<quint32>(std::min<qsizetype>(zlib.size() * 8, 1 << 24));
-  QByteArray framed(4, '\0');
-  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((guess >> (24 - 8 * i)) & 0xFF);
-  return qUncompress(framed + zlib);
-}
-
-struct Change {
-  qint64 at;     // where the old bytes began, in the file
-  qint64 delta;  // length added
-};
-
-// Rewrites the ToUnicode streams in `tail` (the file from offset `base` to
-// its end, holding the fonts, the cross-reference table and the trailer) and
-// the offsets of the table.
-QByteArray fixTail(const QByteArray& tail, qint64 base) {
-  // A stream's dictionary with its length and, maybe, the Flate filter.
-  static const QRegularExpression stream(
-      QStringLiteral(R"(<<((?:\s*/Length \d+|\s*/Filter\s*/FlateDecode)+)\s*>>(\s*stream\r?\n))"));
-  static const QRegularExpression lengthRe(QStringLiteral(R"(/Length (\d+))"));
-  QByteArray out;
-  std::vector<Change> changes;
-  qsizetype pos = 0;
-  const QString latin = QString::fromLatin1(tail);
-  for (auto it = stream.globalMatch(latin); it.hasNext();) {
-    const auto m = it.next();
-    if (m.capturedStart() < pos) continue;
-    const qsizetype dataAt = m.capturedEnd();
-    const qsizetype length = lengthRe.match(m.captured(1)).captured(1).toLongLong();
-    const bool flate = m.captured(1).contains(QLatin1String("FlateDecode"));
-    if (dataAt + length > tail.size()) break;
-    const QByteArray raw = tail.mid(dataAt, length);
-    const QByteArray data = flate ? inflate(raw) : raw;
-    if (!data.contains("begincmap")) continue;
-    const QByteArray fixed = fixCMap(data);
-    if (fixed == data) continue;
-    const QByteArray written = flate ? qCompress(fixed).mid(4) : fixed;
-    out += tail.mid(pos, m.capturedStart() - pos);
-    const QByteArray head = "<< /Length " + QByteArray::number(written.size()) +
-                            (flate ? " /Filter /FlateDecode" : "") + " >>" +
-                            m.captured(2).toLatin1();
-    out += head + written;
-    changes.push_back(
-        {base + m.capturedStart(), static_cast<qint64>(head.size() + written.size()) -
-                                       static_cast<qint64>(m.capturedLength() + length)});
-    pos = dataAt + length;
-  }
-  if (changes.empty()) return tail;
-  out += tail.mid(pos);
-
-  auto moved = [&changes](qint64 offset) {
-    qint64 d = 0;
-    for (const Change& c : changes)
-      if (c.at < offset) d += c.delta;
-    return offset + d;
-  };
-  // The cross-reference table: fixed-width entries, so it keeps its size.
-  static const QRegularExpression entry(QStringLiteral(R"((\d{10}) (\d{5}) n)"));
-  const qsizetype xref = out.lastIndexOf("\nxref\n");
-  const qsizetype startxref = out.lastIndexOf("startxref");
-  if (xref < 0 || startxref < xref) return tail;
-  QByteArray table = out.mid(xref, startxref - xref);
-  const QString tableText = QString::fromLatin1(table);
-  for (auto it = entry.globalMatch(tableText); it.hasNext();) {
-    const auto e = it.next();
-    const qint64 offset = e.captured(1).toLongLong();
-    if (offset < base) continue;
-    table.replace(e.capturedStart(1), 10,
-                  QByteArray::number(moved(offset)).rightJustified(10, '0'));
-  }
-  static const QRegularExpression startRe(QStringLiteral(R"(startxref\s+(\d+))"));
-  QByteArray trailer = out.mid(startxref);
-  const auto s = startRe.match(QString::fromLatin1(trailer));
-  if (!s.hasMatch()) return tail;
-  trailer.replace(s.capturedStart(1), s.capturedLength(1),
-                  QByteArray::number(moved(s.captured(1).toLongLong())));
-  return out.left(xref) + table + trailer;
-}
-
-// Where the object holding the first text map begins in `bytes` (Qt writes
-// the fonts, with their maps, after the pages), or -1.
-qsizetype firstMapObject(const QByteArray& bytes) {
-  const qsizetype hit = bytes.indexOf("/CIDInit /ProcSet findresource begin");
-  if (hit < 0) return -1;
-  const qsizetype obj = bytes.lastIndexOf(" 0 obj", hit);
-  const qsizetype line = obj < 0 ? -1 : bytes.lastIndexOf('\n', obj);
-  return line < 0 ? 0 : line;
-}
-
 }  // namespace
 
 char32_t printedCodePoint(char32_t c) {
@@ -238,36 +151,42 @@ char32_t printedCodePoint(char32_t c) {
   return it == t.end() ? c : it->second;
 }
 
-QByteArray searchableText(const QByteArray& pdf) {
-  // Compressed maps cannot be found by their text: the whole file is read.
-  const qsizetype first = std::max<qsizetype>(firstMapObject(pdf), 0);
-  return pdf.left(first) + fixTail(pdf.mid(first), first);
+bool correctTextMaps(QPDF& pdf) {
+  bool changed = false;
+  std::set<QPDFObjGen> seen;
+  for (QPDFObjectHandle font : pdf.getAllObjects()) {
+    if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font")) continue;
+    QPDFObjectHandle map = font.getKey("/ToUnicode");
+    if (!map.isStream() || !seen.insert(map.getObjGen()).second) continue;
+    QByteArray cmap;
+    try {
+      const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+      cmap = QByteArray(reinterpret_cast<const char*>(data->getBuffer()),
+                        static_cast<qsizetype>(data->getSize()));
+    } catch (const std::exception&) {
+      continue;  // a filter the library cannot undo: the map stays
+    }
+    if (!cmap.contains("begincmap")) continue;
+    const QByteArray fixed = fixCMap(cmap);
+    if (fixed == cmap) continue;
+    // qCompress puts the length before the zlib stream Flate holds.
+    const QByteArray zlib = qCompress(fixed).mid(4);
+    map.replaceStreamData(zlib.toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+                          QPDFObjectHandle::newNull());
+    changed = true;
+  }
+  return changed;
 }
 
-bool copySearchable(QIODevice& from, QIODevice& to) {
-  // The file up to the first text map is copied as it is.
-  constexpr qint64 kChunk = 1 << 20;
-  const qint64 size = from.size();
-  qint64 first = -1;
-  QByteArray carry;
-  for (qint64 at = 0; at < size && first < 0; at += kChunk) {
-    if (!from.seek(at)) return false;
-    const QByteArray chunk = carry + from.read(kChunk);
-    const qsizetype found = firstMapObject(chunk);
-    if (found >= 0) first = at - carry.size() + found;
-    carry = chunk.right(256);
+QByteArray searchableText(const QByteArray& pdf) {
+  try {
+    QPDF doc;
+    readStrictly(doc, "pdf", pdf);
+    if (!correctTextMaps(doc)) return pdf;
+    return wholeFile(doc);
+  } catch (const std::exception&) {
+    return pdf;  // not a file the library reads as it is: left as it was
   }
-  // Compressed maps cannot be found by their text: the whole file is read.
-  if (first < 0) first = 0;
-  if (!from.seek(0)) return false;
-  for (qint64 left = first; left > 0;) {
-    const QByteArray chunk = from.read(std::min(left, kChunk));
-    if (chunk.isEmpty() || to.write(chunk) != chunk.size()) return false;
-    left -= chunk.size();
-  }
-  const QByteArray tail = from.readAll();
-  const QByteArray fixed = fixTail(tail, first);
-  return to.write(fixed) == fixed.size();
 }
 
 }  // namespace kv::qtui

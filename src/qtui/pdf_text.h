@@ -5,15 +5,15 @@
 // CJK radical supplement (U+2E80..U+2EFF) and its unified ideograph with one
 // glyph, so 力 口 工 日 米 高 ... would be searched and copied as radicals; the
 // space shares its glyph with the tab. The fix rewrites the ToUnicode maps
-// of the fonts: each radical to its unified ideograph, the tab to a space,
-// and writes the file again with a correct cross-reference table. Nothing
-// else changes, so the pages look the same to the byte.
+// of the fonts (in the file's object model, whatever its layout): each
+// radical to its unified ideograph, the tab to a space. Nothing else
+// changes, so the pages look the same to the pixel.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
+class QPDF;
 
 namespace kv::qtui {
 
@@ -22,13 +22,12 @@ namespace kv::qtui {
 // glyph); a tab becomes a space; any other code point stays as it is.
 char32_t printedCodePoint(char32_t c);
 
-// A whole PDF file with its text maps corrected.
-QByteArray searchableText(const QByteArray& pdf);
+// Corrects the ToUnicode map of every font in `pdf`; false when none
+// needed it (nothing changed).
+bool correctTextMaps(QPDF& pdf);
 
-// Copies the PDF `from` (a file Qt wrote) to `to` with its text maps
-// corrected. Only the end of the file, where Qt writes its fonts, is held in
-// memory (the whole file when its maps are compressed). False when reading
-// or writing fails.
-bool copySearchable(QIODevice& from, QIODevice& to);
+// A whole PDF file with its text maps corrected; the bytes as they are when
+// nothing needs it or the file cannot be read as it is.
+QByteArray searchableText(const QByteArray& pdf);
 
 }  // namespace kv::qtui

@@ -1,5 +1,7 @@
 #include "qtui/printer_canvas.h"
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -9,12 +11,13 @@
 #include <QPen>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
+#include <exception>
 
 #include "qtui/pdf_text.h"
 #include "qtui/qt_text.h"
 #include "qtui/units.h"
+#include "textio/textfile.h"
 
 namespace kv::qtui {
 
@@ -325,7 +328,7 @@ void PrinterCanvas::sendPages(Document& doc) {
   checkpoint(doc);
 }
 
-QByteArray PrinterCanvas::pdfFile(const std::vector<Page>& pages, const QString& title) {
+QByteArray PrinterCanvas::drawnPdf(const std::vector<Page>& pages, const QString& title) {
   QBuffer bytes;
   bytes.open(QIODevice::WriteOnly);
   {
@@ -337,7 +340,55 @@ QByteArray PrinterCanvas::pdfFile(const std::vector<Page>& pages, const QString&
     replay(painter, writer, pages);
     painter.end();
   }
-  return searchableText(bytes.data());
+  return bytes.data();
+}
+
+QByteArray PrinterCanvas::pdfFile(const std::vector<Page>& pages, const QString& title) {
+  return searchableText(drawnPdf(pages, title));
+}
+
+std::optional<PrinterCanvas::FileId> PrinterCanvas::idOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                static_cast<qint64>(st.st_size)};
+}
+
+bool PrinterCanvas::appendPdf(Document& doc) {
+  // Only onto the file this canvas wrote last, as it left it.
+  Document::InFile& f = doc.inFile;
+  if (!f.tail || !f.id || idOf(doc.name) != f.id) return false;
+  const std::size_t first = f.pages - (f.lastOpen ? 1 : 0);
+  const bool replaceLast = f.lastOpen;
+  // Nothing new, or the open page of the last command as it was.
+  if (first == doc.pages.size() ||
+      (replaceLast && first + 1 == doc.pages.size() && doc.pages.back().ops.size() == f.lastOps))
+    return true;
+  const std::vector<Page> added(doc.pages.begin() + static_cast<std::ptrdiff_t>(first),
+                                doc.pages.end());
+  const QByteArray drawn = drawnPdf(added, QFileInfo(doc.name).completeBaseName());
+  if (drawn.isEmpty()) throw CanvasError(kCannotBegin);
+  PdfTail tail = *f.tail;
+  QByteArray update;
+  try {
+    update = pagesUpdate(tail, drawn, replaceLast);
+  } catch (const std::exception&) {
+    return false;
+  }
+  const std::string path = ss(doc.name);
+  const AppendReceipt r = appendToFile(path, std::string_view(update.constData(), update.size()));
+  if (r.dev != f.id->dev || r.ino != f.id->ino ||
+      r.start != static_cast<std::uint64_t>(f.id->size) || !r.ownRange) {
+    // Another writer came between the check and the append.
+    try {
+      undoAppend(path, r);
+    } catch (const WriteError&) {
+    }
+    return false;
+  }
+  f.tail = std::move(tail);
+  f.id->size = static_cast<qint64>(r.end);
+  return true;
 }
 
 void PrinterCanvas::sendPdf(Document& doc) {
@@ -346,19 +397,28 @@ void PrinterCanvas::sendPdf(Document& doc) {
     rollBack(doc);
     throw CanvasError(kCannotBegin);
   }
-  const QByteArray bytes = pdfFile(doc.pages, QFileInfo(path).completeBaseName());
-  if (bytes.isEmpty()) {
+  const bool open = pageOpen_ && open_ == &doc;
+  Document::InFile& f = doc.inFile;
+  try {
+    // A press adds its pages to the file as an update; the first press, or
+    // one onto a file changed since, writes the file whole.
+    if (!appendPdf(doc)) {
+      const QByteArray bytes = pdfFile(doc.pages, QFileInfo(path).completeBaseName());
+      if (bytes.isEmpty()) throw CanvasError(kCannotBegin);
+      replaceFile(ss(path), std::string_view(bytes.constData(), bytes.size()));
+      f.tail = tailOf(bytes);
+      f.id = idOf(path);
+    }
+  } catch (const WriteError& e) {
     rollBack(doc);
-    throw CanvasError(kCannotBegin);
-  }
-  // Written under a temporary name and renamed over the file: a reader never
-  // sees a half-written file, and a failure leaves the last one whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+    throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" + e.cause());
+  } catch (const CanvasError&) {
     rollBack(doc);
-    throw CanvasError("不能写入PDF文件" + ss(QDir::toNativeSeparators(path)) + "：" +
-                      ss(file.errorString()));
+    throw;
   }
+  f.pages = doc.pages.size();
+  f.lastOpen = open;
+  f.lastOps = open ? doc.pages.back().ops.size() : 0;
   checkpoint(doc);
 }
 
@@ -439,10 +499,14 @@ void PrinterCanvas::finish() {
   const std::string name = ss(QDir::toNativeSeparators(s->path));
   if (!s->pages) throw CanvasError("不能写入PDF文件" + name + "：没有可输出的页");
   s->painter.end();
-  QSaveFile out(s->path);
-  if (!s->file.flush() || !out.open(QIODevice::WriteOnly) || !copySearchable(s->file, out) ||
-      !out.commit())
-    throw CanvasError("不能写入PDF文件" + name + "：" + ss(out.errorString()));
+  if (!s->file.flush() || !s->file.seek(0))
+    throw CanvasError("不能写入PDF文件" + name + "：" + ss(s->file.errorString()));
+  const QByteArray fixed = searchableText(s->file.readAll());
+  try {
+    replaceFile(ss(s->path), std::string_view(fixed.constData(), fixed.size()));
+  } catch (const WriteError& e) {
+    throw CanvasError("不能写入PDF文件" + name + "：" + e.cause());
+  }
 }
 
 }  // namespace kv::qtui

@@ -8,11 +8,15 @@
 // after endPage() starts a new page, with the paper of the last setPaper().
 //
 // Sending (commit): a real printer gets every ended page as a job of its own,
-// so each sheet comes out when it is printed. A PDF file is written whole,
-// under a temporary name that is then renamed over the target, with every
-// page printed to that file name in this run, in order, including a page
-// still open (a half-filled A3 page), so the file is complete and valid after
-// every print command and a later print never truncates it. The shared
+// so each sheet comes out when it is printed. A PDF file holds every page
+// printed to that file name in this run, in order, including a page still
+// open (a half-filled A3 page), so the file is complete and valid after every
+// print command and a later print never truncates it. The first command
+// writes it whole (under a temporary name renamed over the target); each
+// later one appends only its own pages as an update of the file (the open
+// page of the last command replaced by its new state), written whole or not
+// at all, so a command costs the same at the 1st and the 1,000th page. A
+// file changed by someone else since is written whole again. The shared
 // printer is never painted on itself: a failed job cannot leave it active.
 //
 // Streaming (the exporter): pages are drawn into the PDF as they end and then
@@ -26,6 +30,7 @@
 #include <QPageLayout>
 #include <QPointF>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +39,7 @@
 #include "form/canvas.h"
 #include "qtui/fonts.h"
 #include "qtui/lazy_printer.h"
+#include "qtui/pdf_objects.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -107,6 +113,8 @@ class PrinterCanvas : public Canvas {
   // The pages (at least one) as a whole PDF file with searchable text, as a
   // print to a file writes it; empty when the writer cannot begin.
   static QByteArray pdfFile(const std::vector<Page>& pages, const QString& title);
+  // The same as Qt writes it, its text maps not yet corrected.
+  static QByteArray drawnPdf(const std::vector<Page>& pages, const QString& title);
 
   QPrinter& printer() const { return source_.get(); }
   // A page is open (drawn on and not yet ended).
@@ -122,6 +130,13 @@ class PrinterCanvas : public Canvas {
   void drawText(double x, double y, const std::string& utf8) override;
 
  private:
+  // A file's device, inode and length, to know it again.
+  struct FileId {
+    std::uint64_t dev = 0, ino = 0;
+    qint64 size = 0;
+    bool operator==(const FileId&) const = default;
+  };
+  static std::optional<FileId> idOf(const QString& path);
   struct Document {
     bool pdf = false;
     QString name;  // the PDF file, or the printer
@@ -131,12 +146,23 @@ class PrinterCanvas : public Canvas {
     std::size_t keptPages = 0, keptOps = 0;
     bool keptOpen = false;
     std::size_t sentPages = 0;  // a real printer's pages sent as jobs
+    // A PDF file as the last command wrote it: its first `pages` pages,
+    // the last of them open with lastOps drawings when lastOpen.
+    struct InFile {
+      std::optional<PdfTail> tail;  // nothing: write it whole
+      std::optional<FileId> id;
+      std::size_t pages = 0, lastOps = 0;
+      bool lastOpen = false;
+    } inFile;
   };
   Page& page();
   Document& target();
   bool toPdf() const;
   void send(Document& doc);
   void sendPdf(Document& doc);
+  // Appends the pages new since the last command to the file it wrote; false
+  // when the file must be written whole.
+  bool appendPdf(Document& doc);
   void sendPages(Document& doc);
   void rollBack(Document& doc);
   void checkpoint(Document& doc);

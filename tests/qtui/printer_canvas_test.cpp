@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -156,6 +157,107 @@ TEST_F(PrinterCanvasTest, AnUnwritableTargetIsACanvasErrorAndTheSheetIsDropped) 
   c.endPage();
   c.commit();
   EXPECT_EQ(pageCount(pdfinfo(pdf)), 1);
+}
+
+// What pdftotext reads on page n, and what qpdf finds wrong in the file.
+QString textOn(const QString& pdf, int n) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"),
+          {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n), pdf,
+           QStringLiteral("-")});
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString problemsIn(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+  p.waitForFinished(20000);
+  return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(PrinterCanvasTest, EachPressAddsOnlyItsPagesAndTheHalfPageIsCompletedInTheFile) {
+  PrinterCanvas c(printer);
+  c.setFontName("宋体");
+  c.setFontSize(20);
+  auto press = [&](double x, const char* text, bool end) {
+    c.printAt(x, 100, Value(text));
+    if (end) c.endPage();
+    c.commit();
+  };
+  struct After {
+    const char* step;
+    int pages;
+    QString lastPage;
+  };
+  c.setPaper(Paper::A3, Orientation::Landscape);
+  std::vector<QByteArray> files;
+  const After steps[] = {{"left sheet", 1, QStringLiteral("左孔")},
+                         {"right sheet", 1, QStringLiteral("左孔 右孔")},
+                         {"next page", 2, QStringLiteral("第二页")},
+                         {"its half", 3, QStringLiteral("第三页")}};
+  for (const After& after : steps) {
+    SCOPED_TRACE(after.step);
+    const std::string step = after.step;
+    if (step == "left sheet") press(20, "左孔", false);
+    if (step == "right sheet") press(230, "右孔", true);
+    if (step == "next page") press(20, "第二页", true);
+    if (step == "its half") press(20, "第三页", false);
+    // Whole and valid after every press, with every page printed so far.
+    EXPECT_EQ(problemsIn(pdf), QString());
+    EXPECT_EQ(pageCount(pdfinfo(pdf)), after.pages);
+    EXPECT_EQ(textOn(pdf, after.pages), after.lastPage);
+    if (after.pages > 1) {
+      EXPECT_EQ(textOn(pdf, 1), QStringLiteral("左孔 右孔"));
+    }
+    // The bytes of the earlier presses stay as they were: a press writes
+    // only what it adds.
+    const QByteArray now = bytesOf(pdf);
+    if (!files.empty()) {
+      EXPECT_TRUE(now.startsWith(files.back()));
+    }
+    files.push_back(now);
+  }
+  // A file someone else replaced since is written whole again with this
+  // run's pages, the open half included.
+  QFile::remove(pdf);
+  QFile other(pdf);
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write(files.front());
+  other.close();
+  press(230, "右三", true);
+  EXPECT_EQ(problemsIn(pdf), QString());
+  ASSERT_EQ(pageCount(pdfinfo(pdf)), 3);
+  EXPECT_EQ(textOn(pdf, 2), QStringLiteral("第二页"));
+  EXPECT_EQ(textOn(pdf, 3), QStringLiteral("第三页 右三"));
+}
+
+TEST_F(PrinterCanvasTest, APrintThroughALinkWritesTheFileItNamesAndKeepsItsMode) {
+  const QString real = dir.filePath(QStringLiteral("real.pdf"));
+  QFile f(real);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::link(real, pdf));
+  PrinterCanvas c(printer);
+  for (int k = 0; k < 2; ++k) {
+    c.line(10, 10 + k, 100, 10 + k);
+    c.endPage();
+    c.commit();
+  }
+  EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+  EXPECT_EQ(pageCount(pdfinfo(real)), 2);
+  EXPECT_EQ(QFileInfo(real).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+  EXPECT_TRUE(QDir(dir.path())
+                  .entryList({QStringLiteral("*.part"), QStringLiteral("*tmp*")},
+                             QDir::Files | QDir::Hidden)
+                  .isEmpty());
 }
 
 TEST_F(PrinterCanvasTest, EndDocWithoutDrawingWritesNothing) {
