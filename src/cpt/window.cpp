@@ -8,6 +8,7 @@
 #include "cpt/layer_picks.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
+#include "textio/encoding.h"
 
 namespace kv::cpt {
 
@@ -491,6 +492,15 @@ void CptWindow::reportRead(const ReadError& e) {
   dialogs_.messageBox(text, "", Buttons::OK, Icon::Warning);
 }
 
+void CptWindow::warnIfUtf8(const std::string& path) {
+  const std::optional<std::string> warning = utf8Warning(path);
+  if (!warning) return;
+  if (utf8Warned)
+    utf8Warned(*warning);
+  else
+    dialogs_.messageBox(*warning, "", Buttons::OK, Icon::Warning);
+}
+
 void CptWindow::reportWrite(const WriteError& e, const std::string& what) {
   dialogs_.messageBox(
       "写文件出错：" + e.file() + "\r\r" + what + "未写入，文件原有内容未受影响。\r" + e.cause(),
@@ -611,6 +621,7 @@ void CptWindow::Export_Command() {
   }
   const auto rlt = dialogs_.openFile(source);
   if (!rlt) return;
+  warnIfUtf8(*rlt);
   FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
   target.startDir = std::filesystem::path(*rlt).parent_path().string();
   target.startFile = std::filesystem::path(*rlt).replace_extension(".pdf").string();

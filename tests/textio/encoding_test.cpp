@@ -33,7 +33,8 @@ class TextioEncoding : public ::testing::Test {
 };
 
 // A CPT data file's heading and first hole line, as an editor saves them.
-const std::string kHead = "\"资料标题\",\"左工\",\"右工\"\r\nJT1,K12+300左侧,2026-05-01,1.5, 6 , 1 \r\n";
+const std::string kHead =
+    "\"资料标题\",\"左工\",\"右工\"\r\nJT1,K12+300左侧,2026-05-01,1.5, 6 , 1 \r\n";
 
 TEST_F(TextioEncoding, TellsUtf8FilesFromGbkAsciiAndBrokenOnes) {
   const struct {
@@ -52,7 +53,7 @@ TEST_F(TextioEncoding, TellsUtf8FilesFromGbkAsciiAndBrokenOnes) {
       {"INVALID.DAT", kHead + "\xFF\r\n", false},
       // Ill-formed sequences a loose check would take: an overlong '/', a
       // surrogate, a code point past U+10FFFF, a character cut at the end.
-      {"OVERLONG.DAT", "A\xC0\xAF" "B", false},
+      {"OVERLONG.DAT", "\xC0\xAF", false},
       {"SURROGATE.DAT", "\xED\xA0\x80", false},
       {"BEYOND.DAT", "\xF4\x90\x80\x80", false},
       {"CUT.DAT", kHead + "\xE5\xB7", false},

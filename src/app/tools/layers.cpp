@@ -132,6 +132,7 @@ int run(int argc, char** argv) {
 
   RecordingCanvas screen, printer;
   CptWindow window(answers, screen, printer, data.parent_path().string());
+  window.utf8Warned = [](const std::string& t) { std::cerr << "korvane-layers: " << t << '\n'; };
   Form& f = window.form();
   CptState& s = window.state();
   answers.line = [&window] { return window.dataLine(); };

@@ -18,6 +18,7 @@
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
 #include "shell/program_folder.h"
+#include "textio/encoding.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   for (const std::string& f : files)
     absolute.push_back(kv::qtui::ss(QFileInfo(kv::qtui::qs(f)).absoluteFilePath()));
 
+  for (const std::string& f : absolute)
+    if (const auto w = kv::utf8Warning(f)) std::fprintf(stderr, "korvane-sheets：%s\n", w->c_str());
   try {
     const int sheets =
         kv::qtui::exportSheetsToPdf(absolute, QFileInfo(kv::qtui::qs(out)).absoluteFilePath(), a3,
