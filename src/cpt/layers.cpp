@@ -117,12 +117,13 @@ void CptWindow::Save_Result() {
                         Buttons::OK, Icon::Warning);
     return;
   }
-  if (const auto refusal = resultRefusal(st_)) {
+  const bool withHeading = fileLength(*path) == 0;
+  if (const auto refusal = resultRefusal(st_, withHeading)) {
     dialogs_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
     return;
   }
   try {
-    appendToFile(*path, resultRecord(st_, fileLength(*path) == 0));
+    appendToFile(*path, resultRecord(st_, withHeading));
   } catch (const WriteError& e) {
     reportWrite(e, "本孔的结果");
   }

@@ -13,8 +13,9 @@ namespace kv::cpt {
 std::string summaryRecord(const CptState& s);
 
 // Why the hole cannot be saved (a depth or probe factor from which the
-// readings cannot be given back), or nothing when it can.
-std::optional<std::string> resultRefusal(const CptState& s);
+// readings cannot be given back, or a text of the file's heading, when it is
+// written, that its quoted field cannot hold), or nothing when it can.
+std::optional<std::string> resultRefusal(const CptState& s, bool withHeading);
 
 // The hole's record in a result file: header, corrections, readings divided
 // by the probe factor again, and the layering; the file's heading first when

@@ -397,8 +397,27 @@ void CptWindow::wireHandlers() {
   text(ctl::txtbg, &CptState::HoleElevation);
   number(ctl::txth_deep, &CptState::HoleDepth);
   number(ctl::txtkk, &CptState::ProbeFactor);
-  text(ctl::txtzlzl, &CptState::CompiledBy);
-  text(ctl::txtzlfh, &CptState::CheckedBy);
+  // The two names go into the result file's heading as quoted fields, which
+  // end at a double quote: one typed is taken out again. What the window
+  // shows from the state came from a file and is checked when it is saved.
+  auto name = [&](Key<ControlKind::TextBox> key, Value CptState::*field, const char* label) {
+    on(Event::Change, key, [this, box = f.find(key), field, label] {
+      std::string typed = box->text;
+      if (typed != (st_.*field).str() && typed.find('"') != std::string::npos) {
+        std::erase(typed, '"');
+        form_.setText(box, typed);  // runs this handler again, on the text kept
+        dialogs_.messageBox(
+            std::string("“") + label +
+                "”一栏不能含有英文双引号（\"），已去掉：结果文件中这一项用英文双引号"
+                "括起，含有它就无法读回。需要引号时请用中文引号“”。",
+            "", Buttons::OK, Icon::Warning);
+        return;
+      }
+      st_.*field = Value(typed);
+    });
+  };
+  name(ctl::txtzlzl, &CptState::CompiledBy, "资料整理");
+  name(ctl::txtzlfh, &CptState::CheckedBy, "资料复核");
 
   on(Event::Change, ctl::txtgotono, [this] {
     const std::string& t = form_.at(ctl::txtgotono).text;
