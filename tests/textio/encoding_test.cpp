@@ -14,22 +14,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The fixture files of one test, in a folder that goes with the test.
 class TextioEncoding : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/textio_encoding_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+  TextioEncoding() : dir_(fs::temp_directory_path() / ("korvane_encoding_" + testName())) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  ~TextioEncoding() override { fs::remove_all(dir_); }
 
+  static std::string testName() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
   std::string file(const std::string& name, const std::string& bytes) const {
     const std::string p = (dir_ / name).string();
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
 
-  fs::path dir_;
+  const fs::path dir_;
 };
 
 // A CPT data file's heading and first hole line, as an editor saves them.
