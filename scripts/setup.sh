@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
-  xvfb xauth poppler-utils
+  libqpdf-dev
+  xvfb xauth poppler-utils qpdf
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
 )
 

@@ -117,13 +117,15 @@ void CptWindow::Save_Result() {
                         Buttons::OK, Icon::Warning);
     return;
   }
+  // Only a new (empty) file takes this file's heading; one that has its own
+  // keeps it, whatever this heading holds.
   const bool withHeading = fileLength(*path) == 0;
   if (const auto refusal = resultRefusal(st_, withHeading)) {
     dialogs_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
     return;
   }
   try {
-    appendToFile(*path, resultRecord(st_, withHeading));
+    appendToFile(*path, resultRecord(st_), resultHeading(st_));
   } catch (const WriteError& e) {
     reportWrite(e, "本孔的结果");
   }

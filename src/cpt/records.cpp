@@ -54,11 +54,16 @@ std::optional<std::string> resultRefusal(const CptState& s, bool withHeading) {
   return std::nullopt;
 }
 
-std::string resultRecord(const CptState& s, bool withHeading) {
+std::string resultHeading(const CptState& s) {
+  RecordWriter w;
+  w.write({s.DataTitle, s.CompiledBy, s.CheckedBy});
+  return w.bytes();
+}
+
+std::string resultRecord(const CptState& s) {
   const double depth = s.HoleDepth.num();
   const double factor = s.ProbeFactor.num();
   RecordWriter w;
-  if (withHeading) w.write({s.DataTitle, s.CompiledBy, s.CheckedBy});
   const Value comma(",");
   w.print({{s.HoleNo, ';'},
            {comma, ';'},

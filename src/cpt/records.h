@@ -17,9 +17,12 @@ std::string summaryRecord(const CptState& s);
 // written, that its quoted field cannot hold), or nothing when it can.
 std::optional<std::string> resultRefusal(const CptState& s, bool withHeading);
 
+// A result file's heading line: the title and the two names.
+std::string resultHeading(const CptState& s);
+
 // The hole's record in a result file: header, corrections, readings divided
-// by the probe factor again, and the layering; the file's heading first when
-// withHeading. Call only when resultRefusal gives nothing.
-std::string resultRecord(const CptState& s, bool withHeading);
+// by the probe factor again, and the layering. Call only when resultRefusal
+// gives nothing.
+std::string resultRecord(const CptState& s);
 
 }  // namespace kv::cpt

@@ -1,13 +1,12 @@
 // A PDF file that grows by one page at a time (the soil window's results
 // pages), each page drawn on the printer canvas.
 //
-// A page is added as an update at the end of the file: the old bytes stay as
-// they are, followed by the new page's objects under numbers after the old
-// ones, a new version of the page tree with the extra page, and a
-// cross-reference section that points back to the old one. Readers see the
-// old pages unchanged and the new page after them. A file whose structure
-// cannot be read this way (not a PDF, cut short, a compressed
-// cross-reference) is refused and left untouched.
+// A page is added by reading the whole file, adding the page after its pages
+// and writing the whole file anew in its place, all under the file's lock, so
+// that windows saving at the same time each find their page in it. The old
+// pages keep their contents and look; their objects may be renumbered and
+// the file's layout changes. A file that cannot be read as it is (not a PDF,
+// cut short, damaged, encrypted) is refused and left untouched.
 #pragma once
 
 #include <QByteArray>
@@ -18,7 +17,9 @@
 namespace kv::qtui {
 
 // `pdf` with the first page of `onePage` (a PDF file as Qt writes it) added
-// after its pages; nothing when either file's structure cannot be read.
+// after its pages, with its own size, resources and turn (none taken over
+// from the old file's page tree); nothing when either file cannot be read as
+// it is, or `pdf` is encrypted.
 std::optional<QByteArray> withPageAdded(const QByteArray& pdf, const QByteArray& onePage);
 
 class PdfPageFile : public PageFile {

@@ -1,8 +1,5 @@
 #include "shell/program_folder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -40,34 +37,18 @@ bool present(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Moves a finished copy into place, but never over a file that took the name
-// while the copy was made (another start, the office saving its own).
-void moveIntoPlace(const fs::path& part, const fs::path& to, std::error_code& ec) {
-  if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) {
-    ec.assign(errno, std::generic_category());
-    return;
+// Copied whole by the text layer: an interrupted copy never leaves a half
+// file that a later start would take as the office's, and a file that took
+// the name meanwhile (another start, the office saving its own) is kept.
+// False with no problem: such a file is there.
+bool copyFile(const fs::path& from, const fs::path& to, std::string& problem) {
+  try {
+    return replaceFile(to.string(), readWholeFile(from.string()), IfTaken::Keep);
+  } catch (const WriteError& e) {
+    problem = e.error() != 0 ? systemErrorText(e.error()) : e.cause();
+  } catch (const ReadError& e) {
+    problem = e.cause();
   }
-  // A file system that cannot refuse to replace: the moment is short.
-  fs::rename(part, to, ec);
-}
-
-// Copies beside the target first and moves it into place, so an interrupted
-// copy never leaves a half file that a later start would take as the office's.
-// A copy that fails on the way (a full disk) takes its part file with it.
-// False with no error: another file took the name meanwhile and is kept.
-bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
-  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".korvane-copy");
-  if (fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
-    // Installed defaults may be read-only; the office's copy must be editable.
-    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                    ec);
-    if (!ec) moveIntoPlace(part, to, ec);
-    if (!ec) return true;
-    if (ec == std::errc::file_exists) ec.clear();
-  }
-  std::error_code ignored;
-  fs::remove(part, ignored);
   return false;
 }
 
@@ -86,7 +67,9 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
     // either spelling, so a fresh basic.dat beside it would hide the edited one.
     const fs::path target = findInFolder(to, name).value_or(to / name);
     if (entry.is_directory(ec)) {
-      if (!present(target) && !fs::create_directory(target, ec)) {
+      // Made by another start meanwhile, it is there as well.
+      if (!present(target)) fs::create_directory(target, ec);
+      if (ec) {
         out.problems.push_back("无法建立文件夹 " + target.string() + "：" +
                                systemErrorText(ec.value()));
         continue;
@@ -104,11 +87,12 @@ void copyMissing(const fs::path& from, const fs::path& to, const fs::path& rel,
           out.problems.push_back(target.string() + " 是文件夹，默认文件未复制");
         continue;
       }
-      if (copyFile(entry.path(), target, ec))
+      std::string problem;
+      if (copyFile(entry.path(), target, problem))
         out.copied.push_back(rel / name);
-      else if (ec)
+      else if (!problem.empty())
         out.problems.push_back("无法复制 " + entry.path().string() + " 到 " + target.string() +
-                               "：" + systemErrorText(ec.value()));
+                               "：" + problem);
     }
   }
 }

@@ -178,17 +178,17 @@ bool SoilWindow::storeSample(const std::string& summary, const std::string& repo
                              const std::vector<Value>& row, const RecordWriter& sample) {
   static const std::string kKept =
       "本样品未存入，仍留在“校验结果”中：排除原因后可再按“存入文件”，或按“不存盘”放弃。";
-  const RecordWriter rows = summaryRecords(summary, row);
-  const RecordWriter block = reportRecords(report, sample);
+  RecordWriter rows;
+  rows.write(row);
   AppendReceipt taken;
   try {
-    taken = appendToFile(summary, rows.bytes());
+    taken = appendToFile(summary, rows.bytes(), summaryHeading().bytes());
   } catch (const WriteError& err) {
     tell("无法写入汇总文件 " + summary + "：" + err.cause() + "。\n计算书也未写入，" + kKept);
     return false;
   }
   try {
-    appendToFile(report, block.bytes());
+    appendToFile(report, sample.bytes(), reportHeading().bytes());
     return true;
   } catch (const WriteError& err) {
     std::string text = "无法写入计算书 " + report + "：" + err.cause() + "。\n";
@@ -204,52 +204,46 @@ bool SoilWindow::storeSample(const std::string& summary, const std::string& repo
   }
 }
 
-RecordWriter SoilWindow::summaryRecords(const std::string& path, const std::vector<Value>& row) {
+RecordWriter SoilWindow::summaryHeading() const {
   const Value e;
   RecordWriter w;
-  if (fileLength(path) == 0) {
-    w.write({Value("土工试验综合成果汇总表")});
-    w.write({st_.HeadTitle, Value("第页共页")});
-    w.write({e, e, e, e, Value("含水率"), e, Value("容重"), e, Value("可塑性")});
-    w.write({Value("取样位置"),   Value("试样号"),   Value("取样深度"),   Value("比重"),
-             Value("天然W"),      Value("饱和Wmax"), Value("天然r"),      Value("干rd"),
-             Value("液限WL"),     Value("塑限Wp"),   Value("塑性指数Ip"), Value("液性指数IL"),
-             Value("WL(76)"),     Value("IP(76)"),   Value("孔隙率n"),    Value("孔隙比e"),
-             Value("稠度系数Wc"), Value("饱和度Sr"), Value("土壤分类"),   Value("土壤状态")});
-    w.write({e, e, Value("m"), e, Value("%"), e, Value("g/cm3"), e, Value("%"), e, e, e, e, e,
-             Value("%"), e, e, Value("%")});
-  }
-  w.write(row);
+  w.write({Value("土工试验综合成果汇总表")});
+  w.write({st_.HeadTitle, Value("第页共页")});
+  w.write({e, e, e, e, Value("含水率"), e, Value("容重"), e, Value("可塑性")});
+  w.write({Value("取样位置"),   Value("试样号"),   Value("取样深度"),   Value("比重"),
+           Value("天然W"),      Value("饱和Wmax"), Value("天然r"),      Value("干rd"),
+           Value("液限WL"),     Value("塑限Wp"),   Value("塑性指数Ip"), Value("液性指数IL"),
+           Value("WL(76)"),     Value("IP(76)"),   Value("孔隙率n"),    Value("孔隙比e"),
+           Value("稠度系数Wc"), Value("饱和度Sr"), Value("土壤分类"),   Value("土壤状态")});
+  w.write({e, e, Value("m"), e, Value("%"), e, Value("g/cm3"), e, Value("%"), e, e, e, e, e,
+           Value("%"), e, e, Value("%")});
   return w;
 }
 
-RecordWriter SoilWindow::reportRecords(const std::string& path, const RecordWriter& block) {
+RecordWriter SoilWindow::reportHeading() {
   RecordWriter f;
-  if (fileLength(path) == 0) {
-    const Date today = dialogs_.today();
-    f.print({{Value("土工试验计算书"), 0}});
-    f.print({});
-    f.print({});
-    f.print({});
-    f.print({{Value("计算时间： "), ';'},
-             {Value(std::to_string(today.year)), ';'},
-             {Value(" 年 "), ';'},
-             {Value(std::to_string(today.month)), ';'},
-             {Value(" 月"), 0}});
-    f.print({});
-    for (const char* text : {
-             "比重计算：  参见JTJ051-93 第 58 页，公式 (7.1.5-2) Gs= Gkt * Ms / ( M1 + Ms - M2 )",
-             "容重计算：  参见JTJ051-93 第 40 页，公式 (6.1.4-1)  ρ=(M1-M2)/V",
-             "含水量计算：参见JTJ051-93 第 32 页，公式 (5.1.4) W=(M-Ms)/Ms ",
-             "塑液限计算：参见JTJ051-93 T0118-93   第 80 页",
-             "塑液限76g锥指标计算：参见总工办1996年10月《关于细粒土液限、塑限试验存在问题的解决办"
-             "法",
-             "第二条：Ip(76)=0.618 * Ip(100) - 0.44     WL(76)= 6.3 + 0.67 * WL(100)",
-         })
-      f.print({{Value(text), 0}});
-    f.print({});
-  }
-  f.append(block);
+  const Date today = dialogs_.today();
+  f.print({{Value("土工试验计算书"), 0}});
+  f.print({});
+  f.print({});
+  f.print({});
+  f.print({{Value("计算时间： "), ';'},
+           {Value(std::to_string(today.year)), ';'},
+           {Value(" 年 "), ';'},
+           {Value(std::to_string(today.month)), ';'},
+           {Value(" 月"), 0}});
+  f.print({});
+  for (const char* text : {
+           "比重计算：  参见JTJ051-93 第 58 页，公式 (7.1.5-2) Gs= Gkt * Ms / ( M1 + Ms - M2 )",
+           "容重计算：  参见JTJ051-93 第 40 页，公式 (6.1.4-1)  ρ=(M1-M2)/V",
+           "含水量计算：参见JTJ051-93 第 32 页，公式 (5.1.4) W=(M-Ms)/Ms ",
+           "塑液限计算：参见JTJ051-93 T0118-93   第 80 页",
+           "塑液限76g锥指标计算：参见总工办1996年10月《关于细粒土液限、塑限试验存在问题的解决办"
+           "法",
+           "第二条：Ip(76)=0.618 * Ip(100) - 0.44     WL(76)= 6.3 + 0.67 * WL(100)",
+       })
+    f.print({{Value(text), 0}});
+  f.print({});
   return f;
 }
 

@@ -122,10 +122,10 @@ class SoilWindow {
   // back. False when the sample was not stored (the user was told).
   bool storeSample(const std::string& summary, const std::string& report,
                    const std::vector<Value>& row, const RecordWriter& block);
-  // What one save appends: the summary's header rows when it is empty and
-  // the row; the report's heading block when it is empty and the sample block.
-  RecordWriter summaryRecords(const std::string& path, const std::vector<Value>& row);
-  RecordWriter reportRecords(const std::string& path, const RecordWriter& block);
+  // The header rows a new summary file starts with, and the heading block
+  // of a new report: each append puts them first when it finds its file empty.
+  RecordWriter summaryHeading() const;
+  RecordWriter reportHeading();
   // The sample's block of the report (its writers recompute the means).
   RecordWriter sampleBlock();
   // Adds the stored sample's page, its report block and plots, to `path`;

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -305,8 +308,11 @@ ReadError::ReadError(std::string file, int line, std::string what)
       line_(line),
       cause_(std::move(what)) {}
 
-WriteError::WriteError(std::string file, std::string what)
-    : std::runtime_error(file + "：" + what), file_(std::move(file)), cause_(std::move(what)) {}
+WriteError::WriteError(std::string file, std::string what, int error)
+    : std::runtime_error(file + "：" + what),
+      file_(std::move(file)),
+      cause_(std::move(what)),
+      error_(error) {}
 
 // ---------------------------------------------------------------- opening
 
@@ -335,6 +341,13 @@ RegularFile openRegular(const std::string& path, int flags) {
     return f;
   }
   f.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Another program's lease on the file (a file server's) is being broken
+  // by this open: the holder has a moment to let go.
+  const auto deadline = std::chrono::steady_clock::now() + appendSeam().lockWait;
+  while (f.fd < 0 && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  }
   if (f.fd < 0) {
     f.problem = systemErrorText(errno);
     return f;
@@ -358,6 +371,21 @@ RegularFile openRegular(const std::string& path, int flags) {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// No line of these files is longer than a few kilobytes; a line or quoted
+// field past this is not what the program reads, and reading stops there, so
+// memory stays flat whatever a file holds.
+constexpr std::size_t kMaxLine = 1024 * 1024;
+constexpr std::size_t kMaxBuffer = kMaxLine + 2;  // and its CR LF
+
+// One read of up to `size` bytes, past interruptions: 0 at the end of the
+// file; a failure is a read error at `line`.
+std::size_t readChunk(int fd, char* into, std::size_t size, const std::string& path, int line) {
+  for (;;) {
+    const ssize_t r = ::read(fd, into, size);
+    if (r >= 0) return static_cast<std::size_t>(r);
+    if (errno != EINTR) throw ReadError(path, line, "无法读取文件：" + systemErrorText(errno));
+  }
+}
 
 }  // namespace
 
@@ -381,20 +409,27 @@ bool TextReader::fill() const {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  for (;;) {
-    const ssize_t r = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      const int err = errno;
-      ::close(fd_);
-      fd_ = -1;
-      if (r < 0) throw ReadError(path_, line_, "无法读取文件：" + systemErrorText(err));
-      return false;
-    }
-    end_ += static_cast<std::size_t>(r);
-    return true;
+  if (end_ == buf_.size()) {
+    if (buf_.size() >= kMaxBuffer)
+      throw ReadError(path_, line_,
+                      "一行（或一个带引号的字段）超过 1 MB，不是本程序的数据，读取到此为止");
+    buf_.resize(std::min(buf_.size() * 2, kMaxBuffer));
   }
+  std::size_t got = 0;
+  try {
+    got = readChunk(fd_, buf_.data() + end_, buf_.size() - end_, path_, line_);
+  } catch (const ReadError&) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  if (got == 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  end_ += got;
+  return true;
 }
 
 int TextReader::atSlow(std::size_t i) const {
@@ -524,9 +559,12 @@ std::string_view TextReader::fieldBytes(bool numeric, bool* quoted) {
   if (at(i) == '"') {
     *quoted = true;
     const std::size_t start = ++i;
-    // The quoted text runs to the next quote, across line ends if need be.
+    // The quoted text runs to the next quote, across line ends if need be;
+    // a read error on the way names the line it starts on.
+    int lines = 0;
     for (int c; (c = at(i)) >= 0 && c != '"'; ++i)
-      if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++line_;
+      if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++lines;
+    line_ += lines;
     const std::size_t end = i;
     if (at(i) == '"') ++i;
     skipToSeparator();
@@ -761,7 +799,8 @@ void ignoreFileSizeSignal() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes,
+                           std::string_view heading) {
   // Failing at a file size limit, the append is undone.
   ignoreFileSizeSignal();
 
@@ -778,6 +817,12 @@ AppendReceipt appendToFile(const std::string& path, std::string_view bytes) {
   r.ino = static_cast<std::uint64_t>(f.st.st_ino);
   struct stat locked;
   if (::fstat(fd, &locked) == 0) r.start = r.end = static_cast<std::uint64_t>(locked.st_size);
+  std::string headed;
+  if (!heading.empty() && r.start == 0) {
+    headed.reserve(heading.size() + bytes.size());
+    headed.append(heading).append(bytes);
+    bytes = headed;
+  }
 
   auto failed = [&](int err) { return "追加写入失败：" + systemErrorText(err); };
   auto notRestored = [](const std::string& why) {
@@ -837,31 +882,58 @@ std::string readWholeFile(const std::string& path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   std::string bytes;
-  char chunk[kReadChunk];
-  for (;;) {
-    const ssize_t r = ::read(f.fd, chunk, sizeof chunk);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      const int err = errno;
-      ::close(f.fd);
-      throw ReadError(path, 0, "无法读取文件：" + systemErrorText(err));
+  try {
+    for (std::size_t got = 1; got > 0;) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kReadChunk);
+      got = readChunk(f.fd, bytes.data() + at, kReadChunk, path, 0);
+      bytes.resize(at + got);
     }
-    if (r == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(r));
+  } catch (const ReadError&) {
+    ::close(f.fd);
+    throw;
   }
   ::close(f.fd);
   return bytes;
 }
 
-void replaceFile(const std::string& name, std::string_view bytes) {
+namespace {
+
+// Moves a finished file into a name no file has: false, with the file left
+// where it is, when one has it.
+bool renameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot refuse to replace on rename: a hard link can.
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor a hard link: the moment between the look and the rename is short.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from, to) == 0;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& name, std::string_view bytes, IfTaken ifTaken) {
   ignoreFileSizeSignal();
-  // Through a symbolic link, the file it names is replaced, not the link.
+  const bool keep = ifTaken == IfTaken::Keep;
   std::string path = name;
   struct stat link;
-  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = ::realpath(name.c_str(), nullptr)) {
-      path = target;
-      std::free(target);
+  if (::lstat(name.c_str(), &link) == 0) {
+    if (keep) return false;
+    // Through a symbolic link, the file it names is replaced, not the link.
+    if (S_ISLNK(link.st_mode)) {
+      if (char* target = ::realpath(name.c_str(), nullptr)) {
+        path = target;
+        std::free(target);
+      }
     }
   }
   struct stat old;
@@ -870,10 +942,13 @@ void replaceFile(const std::string& name, std::string_view bytes) {
     throw WriteError(name, "无法写入：" + notRegular(old.st_mode));
   std::string temp = path + ".XXXXXX.part";
   const int fd = ::mkstemps(temp.data(), 5);
-  if (fd < 0) throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(errno));
+  if (fd < 0) {
+    const int err = errno;
+    throw WriteError(name, "无法在文件所在的文件夹中写入：" + systemErrorText(err), err);
+  }
   auto fail = [&](int err) {
     ::unlink(temp.c_str());
-    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动");
+    throw WriteError(name, "写入失败：" + systemErrorText(err) + "；原有文件未改动", err);
   };
   // mkstemps makes the file for its owner alone; it takes the old file's
   // bits, or those a new file would have.
@@ -906,7 +981,80 @@ void replaceFile(const std::string& name, std::string_view bytes) {
     fail(err);
   }
   if (closeFile(fd) != 0 && errno != EINTR) fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  if (!keep) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    return true;
+  }
+  if (renameNoReplace(temp.c_str(), path.c_str())) return true;
+  if (errno != EEXIST) fail(errno);
+  ::unlink(temp.c_str());
+  return false;
+}
+
+}  // namespace kv
+
+namespace kv {
+
+namespace {
+
+// The file the name leads to now (through a link): the one `st` describes.
+bool stillNamed(const std::string& path, const struct stat& st) {
+  struct stat now;
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+bool nothingNamed(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The file `path` opened and locked, as its name leads to it once locked. A
+// missing file is made empty, so that there is something to lock; `made`
+// says so. Of two makers only one makes it (O_EXCL); the other opens it.
+RegularFile lockedFile(const std::string& path, bool& made) {
+  for (;;) {
+    made = nothingNamed(path);
+    RegularFile f = openRegular(path, made ? O_RDONLY | O_CREAT | O_EXCL : O_RDONLY);
+    // Another maker came first, or one took its empty file away again.
+    if (f.fd < 0 && made != nothingNamed(path)) continue;
+    if (f.fd < 0)
+      throw WriteError(path,
+                       (made ? "无法在文件所在的文件夹中写入：" : "无法打开文件：") + f.problem);
+    if (!lockFile(f.fd)) {
+      ::close(f.fd);
+      throw WriteError(path, kLockedOut);
+    }
+    // Another writer renamed its new file over this one (or took away the
+    // empty one it made) while this waited: the name leads elsewhere now.
+    if (stillNamed(path, f.st)) return f;
+    ::close(f.fd);
+  }
+}
+
+}  // namespace
+
+void updateFile(const std::string& path,
+                const std::function<std::string(const std::string& old)>& update) {
+  bool made = false;
+  RegularFile f = lockedFile(path, made);
+  try {
+    std::string old;
+    try {
+      old = readWholeFile(path);
+    } catch (const ReadError& e) {
+      throw WriteError(path, e.cause());
+    }
+    replaceFile(path, update(old));
+  } catch (...) {
+    // The empty file made only to be locked goes, unless another's bytes
+    // came into it meanwhile. Waiters on it find the name gone and start over.
+    struct stat now;
+    if (made && ::fstat(f.fd, &now) == 0 && now.st_size == 0 && stillNamed(path, f.st))
+      ::unlink(path.c_str());
+    ::close(f.fd);
+    throw;
+  }
+  ::close(f.fd);
 }
 
 }  // namespace kv

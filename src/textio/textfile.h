@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -42,14 +43,17 @@ class ReadError : public std::runtime_error {
 // to be left in the file.
 class WriteError : public std::runtime_error {
  public:
-  WriteError(std::string file, std::string what);
+  WriteError(std::string file, std::string what, int error = 0);
   const std::string& file() const { return file_; }
   // The cause alone, without the file.
   const std::string& cause() const { return cause_; }
+  // The system's error number behind it, 0 when there is none.
+  int error() const { return error_; }
 
  private:
   std::string file_;
   std::string cause_;
+  int error_;
 };
 
 // A system error number in the words the windows speak to the user: Chinese
@@ -184,8 +188,11 @@ struct AppendReceipt {
 // are written whole or not at all: on a failure this append's bytes are cut
 // back, on the descriptor it wrote through, when nothing lies after them and
 // the file is still the one it opened, and WriteError is thrown. A FIFO or a
-// device is refused without waiting on it.
-AppendReceipt appendToFile(const std::string& path, std::string_view bytes);
+// device is refused without waiting on it. `heading` goes before the bytes
+// when the file is empty as seen under the lock, so that two writers into a
+// new file never both write it.
+AppendReceipt appendToFile(const std::string& path, std::string_view bytes,
+                           std::string_view heading = {});
 
 // Takes a whole append back: cuts the file to receipt.start when it is still
 // the file the append went to and still ends where the append ended.
@@ -197,10 +204,32 @@ void undoAppend(const std::string& path, const AppendReceipt& receipt);
 // that is not a regular file, or the file cannot be read.
 std::string readWholeFile(const std::string& path);
 
+// What replaceFile does when the name is taken.
+enum class IfTaken { Replace, Keep };
+
 // Puts `bytes` in the place of the file `path` (created when missing): they
-// are written whole to a new file in the same folder, which is then renamed
-// over the old one, so a failure at any point leaves the old file as it was.
-// The new file keeps the old one's permission bits. Throws WriteError.
-void replaceFile(const std::string& path, std::string_view bytes);
+// are written whole to a new file of a unique name in the same folder,
+// synced, and renamed over the old one, so a failure at any point leaves the
+// old file as it was. The new file keeps the old one's permission bits; a
+// link is followed to the file it names. With IfTaken::Keep a file that has
+// the name, or takes it while the bytes are written, is kept and the result
+// is false. Throws WriteError.
+bool replaceFile(const std::string& path, std::string_view bytes,
+                 IfTaken ifTaken = IfTaken::Replace);
+
+}  // namespace kv
+
+namespace kv {
+
+// Replaces the file `path` (created when missing) by update(its bytes) while
+// holding the file's lock, the one appendToFile takes, so that two windows
+// that each add to the file both find their part in it. A file missing or
+// empty gives update an empty old text. Another holder of the lock is waited
+// for a bounded time; a file replaced while waiting is taken up again under
+// its new name. When update throws or the file cannot be replaced, the file
+// stays as it was (a file this call made is taken away again) and the error
+// goes on; the file's own problems come as WriteError.
+void updateFile(const std::string& path,
+                const std::function<std::string(const std::string& old)>& update);
 
 }  // namespace kv

@@ -283,7 +283,8 @@ TEST(Records, SampleDataFileGivesTheSampleResultFile) {
     readReadings(data, s);
     ASSERT_TRUE(checkLayering(s, layering).accepted);
     ASSERT_FALSE(resultRefusal(s, bytes.empty()));
-    bytes += resultRecord(s, bytes.empty());
+    if (bytes.empty()) bytes = resultHeading(s);
+    bytes += resultRecord(s);
   }
   EXPECT_TRUE(data.atEnd());
   EXPECT_EQ(bytes, slurp(examples / "CPT-SAMPLE.RLT"));

@@ -467,6 +467,66 @@ TEST(WritersUnderFaults, SoilSummaryAndReport) {
   underEveryFault<SoilSave>();
 }
 
+// Runs `body` in `n` processes that all start it at the same moment; gives
+// how many of them did not return 0 in time.
+int failuresAtOnce(int n, const std::function<int()>& body) {
+  int gate[2];
+  if (::pipe(gate) != 0) return n;
+  std::vector<std::thread> runs;
+  std::atomic<int> failed{0};
+  for (int i = 0; i < n; ++i)
+    runs.emplace_back([&] {
+      const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
+        ::close(gate[1]);
+        char c;
+        // Returns when every process has let go of the gate's other end.
+        [[maybe_unused]] const ssize_t opened = ::read(gate[0], &c, 1);
+        return body();
+      });
+      if (code != 0) ++failed;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::close(gate[1]);
+  for (std::thread& t : runs) t.join();
+  ::close(gate[0]);
+  return failed;
+}
+
+// Saves of several programs into one new file, started at the same moment:
+// the file starts with one heading, then every program's record whole.
+template <class Writer>
+void saversAtOnce() {
+  constexpr int kSavers = 4, kRounds = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Scratch each;
+    ASSERT_FALSE(each.root.empty());
+    Writer w(each.root);
+    // What one save gives a new file, and what it adds to a file with lines.
+    const std::string lined = (w.out / "lined").string();
+    for (const std::string& f : w.files(lined)) putBytes(f, "-\r\n");
+    for (const std::string& into : {w.first, lined})
+      ASSERT_EQ(failuresAtOnce(1, [&] { return w.write(into, false).empty() ? 0 : 1; }), 0);
+
+    EXPECT_EQ(failuresAtOnce(kSavers, [&] { return w.write(w.fresh, false).empty() ? 0 : 1; }), 0);
+    const std::vector<std::string> once = w.files(w.first), added = w.files(lined),
+                                   racy = w.files(w.fresh);
+    for (std::size_t k = 0; k < racy.size(); ++k) {
+      std::string expected = bytesOf(once[k]);
+      for (int i = 1; i < kSavers; ++i) expected += bytesOf(added[k]).substr(3);
+      EXPECT_EQ(bytesOf(racy[k]), expected) << racy[k];
+    }
+  }
+}
+
+TEST(WritersAtOnce, CptResultFile) {
+  saversAtOnce<ResultFile>();
+}
+
+TEST(WritersAtOnce, SoilSummaryAndReport) {
+  saversAtOnce<SoilSave>();
+}
+
 // ------------------------------------------------------------ the program folder
 
 // The installed defaults in `root`, an executable's folder with nothing beside
@@ -546,7 +606,7 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
        },
        {"splash.png"},
        [](const Install& in) {
-         return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
+         return std::vector<std::string>{in.notCopied("splash.png", "磁盘空间不足")};
        }},
       {"a file size limit",
        Runs::SizeLimited,
@@ -555,7 +615,7 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
        [](Install&, Scratch&) {},
        {"splash.png"},
        [](const Install& in) {
-         return std::vector<std::string>{in.notCopied("splash.png", "读写设备出错")};
+         return std::vector<std::string>{in.notCopied("splash.png", "文件超过允许的大小")};
        }},
       // The office's own read-only copy is kept as it is.
       {"a read-only file",
@@ -652,6 +712,27 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     GTEST_SKIP() << "mounting a file system and dropping to an unprivileged user need root; "
                     "not run: "
                  << ::testing::PrintToString(skipped);
+}
+
+// First starts of several programs at once (a batch run on a new account):
+// each finds or makes every copy, none reports a problem, and the folder
+// holds each default once and whole.
+TEST(WritersAtOnce, ProgramFolderFirstStarts) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Scratch scratch;
+    ASSERT_FALSE(scratch.root.empty());
+    Install in(scratch.root);
+    EXPECT_EQ(failuresAtOnce(5,
+                             [&] {
+                               const auto problems = in.locate().problems;
+                               for (const std::string& p : problems)
+                                 std::fprintf(stderr, "%s\n", p.c_str());
+                               return problems.empty() ? 0 : 1;
+                             }),
+              0);
+    EXPECT_EQ(snapshot(in.user), snapshot(in.defaults));
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The soil window's results pages: a PDF file that grows by one page per
-// stored sample, checked with poppler's tools on the real file.
+// stored sample, checked with poppler's tools and qpdf on the real file.
 #include "qtui/pdf_pages.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +66,23 @@ std::string info(const std::string& pdf) {
   return run("pdfinfo '" + pdf + "' 2>&1");
 }
 
+// What qpdf finds wrong in a file's structure and streams: nothing when the
+// file is sound.
+std::string problems(const std::string& pdf) {
+  const std::string said = run("qpdf --check '" + pdf + "' 2>&1");
+  return said.find("No syntax or stream encoding errors found") != std::string::npos &&
+                 said.find("WARNING") == std::string::npos
+             ? std::string()
+             : said;
+}
+
+// pdfinfo's lines for page k: its size, turn and boxes.
+std::string pageInfo(const std::string& pdf, int k) {
+  const std::string n = std::to_string(k);
+  return run("pdfinfo -box -f " + n + " -l " + n + " '" + pdf + "' 2>&1 | grep '^Page *" + n +
+             " '");
+}
+
 class Folder : public ::testing::Test, public testing::WithApp {
  protected:
   Folder() {
@@ -91,13 +111,11 @@ TEST_F(PdfPages, AddedPagesLeaveThePagesBeforeThemAsTheyWere) {
   PdfPageFile pages;
   const std::string pdf = path("S.PDF");
   std::vector<std::string> texts, pictures;
-  std::string before;
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     pages.appendPage(pdf, [k](Canvas& c) { drawPage(c, k); });
-    const std::string bytes = readBytes(pdf);
-    EXPECT_EQ(bytes.substr(0, before.size()), before) << "the old bytes stay as they were";
-    before = bytes;
+    // The file is written anew: the old pages look the same in it.
+    EXPECT_EQ(problems(pdf), "");
     const std::string said = info(pdf);
     EXPECT_NE(said.find("Pages:           " + std::to_string(k)), std::string::npos) << said;
     EXPECT_EQ(said.find("rror"), std::string::npos) << said;
@@ -134,8 +152,129 @@ TEST_F(PdfPages, FileOfAnotherProgramKeepsItsPages) {
   const std::string said = info(path("two.pdf"));
   EXPECT_NE(said.find("Pages:           3"), std::string::npos) << said;
   EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+  EXPECT_EQ(problems(path("two.pdf")), "");
   EXPECT_EQ(pageText(path("two.pdf"), 2), first);
   EXPECT_NE(pageText(path("two.pdf"), 3).find("第3页 PAGE3"), std::string::npos);
+}
+
+// A two-page file of the program as other programs write it anew: a page
+// is added after its pages, which stay as they were.
+TEST_F(PdfPages, FilesWrittenByOtherProgramsGrowByThePage) {
+  PdfPageFile pages;
+  const std::string ours = path("ours.pdf");
+  for (int k = 1; k <= 2; ++k) pages.appendPage(ours, [k](Canvas& c) { drawPage(c, k); });
+  const struct {
+    const char* name;
+    const char* command;  // IN and OUT stand for the file names
+  } cases[] = {
+      {"cairo", "pdftocairo -pdf IN OUT"},
+      {"object streams", "qpdf --object-streams=generate IN OUT"},
+      {"linearized", "qpdf --linearize IN OUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string theirs = path(std::string(c.name) + ".pdf");
+    std::string command = c.command;
+    command.replace(command.find("IN"), 2, "'" + ours + "'");
+    command.replace(command.find("OUT"), 3, "'" + theirs + "'");
+    run(command + " 2>&1");
+    ASSERT_NE(info(theirs).find("Pages:           2"), std::string::npos) << info(theirs);
+    const std::string first = pageText(theirs, 1), second = pageText(theirs, 2);
+    pages.appendPage(theirs, [](Canvas& cv) { drawPage(cv, 3); });
+    EXPECT_NE(info(theirs).find("Pages:           3"), std::string::npos) << info(theirs);
+    EXPECT_EQ(problems(theirs), "");
+    EXPECT_EQ(pageText(theirs, 1), first);
+    EXPECT_EQ(pageText(theirs, 2), second);
+    EXPECT_NE(pageText(theirs, 3).find("第3页 PAGE3"), std::string::npos) << pageText(theirs, 3);
+  }
+}
+
+// A PDF file of the given objects (numbered from 1, the first the catalog),
+// with its cross-reference table.
+std::string pdfOf(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    at.push_back(out.size());
+    out += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t a : at) {
+    const std::string n = std::to_string(a);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// Another program's page tree holds the turn, size and fonts of its pages
+// at its root: the old page keeps them, the added page takes none of them.
+TEST_F(PdfPages, AnAddedPageTakesNothingFromTheOldPageTree) {
+  const std::string content = "BT /F1 24 Tf 40 200 Td (OLD PAGE) Tj ET";
+  const std::string pdf = path("turned.pdf");
+  writeBytes(pdf, pdfOf({
+                      "<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 /MediaBox [0 0 300 400] "
+                      "/CropBox [0 0 300 400] /Resources << /Font << /F1 4 0 R >> >> >>",
+                      "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream",
+                  }));
+  ASSERT_EQ(problems(pdf), "");
+  const std::string oldPage = pageInfo(pdf, 1);
+  ASSERT_NE(oldPage.find("rot:   90"), std::string::npos) << oldPage;
+  const std::string oldPicture = pagePicture(pdf, 1, path("old"));
+  PdfPageFile pages;
+  pages.appendPage(pdf, [](Canvas& c) { drawPage(c, 2); });
+  EXPECT_EQ(problems(pdf), "");
+  EXPECT_NE(info(pdf).find("Pages:           2"), std::string::npos) << info(pdf);
+  EXPECT_EQ(pageInfo(pdf, 1), oldPage);
+  EXPECT_EQ(pagePicture(pdf, 1, path("old")), oldPicture);
+  EXPECT_NE(pageText(pdf, 1).find("OLD PAGE"), std::string::npos);
+  const std::string added = pageInfo(pdf, 2);
+  for (const char* line :
+       {"size:  595 x 842 pts (A4)", "rot:   0", "CropBox:       0.00     0.00   595.00   842.00"})
+    EXPECT_NE(added.find(line), std::string::npos) << line << "\n" << added;
+  EXPECT_NE(pageText(pdf, 2).find("第2页 PAGE2"), std::string::npos) << pageText(pdf, 2);
+}
+
+// Windows of several processes saving into the same folder at once: every
+// page of every save is in the file, as every row is in the summary.
+TEST_F(PdfPages, SaversAtOnceEachFindTheirPageInTheFile) {
+  const std::string pdf = path("S.PDF"), csv = path("S.CSV");
+  constexpr int kSavers = 8, kSaves = 10;
+  std::vector<pid_t> savers;
+  for (int k = 0; k < kSavers; ++k) {
+    const std::string label = "W" + std::to_string(k), count = std::to_string(kSaves);
+    const char* argv[] = {
+        KORVANE_PDF_PAGES_WRITER, pdf.c_str(), csv.c_str(), label.c_str(), count.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    savers.push_back(pid);
+  }
+  for (const pid_t pid : savers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  std::multiset<std::string> rows, texts;
+  const std::string summary = readBytes(csv);
+  for (std::size_t at = 0, end; (end = summary.find("\r\n", at)) != std::string::npos; at = end + 2)
+    rows.insert(summary.substr(at, end - at));
+  EXPECT_EQ(rows.size(), std::size_t{kSavers * kSaves});
+  EXPECT_NE(info(pdf).find("Pages:           " + std::to_string(kSavers * kSaves)),
+            std::string::npos)
+      << info(pdf);
+  EXPECT_EQ(problems(pdf), "");
+  // pdftotext ends each page with a form feed.
+  std::stringstream all(run("pdftotext '" + pdf + "' - 2>&1"));
+  for (std::string page; std::getline(all, page, '\f');) {
+    std::erase_if(page, [](char c) { return c == '\n' || c == ' '; });
+    if (!page.empty()) texts.insert(page);
+  }
+  EXPECT_EQ(texts, rows);
 }
 
 TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
@@ -148,6 +287,12 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
       "startxref\n9\n%%EOF\n";
   std::string encrypted = whole;
   encrypted.insert(encrypted.rfind("/Root"), "/Encrypt 1 0 R\n");
+  // Encrypted with an empty password to open it: readable, but a page added
+  // to it would not be encrypted.
+  run("qpdf --encrypt '' owner 256 -- '" + valid + "' '" + path("locked") + "' 2>&1");
+  const std::string locked = readBytes(path("locked"));
+  ASSERT_FALSE(locked.empty());
+  fs::remove(path("locked"));
   const struct {
     const char* name;
     std::string bytes;
@@ -157,6 +302,7 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
       {"end-cut.pdf", whole.substr(0, whole.size() - 30)},
       {"stream.pdf", xrefStream},
       {"encrypted.pdf", encrypted},
+      {"password.pdf", locked},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +324,19 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
     EXPECT_NE(e.cause().find("这是一个文件夹"), std::string::npos) << e.cause();
   }
   EXPECT_TRUE(fs::is_directory(path("folder.pdf")));
+  // A first page that cannot be written leaves no file behind.
+  appendSeam().write = [](int, const void*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  try {
+    pages.appendPage(path("new.pdf"), [](Canvas& cv) { drawPage(cv, 1); });
+    ADD_FAILURE() << "no error";
+  } catch (const WriteError& e) {
+    EXPECT_EQ(e.cause(), "写入失败：磁盘空间不足；原有文件未改动");
+  }
+  appendSeam().write = nullptr;
+  EXPECT_FALSE(fs::exists(path("new.pdf")));
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left.size(), std::size(cases) + 2) << "no temporary file stays behind";

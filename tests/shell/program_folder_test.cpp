@@ -140,10 +140,9 @@ TEST_F(ProgramFolderTest, ACopyThatDoesNotFitLeavesNothingBehind) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
     const ProgramFolder pf = locate();
     if (pf.problems.size() != 1) return 1;
-    // The copy stops short of the limit: the cause reads as a device error.
     const std::string& problem = pf.problems[0];
     const bool named = problem.find((defaults / "big.dat").string()) != std::string::npos &&
-                       problem.ends_with("：读写设备出错");
+                       problem.ends_with("：文件超过允许的大小");
     return named ? 0 : 2;
   });
   ASSERT_EQ(code, 0) << "1: problems, 2: message, 3: no limit";

@@ -180,6 +180,72 @@ TEST_F(TextioTextFiles, LargeFileReadsAsAShortOne) {
   EXPECT_EQ(r.readLine(), "");
 }
 
+// A line or quoted field past 1 MB is a read error at its line, whatever
+// reads it, and memory stays flat: the reader never holds such a line whole.
+TEST_F(TextioTextFiles, OverlongLinesAndFieldsStopTheReading) {
+  const std::string digits(1024 * 1024 + 100, '7');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::function<void(TextReader&)> read;
+  };
+  const Case cases[] = {
+      {"a line", "x\r\n" + digits + "\r\n", [](TextReader& r) { r.readLine(); }},
+      {"a number field", "x\r\n" + digits + ",1\r\n", [](TextReader& r) { r.readNumber(); }},
+      {"a quoted field over lines",
+       "x\r\n\"" + std::string(600000, 'q') + "\r\n" + std::string(600000, 'q') + "\"\r\n",
+       [](TextReader& r) { r.readValue(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader r(file("long.dat", c.bytes));
+    r.readLine();
+    try {
+      c.read(r);
+      FAIL() << "read on";
+    } catch (const ReadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path("long.dat") +
+                    "，第2行：一行（或一个带引号的字段）超过 1 MB，不是本程序的数据，读取到此为止");
+    }
+    // Reading stays stopped there.
+    EXPECT_THROW(c.read(r), ReadError);
+  }
+  // 1 MB itself is still read.
+  TextReader fits(file("fits.dat", std::string(1024 * 1024, '7') + "\r\nend\r\n"));
+  EXPECT_EQ(fits.readLine().size(), 1024u * 1024u);
+  EXPECT_EQ(fits.readLine(), "end");
+
+  // A 100 MB line: the peak of a child that reads it grows by the reader's
+  // buffer alone.
+  {
+    std::ofstream out(path("huge.dat"), std::ios::binary);
+    out << "x\r\n";
+    const std::string mb(1024 * 1024, '1');
+    for (int i = 0; i < 100; ++i) out << mb;
+    out << "\r\n";
+  }
+  const auto peakKiB = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1L;
+  };
+  const int grew = test::exitCodeWithin(std::chrono::seconds(20), [&] {
+    const long before = peakKiB();
+    try {
+      TextReader r(path("huge.dat"));
+      r.readLine();
+      r.readLine();
+      return 100;
+    } catch (const ReadError&) {
+    }
+    return static_cast<int>((peakKiB() - before) / 1024);  // MiB
+  });
+  EXPECT_GE(grew, 0);
+  EXPECT_LE(grew, 4) << "MiB more at the peak";
+}
+
 TEST_F(TextioTextFiles, NumericTargetsEndAtASpace) {
   TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
   EXPECT_EQ(r.readNumber(), 5);
@@ -906,6 +972,131 @@ TEST_F(TextioTextFiles, ReplacedFileIsNewWholeOrOldAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   }
   ::chmod(dir_.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+using TextioUpdates = TextioAppendFaults;
+
+std::string counted(const std::string& old) {
+  return std::to_string((old.empty() ? 0 : std::stoi(old)) + 1);
+}
+
+// Processes that update the same file, the first ones finding no file at
+// all, each find the others' updates in it: none is lost.
+TEST_F(TextioUpdates, UpdatesOfProcessesAtOnceAreAllKept) {
+  const std::string p = path("count.txt");
+  constexpr int kProcesses = 8, kUpdates = 25;
+  std::vector<pid_t> children;
+  std::fflush(nullptr);
+  for (int k = 0; k < kProcesses; ++k) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      try {
+        for (int u = 0; u < kUpdates; ++u)
+          updateFile(p, [](const std::string& old) {
+            // Long enough for the others to come to the lock meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return counted(old);
+          });
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(bytesOf(p), std::to_string(kProcesses * kUpdates));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "nothing beside the file";
+}
+
+// Another holder of the lock is waited for a bounded time; when it replaces
+// the file meanwhile, the update waits for the new file's lock and starts
+// from the new file.
+TEST_F(TextioUpdates, AnotherHoldersLockIsWaitedForAndItsNewFileTakenUp) {
+  const std::string p = file("pages.pdf", "old");
+  const int holder = ::open(p.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  appendSeam().lockWait = std::chrono::milliseconds(100);
+  bool called = false;
+  try {
+    updateFile(p, [&](const std::string& old) {
+      called = true;
+      return old + "+ours";
+    });
+    ADD_FAILURE() << "updated under another's lock";
+  } catch (const WriteError& e) {
+    EXPECT_EQ(e.cause(), "文件正被另一个窗口或程序写入，请稍后再试");
+    EXPECT_EQ(e.file(), p);
+  }
+  EXPECT_FALSE(called);
+  EXPECT_EQ(bytesOf(p), "old");
+
+  appendSeam().lockWait = std::chrono::seconds(10);
+  std::thread ours([&] { updateFile(p, [](const std::string& old) { return old + "+ours"; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The holder puts its new file in place and holds that one's lock too.
+  const std::string next = file("pages.pdf.new", "new");
+  ASSERT_EQ(::rename(next.c_str(), p.c_str()), 0);
+  const int second = ::open(p.c_str(), O_RDONLY);
+  ASSERT_GE(second, 0);
+  ASSERT_EQ(::flock(second, LOCK_EX), 0);
+  ::close(holder);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(bytesOf(p), "new") << "updated while the new file's lock was held";
+  ::close(second);
+  ours.join();
+  EXPECT_EQ(bytesOf(p), "new+ours");
+}
+
+// An update that fails leaves the file as it was: a file made only for the
+// update is taken away again, one that was there stays, also when empty.
+TEST_F(TextioUpdates, AFailedUpdateLeavesTheFileAsItWas) {
+  const struct {
+    const char* name;
+    const char* before;  // nullptr: no file
+    bool folder;
+    const char* cause;
+  } cases[] = {
+      {"missing", nullptr, false, "无法计算"},
+      {"empty", "", false, "无法计算"},
+      {"full", "old", false, "无法计算"},
+      {"folder", nullptr, true, "无法打开文件：这是一个文件夹"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path(c.name);
+    if (c.before) file(c.name, c.before);
+    if (c.folder) fs::create_directory(p);
+    try {
+      updateFile(p, [&](const std::string&) -> std::string { throw WriteError(p, "无法计算"); });
+      ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+      EXPECT_EQ(e.cause(), c.cause);
+    }
+    EXPECT_EQ(fs::exists(p), c.before || c.folder);
+    if (c.before) {
+      EXPECT_EQ(bytesOf(p), c.before);
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+  // Nothing under the name: the update starts from nothing.
+  updateFile(path("missing"), counted);
+  EXPECT_EQ(bytesOf(path("missing")), "1");
 }
 
 }  // namespace
