@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   libqpdf-dev
-  xvfb xauth poppler-utils qpdf
+  xvfb xauth poppler-utils qpdf groff-base man-db
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
 )
 

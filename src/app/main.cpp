@@ -3,8 +3,10 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/app.h"
+#include "app/cli.h"
 #include "qtui/fonts.h"
 #include "qtui/lazy_printer.h"
 #include "qtui/printer_canvas.h"
@@ -13,7 +15,24 @@
 #include "qtui/translations.h"
 #include "shell/program_folder.h"
 
+namespace {
+
+const std::string kUsage =
+    "用法：korvane [Qt 选项]\n"
+    "      korvane --help | --version\n"
+    "启动 Korvane 的启动窗口，从中打开静力触探综合成果整理和土壤常规试验成果整理。\n"
+    "  -h, --help     显示本说明\n"
+    "      --version  显示版本\n"
+    "其余选项由 Qt 处理（如 -platform 平台名、-display 显示器、-style 样式）。\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before Qt looks for a display: they need none. Qt's own options
+  // (-platform, -display, ...) and their values stay Qt's.
+  for (int i = 1; i < argc; ++i) {
+    if (const auto code = kv::cli::answerHelpOrVersion(argv[i], "korvane", kUsage)) return *code;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   // The program ends by "退出本系统", not when some window closes.

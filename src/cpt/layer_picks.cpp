@@ -113,9 +113,13 @@ void PreviewPicks::drawMarks() {
   for (int t : picked_) boundary(t / 10.0);
 
   const double x = right + 10 / k, y = scale_.y(0);
+  // Small Chinese reads better in the regular weight than in the window's bold.
+  const bool bold = c_.fontBold();
+  c_.setFontBold(false);
   c_.printAt(x, y, Value("建议分层：" + suggested_.text));
   c_.printAt(x, y + 3, Value(std::string("按") + kSuggestionKey + "键把建议分层填入输入框"));
   c_.printAt(x, y + 6, Value("单击曲线图：加一条分层线；单击分层线：去掉它"));
+  c_.setFontBold(bold);
 }
 
 TextTable Layer_Statistics_Table(const CptState& s) {

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -11,7 +12,6 @@
 #include <QPen>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -114,6 +114,8 @@ double ScreenCanvas::averageCharWidth() {
 void ScreenCanvas::setZoomable(bool on) {
   if (zoomable_ == on) return;
   zoomable_ = on;
+  // Tab and a click give the drawing the focus, for the keys that scroll it.
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
   if (on && !hbar_) {
     hbar_ = new QScrollBar(Qt::Horizontal, this);
     vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -121,18 +123,32 @@ void ScreenCanvas::setZoomable(bool on) {
     vbar_->setObjectName(QStringLiteral("chartVerticalBar"));
     hbar_->setAccessibleName(QStringLiteral("图形水平滚动条"));
     vbar_->setAccessibleName(QStringLiteral("图形垂直滚动条"));
-    for (QScrollBar* bar : {hbar_, vbar_})
+    for (QScrollBar* bar : {hbar_, vbar_}) {
+      // The bars are worked with the mouse; the keys go to the drawing.
+      bar->setFocusPolicy(Qt::NoFocus);
       connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
-    auto key = [this](QKeySequence seq, void (ScreenCanvas::*act)()) {
-      auto* s = new QShortcut(seq, this);
-      s->setContext(Qt::WindowShortcut);
-      connect(s, &QShortcut::activated, this, act);
+    }
+    auto command = [this](const QString& text, QList<QKeySequence> keys, auto act) {
+      auto* a = new QAction(text, this);
+      a->setShortcuts(keys);
+      a->setShortcutContext(Qt::WindowShortcut);
+      connect(a, &QAction::triggered, this, act);
+      addAction(a);
+      zoomActions_.push_back(a);
+      return a;
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), &ScreenCanvas::zoomIn);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &ScreenCanvas::zoomIn);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), &ScreenCanvas::zoomOut);
+    command(QStringLiteral("100%"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(100); });
+    fitAction_ = command(QStringLiteral("适合窗口"), {QKeySequence(Qt::CTRL | Qt::Key_9)},
+                         [this] { fitToWindow(); });
+    fitAction_->setCheckable(true);
+    command(QStringLiteral("放大"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { zoomIn(); });
+    command(QStringLiteral("缩小"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+            [this] { zoomOut(); });
     setToolTip(
-        QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，右键可选“100%”或“适合窗口”"));
+        QStringLiteral("图形视图：Ctrl+滚轮或 Ctrl+加号/减号缩放，Ctrl+0 为 100%，Ctrl+9 适合窗口；"
+                       "右键或菜单键打开缩放菜单；选中图形后可用方向键和 PageUp/PageDown 滚动"));
   }
   layoutView();
 }
@@ -145,12 +161,6 @@ void ScreenCanvas::setFreeWidth(int pixels) {
 
 int ScreenCanvas::freeWidth() const {
   return freeWidth_ < 0 ? width() : std::min(freeWidth_, width());
-}
-
-double ScreenCanvas::trueScale() const {
-  const QScreen* s = screen();
-  if (!s || s->physicalDotsPerInchX() <= 0 || logicalDpiX() <= 0) return 1;
-  return s->physicalDotsPerInchX() / logicalDpiX();
 }
 
 QSizeF ScreenCanvas::extent() const {
@@ -180,15 +190,15 @@ QSizeF ScreenCanvas::extent() const {
 
 double ScreenCanvas::fitScale() const {
   const QSizeF e = extent();
-  const double margin = 4;
-  if (e.width() <= 0 || e.height() <= 0) return trueScale();
-  return std::max(0.05,
-                  std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()));
+  const double margin = 8;  // clear of the focus frame
+  if (e.width() <= 0 || e.height() <= 0) return 1;
+  return std::clamp(std::min((freeWidth() - margin) / e.width(), (height() - margin) / e.height()),
+                    0.05, 8.0);
 }
 
 double ScreenCanvas::viewScale() const {
   if (!zoomable_) return 1;
-  if (fit_) return std::min(trueScale(), fitScale());
+  if (fit_) return fitScale();
   return zoom_;
 }
 
@@ -199,7 +209,7 @@ void ScreenCanvas::fitToWindow() {
 
 void ScreenCanvas::setZoom(double percent) {
   fit_ = false;
-  zoom_ = std::clamp(percent, 10.0, 800.0) / 100 * trueScale();
+  zoom_ = std::clamp(percent, 10.0, 800.0) / 100;
   layoutView();
 }
 
@@ -229,6 +239,10 @@ void ScreenCanvas::layoutView() {
   vbar_->setRange(0, needV ? qCeil(e.height() - viewH) : 0);
   hbar_->setPageStep(std::max(1, viewW));
   vbar_->setPageStep(std::max(1, viewH));
+  // An arrow key moves a tenth of the view.
+  hbar_->setSingleStep(std::max(1, viewW / 10));
+  vbar_->setSingleStep(std::max(1, viewH / 10));
+  fitAction_->setChecked(fit_);
   hbar_->raise();
   vbar_->raise();
   update();
@@ -253,13 +267,58 @@ void ScreenCanvas::wheelEvent(QWheelEvent* event) {
 void ScreenCanvas::contextMenuEvent(QContextMenuEvent* event) {
   if (!zoomable_) return QWidget::contextMenuEvent(event);
   QMenu menu(this);
-  menu.addAction(QStringLiteral("100%（实际大小）"), this, [this] { setZoom(100); });
-  QAction* fit = menu.addAction(QStringLiteral("适合窗口"), this, [this] { fitToWindow(); });
-  fit->setCheckable(true);
-  fit->setChecked(fit_);
-  menu.addAction(QStringLiteral("放大\tCtrl++"), this, [this] { zoomIn(); });
-  menu.addAction(QStringLiteral("缩小\tCtrl+-"), this, [this] { zoomOut(); });
-  menu.exec(event->globalPos());
+  menu.addActions(zoomActions_);
+  // From the keyboard (the menu key) the menu opens at the drawing's corner.
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(8, 8))
+                                                                   : event->globalPos();
+  menu.exec(at);
+}
+
+void ScreenCanvas::keyPressEvent(QKeyEvent* event) {
+  // Keys a control inside the area left unused reach here too: only the
+  // area's own focus scrolls.
+  if (!zoomable_ || !hasFocus() || event->modifiers() & ~Qt::KeypadModifier)
+    return QWidget::keyPressEvent(event);
+  struct Scroll {
+    int key;
+    QScrollBar* bar;
+    QAbstractSlider::SliderAction action;
+  };
+  const Scroll keys[] = {
+      {Qt::Key_Left, hbar_, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Right, hbar_, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_Up, vbar_, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Down, vbar_, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_PageUp, vbar_, QAbstractSlider::SliderPageStepSub},
+      {Qt::Key_PageDown, vbar_, QAbstractSlider::SliderPageStepAdd},
+      {Qt::Key_Home, vbar_, QAbstractSlider::SliderToMinimum},
+      {Qt::Key_End, vbar_, QAbstractSlider::SliderToMaximum},
+  };
+  for (const Scroll& s : keys) {
+    if (s.key != event->key()) continue;
+    if (s.bar->isVisible()) s.bar->triggerAction(s.action);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ScreenCanvas::focusInEvent(QFocusEvent* event) {
+  // The area is first in its window's focus chain, as the parent of the
+  // controls; a window coming up gives its first control the focus, and the
+  // drawing takes it only by Tab, a click or a window given back to it.
+  if (event->reason() == Qt::ActiveWindowFocusReason && !focusTaken_ && focusNextPrevChild(true))
+    return;
+  focusTaken_ = true;
+  QWidget::focusInEvent(event);
+  update();  // the focus frame
+}
+
+void ScreenCanvas::focusOutEvent(QFocusEvent* event) {
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    focusTaken_ = false;
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 QPointF ScreenCanvas::toWidget(double x, double y) const {
@@ -332,6 +391,14 @@ void ScreenCanvas::paintEvent(QPaintEvent*) {
       p.drawLine(a, b);
     else
       p.drawRect(QRectF(a, b).normalized());
+  }
+  if (zoomable_ && hasFocus()) {
+    // The drawing has the keys: a dotted frame round the area says so.
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, freeWidth() - 1, height() - 1));
   }
 }
 

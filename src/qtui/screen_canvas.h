@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QAction;
 class QScrollBar;
 
 #include "form/canvas.h"
@@ -50,26 +52,30 @@ class ScreenCanvas : public QWidget, public Canvas {
 
   // --- view zoom: how the drawing is shown, never what is drawn ---
   // Off by default (the drawing at its logical size). On: 100 % shows the
-  // canvas units at the screen's true size; "fit" (the start, whenever
-  // 100 % would not fit) fits the drawing into the free area; Ctrl + wheel,
-  // Ctrl + plus / minus and the context menu zoom; scroll bars show when the
-  // drawing is larger than the area.
+  // canvas units at the window's own millimetres (the logical DPI the
+  // controls are laid out in, so a scale factor enlarges the drawing as it
+  // does the controls); "fit" (the start, kept through resizes until the
+  // user picks a zoom) enlarges or shrinks the whole drawing to the free
+  // area; Ctrl + wheel, the zoom commands' shortcuts and the context menu
+  // zoom; scroll bars show when the drawing is larger than the area, and the
+  // arrow keys and Page Up / Down scroll it while the area has the focus.
   void setZoomable(bool on);
   // The free area's width in pixels from the left edge (the rest is covered
   // by controls); a negative width means the whole width.
   void setFreeWidth(int pixels);
   // The free area's width as the drawing is fitted and clipped to it.
   int freeWidth() const;
-  // Shown pixels per logical pixel of the drawing.
+  // Shown pixels per logical pixel of the drawing (1 at 100 %).
   double viewScale() const;
-  // Shown pixels per logical pixel at 100 %, the screen's true size.
-  double trueScale() const;
   bool fitsWindow() const { return fit_; }
   void fitToWindow();
-  void setZoom(double percent);  // 100 = true size; leaves the fit mode
-  double zoomPercent() const { return viewScale() / trueScale() * 100; }
+  void setZoom(double percent);  // leaves the fit mode
+  double zoomPercent() const { return viewScale() * 100; }
   void zoomIn();
   void zoomOut();
+  // 100 %, 适合窗口, 放大, 缩小 with their shortcuts (window-wide while the
+  // view is zoomable), for the context menu and any other menu.
+  QList<QAction*> zoomActions() const { return zoomActions_; }
   QScrollBar* horizontalBar() const { return hbar_; }
   QScrollBar* verticalBar() const { return vbar_; }
 
@@ -80,6 +86,9 @@ class ScreenCanvas : public QWidget, public Canvas {
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -116,6 +125,9 @@ class ScreenCanvas : public QWidget, public Canvas {
   int freeWidth_ = -1;
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;
+  QList<QAction*> zoomActions_;
+  QAction* fitAction_ = nullptr;
+  bool focusTaken_ = false;  // the user gave the area the focus
 };
 
 // The point size a font request draws at on the screen.

@@ -86,6 +86,7 @@ TEST_F(Picks, ClicksOnThePreviewSetAndRemoveBoundaries) {
 TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
   // The display scale counts: at 2 every click lies half as far down.
   const PreviewScale p{2};
+  screen.setFontBold(true);  // the window's bold face, as its view sets it
   pick({PickStep::at(10, p.y(1.5))}, "2", false);
   // Cancelled: one layer down to the hole depth, as an empty answer.
   EXPECT_THAT(depths(), ElementsAreArray({6.0}));
@@ -110,11 +111,17 @@ TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
   EXPECT_TRUE(suggested[0].dashed);
   EXPECT_FALSE(boundaryLines(preview, 2, 1.5)[0].dashed);
   std::vector<std::string> texts;
-  for (const CanvasOp& op : preview)
-    if (op.type == CanvasOp::Type::Text && op.x1 > p.right()) texts.push_back(op.text);
+  std::vector<bool> bold;
+  for (const CanvasOp& op : preview) {
+    if (op.type != CanvasOp::Type::Text || op.x1 <= p.right()) continue;
+    texts.push_back(op.text);
+    bold.push_back(op.fontBold);
+  }
   EXPECT_THAT(texts,
               ElementsAreArray({"3.0", "1.5", "建议分层：2,3,6", "按F2键把建议分层填入输入框",
                                 "单击曲线图：加一条分层线；单击分层线：去掉它"}));
+  // The hint lines in the regular weight; the depths keep the window's bold.
+  EXPECT_THAT(bold, ElementsAreArray({true, true, false, false, false}));
   // The chart after it keeps the preview's font size for its first line.
   EXPECT_EQ(screen.findText("Velmora").fontSize, 6);
 }

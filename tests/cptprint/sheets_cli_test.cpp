@@ -1,6 +1,7 @@
 // The command-line exporter as a script runs it: exit status, what it says on
 // stderr and the PDF it leaves (or does not leave).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,14 @@ namespace {
 struct ToolRun {
   int status = -1;
   QString err;
+  QByteArray out;
 };
 
-ToolRun sheets(const QStringList& args, const QString& dir) {
+// Standard output into `stdoutFile` (appended) when one is given.
+ToolRun sheets(const QStringList& args, const QString& dir, const QString& stdoutFile = {}) {
   QProcess p;
   p.setWorkingDirectory(dir);
+  if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile, QIODevice::Append);
   // No display: the tool finds its own way to draw.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -29,7 +33,12 @@ ToolRun sheets(const QStringList& args, const QString& dir) {
   p.start(QStringLiteral(KORVANE_SHEETS), args);
   p.waitForFinished(120000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardError()), p.readAllStandardOutput()};
+}
+
+QByteArray bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int pages(const QString& pdf) {
@@ -115,7 +124,14 @@ TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
        1,
        QStringLiteral("不是成果文件")},
       {{kSample}, 2, QStringLiteral("缺少 -o")},
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("sub")},
+       1,
+       QStringLiteral("这是一个文件夹：") + dir.filePath(QStringLiteral("sub"))},
+      {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("missing.RLT")},
+       1,
+       QStringLiteral("找不到成果文件：") + dir.filePath(QStringLiteral("missing.RLT"))},
   };
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
     const ToolRun r = sheets(c.args, dir.path());
@@ -123,6 +139,84 @@ TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.RLT")});
   }
+}
+
+TEST(SheetsTool, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+  QTemporaryDir dir;
+  const QString input = dir.filePath(QStringLiteral("X.RLT"));
+  ASSERT_TRUE(QFile::copy(kSample, input));
+  const QString hard = dir.filePath(QStringLiteral("H.RLT")),
+                soft = dir.filePath(QStringLiteral("S.pdf"));
+  ASSERT_EQ(::link(input.toLocal8Bit().constData(), hard.toLocal8Bit().constData()), 0);
+  ASSERT_TRUE(QFile::link(input, soft));
+  const QByteArray before = bytes(input);
+  const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+
+  struct Case {
+    QString out;
+    QString shown;  // how the message names the output
+    QString stdoutFile;
+  };
+  const Case cases[] = {
+      {QStringLiteral("X.RLT"), input, {}},
+      {QStringLiteral("H.RLT"), hard, {}},
+      {QStringLiteral("S.pdf"), soft, {}},
+      {QStringLiteral("-"), QStringLiteral("标准输出"), input},
+  };
+  for (const Case& c : cases) {
+    for (const bool force : {false, true}) {
+      SCOPED_TRACE(c.out.toStdString() + (force ? " --force" : ""));
+      QStringList args{QStringLiteral("-o"), c.out, QStringLiteral("X.RLT")};
+      if (force) args.prepend(QStringLiteral("--force"));
+      const ToolRun r = sheets(args, dir.path(), c.stdoutFile);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.err.contains(QStringLiteral("输出文件不能是成果文件：") + c.shown +
+                                 QStringLiteral(" 与 ") + input + QStringLiteral(" 是同一个文件")))
+          << r.err.toStdString();
+      EXPECT_EQ(bytes(input), before);
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), files);
+    }
+  }
+}
+
+TEST(SheetsTool, AnExistingOutputIsReplacedOnlyWithForce) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("out.pdf"));
+  {
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("an earlier file");
+  }
+  const ToolRun kept =
+      sheets({QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample}, dir.path());
+  EXPECT_EQ(kept.status, 2);
+  EXPECT_TRUE(kept.err.contains(QStringLiteral("输出文件已存在：") + out +
+                                QStringLiteral("（加 --force 覆盖）")))
+      << kept.err.toStdString();
+  EXPECT_EQ(bytes(out), QByteArray("an earlier file"));
+
+  const ToolRun forced =
+      sheets({QStringLiteral("--force"), QStringLiteral("-o"), QStringLiteral("out.pdf"), kSample},
+             dir.path());
+  EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+  EXPECT_EQ(pages(out), 4);
+}
+
+TEST(SheetsTool, DashWritesThePdfToStandardOutputAndNothingElse) {
+  QTemporaryDir dir;
+  const ToolRun r = sheets({QStringLiteral("-o"), QStringLiteral("-"), kSample}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("%PDF-"));
+  EXPECT_TRUE(r.out.trimmed().endsWith("%%EOF"));
+  EXPECT_TRUE(r.err.contains(QStringLiteral("孔 4/4 JT4"))) << r.err.toStdString();
+  // No file named "-", nor any other, is left in the working folder.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{});
+  const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+  QFile f(saved);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(r.out);
+  f.close();
+  EXPECT_EQ(pages(saved), 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ session with a window manager and the accessibility bus."""
 # pylint: disable=missing-function-docstring
 
 import argparse
+import math
 import os
 import re
 import shutil
@@ -65,14 +66,22 @@ def same_bytes(got_path, want_path, mask=None):
         raise AssertionError("%s differs from %s:\n%r\n---\n%r" % (got_path, want_path, got, want))
 
 
-def cpt_flow(p, work, expected):
+def open_cpt_data(p, work, wait_maximised=False):
+    """The CPT window from the launcher with the example data file open."""
     launcher = p.window("Korvane")
     p.press(launcher, "进入静力触探综合成果整理")
     w = p.window(CPT)
+    if wait_maximised:
+        k.wait_for("the CPT window maximised", lambda: maximised(p, CPT))
     p.press(w, "初始化程序")
     p.press(w, "打开数据文件")
     choose_file(p, "输入数据文件", os.path.join(work, "CPT.DAT"))
     k.wait_for("the first hole", lambda: p.text(p.find(w, "钻孔编号", pyatspi.ROLE_TEXT)) == "JT1")
+    return w
+
+
+def cpt_flow(p, work, expected):
+    w = open_cpt_data(p, work)
 
     p.press(w, "开始计算、绘图")
     answer(p, "显示比例输入框", "1")
@@ -296,6 +305,106 @@ def screens_flow(p, work, expected):
     p.gone(SOIL)
 
 
+def drawing_area(p, w):
+    """The chart's drawing area on the screen: the window's client surface
+    (the filler under the menu bar) up to the frames at its right."""
+    bar = extents(next(a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_MENU_BAR))
+    surface = max((a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_FILLER and k.showing(a)),
+                  key=lambda a: extents(a).width * extents(a).height)
+    box = extents(surface)
+    frames = extents(p.find(w, "钻孔描述", None))
+    top = max(box.y, bar.y + bar.height)
+    # The bus speaks in the program's logical pixels, the screen in device pixels.
+    scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+    return surface, tuple(round(v * scale) for v in (box.x, top, frames.x, box.y + box.height))
+
+
+def drawn_extent(area):
+    """How far right and down the drawing reaches inside the area, in screen
+    pixels from the area's corner: the last column and row whose pixels
+    differ from the area's background (its most common colour)."""
+    from PIL import ImageGrab
+    # A few pixels in from each edge: the dotted focus frame is not drawing.
+    inset = math.ceil(3 * float(os.environ.get("QT_SCALE_FACTOR", "1")))
+    left, top, right, bottom = area
+    shot = ImageGrab.grab(xdisplay=os.environ.get("DISPLAY")).convert("RGB")
+    img = shot.crop((left + inset, top + inset, right - inset, bottom - inset))
+    background = max(img.getcolors(img.width * img.height))[1]
+    mask = img.point(lambda _: 0).convert("L")
+    mask.putdata([0 if px == background else 255 for px in img.getdata()])
+    box = mask.getbbox()
+    if box is None:
+        raise AssertionError("nothing drawn in the chart's area")
+    return box[2] + inset, box[3] + inset
+
+
+def chart_fills(p, w, what):
+    """After 适合窗口 the drawing fills the area in the direction that limits it."""
+    _, area = drawing_area(p, w)
+    width, height = area[2] - area[0], area[3] - area[1]
+    def filled():
+        right, down = drawn_extent(area)
+        return max(right / width, down / height)
+    fill = k.wait_for("the %s fitted to its area" % what, lambda: filled() >= 0.9 and filled())
+    print("%s fills %.0f %% of its %dx%d area" % (what, fill * 100, width, height))
+    return fill
+
+
+def chart_flow(p, work, expected):
+    """The chart and the curve preview as large as the window allows; the
+    zoom and the scrolling from the keyboard."""
+    w = open_cpt_data(p, work, wait_maximised=True)
+    p.press(w, "开始计算、绘图")
+    answer(p, "显示比例输入框", "1")
+    # The curve preview beside the layering prompt, fitted like the chart.
+    p.dialog("分层情况输入框---按Ps值")
+    time.sleep(0.5)
+    keep_screen("preview.png")
+    chart_fills(p, w, "curve preview")
+    p.keys("ctrl+a")
+    p.type("3,1.2,4.0,6.0")
+    p.keys("Return")
+    p.dialog_gone("分层情况输入框---按Ps值")
+    time.sleep(0.5)
+    keep_screen("chart-fit.png")
+    chart_fills(p, w, "results chart")
+
+    # The zoom from the keyboard: the drawing area takes the focus by a click.
+    surface, area = drawing_area(p, w)
+    fitted = drawn_extent(area)
+    subprocess.run(["xdotool", "mousemove", str(area[0] + 5), str(area[3] - 5), "click", "1"],
+                   check=True)
+    k.wait_for("the drawing area focused", lambda: k.states(surface).contains(
+        pyatspi.STATE_FOCUSED))
+    p.keys("ctrl+0")
+    time.sleep(0.5)
+    actual = drawn_extent(area)
+    if actual == fitted:
+        raise AssertionError("Ctrl+0 left the fitted chart as it was: %r" % (actual,))
+    for _ in range(5):  # 305 %: several screens of chart
+        p.keys("ctrl+plus")
+    time.sleep(0.5)
+    bar = p.find(w, "图形垂直滚动条", pyatspi.ROLE_SCROLL_BAR)
+    value = bar.queryValue()
+    if value.currentValue != 0:
+        raise AssertionError("a zoomed chart starts at its top")
+    seen = [0]
+    for key, on in (("Down", True), ("Page_Down", True), ("Up", False), ("Page_Up", False)):
+        p.keys(key)
+        k.wait_for(key + " scrolled the chart", lambda on=on: (
+            value.currentValue > seen[-1] if on else value.currentValue < seen[-1]))
+        seen.append(value.currentValue)
+    if seen[-1] != 0:
+        raise AssertionError("Page Up did not take the chart back to its top: %r" % seen)
+    keep_screen("chart-zoomed.png")
+    p.keys("ctrl+minus")
+    p.keys("ctrl+9")
+    time.sleep(0.5)
+    k.wait_for("Ctrl+9 fitted the chart again", lambda: drawn_extent(area) == fitted)
+    p.press(w, "退出(X)")
+    p.gone(CPT)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("flow")
@@ -311,7 +420,8 @@ def main():
     shutil.copy(os.path.join(a.examples, "SOIL-SAMPLE.DAT"), os.path.join(work, "SOIL.DAT"))
     p = k.Program(a.exe)
     try:
-        {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow}[a.flow](p, work, a.expected)
+        {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow,
+         "chart": chart_flow}[a.flow](p, work, a.expected)
     except Exception:
         if a.keep:
             k.screenshot(os.path.join(a.keep, a.flow + "-failure.png"))

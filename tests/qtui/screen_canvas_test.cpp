@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
@@ -140,7 +141,7 @@ TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(canvas.fitsWindow()) << "the start: fit, since 100 % does not fit";
   const double fit = canvas.viewScale();
-  EXPECT_NEAR(canvas.toPixelsX(100) * fit, 196, 1.5) << "the box's width fills the free area";
+  EXPECT_NEAR(canvas.toPixelsX(100) * fit, 192, 1.5) << "the box's width fills the free area";
   QImage img = image();
   EXPECT_TRUE(dark(img, canvas.toPixelsX(100) * fit, 20) ||
               dark(img, canvas.toPixelsX(100) * fit - 1, 20));
@@ -148,7 +149,7 @@ TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
   EXPECT_FALSE(canvas.horizontalBar()->isVisible());
 
   canvas.setZoom(100);
-  EXPECT_DOUBLE_EQ(canvas.viewScale(), canvas.trueScale());
+  EXPECT_DOUBLE_EQ(canvas.viewScale(), 1) << "100 %: the window's own millimetres";
   EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9);
   // Ctrl + wheel and Ctrl + plus / minus step the zoom.
   QWheelEvent wheel(QPointF(50, 50), canvas.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120),
@@ -167,6 +168,93 @@ TEST_F(ScreenCanvasTest, ViewZoomFitsTheFreeAreaScalesTheViewAndScrolls) {
   EXPECT_DOUBLE_EQ(canvas.textWidth("深度"), text) << "metrics do not follow the view";
   canvas.fitToWindow();
   EXPECT_DOUBLE_EQ(canvas.viewScale(), fit);
+}
+
+// 适合窗口 enlarges a drawing smaller than the area as well as it shrinks a
+// larger one, keeps the aspect ratio and stays in force through resizes; a
+// zoom the user chose stays as chosen.
+TEST_F(ScreenCanvasTest, FitEnlargesKeepsItsAspectAndFollowsResizes) {
+  canvas.setDrawWidth(1);
+  canvas.box(0, 0, 30, 20);  // about 113 x 76 pixels at 96 DPI
+  canvas.setZoomable(true);
+  QCoreApplication::processEvents();
+  auto shown = [&] {
+    return QSizeF(canvas.toPixelsX(30) * canvas.viewScale(),
+                  canvas.toPixelsY(20) * canvas.viewScale());
+  };
+  ASSERT_TRUE(canvas.fitsWindow());
+  EXPECT_GT(canvas.viewScale(), 2) << "a small drawing is enlarged to the area";
+  EXPECT_NEAR(shown().width(), 392, 1.5) << "the width limits at 400 x 300";
+  EXPECT_LE(shown().height(), 300);
+  QImage img = image();
+  EXPECT_TRUE(dark(img, shown().width() - 0.5, shown().height() / 2) ||
+              dark(img, shown().width() - 1.5, shown().height() / 2));
+
+  canvas.resize(800, 300);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(shown().height(), 292, 1.5) << "the height limits once the area is wide";
+  EXPECT_NEAR(shown().width() / shown().height(), 1.5 * canvas.logicalDpiX() / canvas.logicalDpiY(),
+              0.01);
+  EXPECT_FALSE(canvas.horizontalBar()->isVisible());
+
+  canvas.setZoom(150);
+  canvas.resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(canvas.fitsWindow());
+  EXPECT_NEAR(canvas.zoomPercent(), 150, 1e-9) << "the chosen zoom survives the resize";
+}
+
+// The zoom commands carry their shortcuts window-wide; with the area's focus
+// the arrow keys and Page Up / Down scroll a zoomed drawing, while a control
+// inside the area keeps its keys to itself.
+TEST_F(ScreenCanvasTest, ZoomShortcutsAndScrollingKeys) {
+  canvas.setDrawWidth(1);
+  canvas.box(0, 0, 150, 120);  // larger than 400 x 300 at 100 %
+  canvas.setZoomable(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(canvas.focusPolicy(), Qt::StrongFocus) << "Tab and a click reach the drawing";
+  QStringList menu;
+  for (QAction* a : canvas.zoomActions())
+    menu << a->text() + QLatin1Char('=') + a->shortcut().toString(QKeySequence::PortableText);
+  EXPECT_EQ(menu, QStringList({QStringLiteral("100%=Ctrl+0"), QStringLiteral("适合窗口=Ctrl+9"),
+                               QStringLiteral("放大=Ctrl++"), QStringLiteral("缩小=Ctrl+-")}));
+
+  canvas.activateWindow();
+  canvas.setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
+  const double fit = canvas.viewScale();
+  QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);
+  EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9);
+  QTest::keyClick(&canvas, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_NEAR(canvas.zoomPercent(), 125, 1e-9);
+  QTest::keyClick(&canvas, Qt::Key_9, Qt::ControlModifier);
+  EXPECT_TRUE(canvas.fitsWindow());
+  EXPECT_DOUBLE_EQ(canvas.viewScale(), fit);
+
+  QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);
+  QScrollBar* v = canvas.verticalBar();
+  QScrollBar* h = canvas.horizontalBar();
+  ASSERT_TRUE(v->isVisible() && h->isVisible());
+  const QPointF origin = canvas.toWidget(0, 0);
+  QTest::keyClick(&canvas, Qt::Key_Down);
+  EXPECT_EQ(v->value(), v->singleStep());
+  QTest::keyClick(&canvas, Qt::Key_PageDown);
+  EXPECT_EQ(v->value(), std::min(v->maximum(), v->singleStep() + v->pageStep()));
+  QTest::keyClick(&canvas, Qt::Key_Right);
+  EXPECT_EQ(h->value(), h->singleStep());
+  EXPECT_EQ(canvas.toWidget(0, 0), origin - QPointF(h->value(), v->value()))
+      << "the drawing moves with the bars";
+  QTest::keyClick(&canvas, Qt::Key_PageUp);
+  QTest::keyClick(&canvas, Qt::Key_Up);
+  EXPECT_EQ(v->value(), 0);
+
+  // A child control's unused arrow key travels up to the area: no scroll.
+  QWidget child(&canvas);
+  child.setFocusPolicy(Qt::StrongFocus);
+  child.show();
+  child.setFocus();
+  QTest::keyClick(&child, Qt::Key_Down);
+  EXPECT_EQ(v->value(), 0);
 }
 
 TEST_F(ScreenCanvasTest, NegativeCoordinatesAreKeptAndDrawnOffTheWidget) {

@@ -2,11 +2,10 @@
 //
 // Prints the suggested layering of every hole of a CPT data file, one line
 // per hole: the hole number, a tab and "JJ,H1,...,HJJ". With -o it also
-// writes a result file with those layerings. The CPT window does the reading,
-// the calculation and the saving, answered as an engineer who takes every
-// suggestion would answer it, so the file is the one the window would write.
-#include <unistd.h>
-
+// writes a result file with those layerings. The CPT window does the reading
+// and the calculation, answered as an engineer who takes every suggestion
+// would answer it, and the holes' records are the ones its save writes, so
+// the file is the one the window would write.
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -15,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "cpt/controls.h"
+#include "cpt/records.h"
 #include "cpt/suggest.h"
 #include "cpt/window.h"
 #include "support/recording_canvas.h"
+#include "textio/textfile.h"
 
 namespace {
 
@@ -26,11 +28,23 @@ namespace fs = std::filesystem;
 using namespace kv;
 using namespace kv::cpt;
 
-const char* const kUsage = "用法：korvane-layers 数据文件.DAT [-o 结果文件.RLT]";
+const std::string kProgram = "korvane-layers";
+const std::string kUsage =
+    "用法：korvane-layers 数据文件.DAT [-o 结果文件.RLT]\n"
+    "      korvane-layers --help | --version\n"
+    "按各孔Ps曲线的变化点给出建议分层，每孔一行：孔号、制表符、“层数,H1,…,Hn”。\n"
+    "  -o 结果文件.RLT  同时把各孔按建议分层写入结果文件，与程序窗口保存的相同；\n"
+    "                   已有的结果文件在末尾追加。结果文件不能是数据文件本身，\n"
+    "                   也不能是“-”（标准输出上是各孔的建议分层）\n"
+    "  -h, --help       显示本说明\n"
+    "      --version    显示版本\n"
+    "各孔的建议分层在全部读完（有 -o 时在结果文件写好）之后才列出。\n"
+    "退出状态：0 完成；1 数据文件有误或结果文件不能写入（未写入也未列出任何孔）；\n"
+    "2 命令行有误或被拒绝。\n";
 
 class Answers : public NoUserDialogs {
  public:
-  std::string dataFile, resultFile;
+  std::string dataFile;
   std::string hole, layering;  // the hole being calculated and its answer
   int layeringAsks = 0;
   // Every message the window showed, with the data file's line it was on.
@@ -58,10 +72,6 @@ class Answers : public NoUserDialogs {
     return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::OK;
   }
   std::optional<std::string> openFile(const FileDialogSpec&) override { return dataFile; }
-  std::optional<std::string> saveFile(const FileDialogSpec&) override {
-    if (resultFile.empty()) return std::nullopt;
-    return resultFile;
-  }
 };
 
 // A message of the window as one line, with the file and line it concerns.
@@ -79,70 +89,70 @@ std::string problemLine(const std::string& text, const std::string& file, int li
   return file + " 第" + std::to_string(line) + "行：" + flat;
 }
 
-int fail(const std::string& message, const fs::path& part) {
-  std::error_code ignored;
-  if (!part.empty()) fs::remove(part, ignored);
-  std::cerr << "korvane-layers: " << message << '\n';
-  return 1;
+int fail(const std::string& message, int code = cli::kFailed) {
+  std::cerr << kProgram << "：" << message << '\n';
+  return code;
 }
 
 int run(int argc, char** argv) {
   std::optional<std::string> dataArg, resultArg;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc && !resultArg) {
+    if (options) {
+      if (const auto code = cli::answerHelpOrVersion(a, kProgram, kUsage)) return *code;
+    }
+    if (options && a == "-o") {
+      if (i + 1 >= argc) return cli::usageError(kProgram, "-o 后缺少结果文件名", kUsage);
+      if (resultArg) return cli::usageError(kProgram, "-o 只能给一次", kUsage);
       resultArg = argv[++i];
-    } else if (!a.empty() && a[0] != '-' && !dataArg) {
+    } else if (options && a == "--") {
+      options = false;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return cli::usageError(kProgram, "不认识的选项 " + a, kUsage);
+    } else if (!dataArg) {
       dataArg = a;
     } else {
-      std::cerr << kUsage << '\n';
-      return 2;
+      return cli::usageError(kProgram, "多余的参数 " + a, kUsage);
     }
   }
-  if (!dataArg) {
-    std::cerr << kUsage << '\n';
-    return 2;
-  }
+  if (!dataArg) return cli::usageError(kProgram, "缺少数据文件", kUsage);
+  // Standard output carries the hole lines; result records there would be
+  // mixed into them.
+  if (resultArg == "-")
+    return cli::usageError(kProgram, "-o - 不可用：标准输出上是各孔的建议分层，请给出结果文件名",
+                           kUsage);
 
   Answers answers;
   const fs::path data = fs::absolute(*dataArg);
   answers.dataFile = data.string();
-  if (!fs::is_regular_file(data)) return fail("找不到数据文件：" + data.string(), {});
+  if (const auto problem = cli::inputProblem(data.string(), "数据文件")) return fail(*problem);
 
-  // The holes go to a file beside the result file, which takes its place
-  // only when every hole has been read: bad input leaves nothing behind. An
-  // existing result file is appended to, as the window does.
-  fs::path result, part;
+  // Refused before anything is read: the data file as its own result file
+  // (also through a link), or a folder. An existing result file is appended
+  // to, as the window does.
+  fs::path result;
   if (resultArg) {
     result = fs::absolute(*resultArg);
-    std::error_code same;
-    if (fs::equivalent(result, data, same))
-      return fail("结果文件不能是数据文件本身：" + result.string(), {});
-    part = result.parent_path() /
-           ("." + result.filename().string() + ".part" + std::to_string(::getpid()));
-    std::error_code failed;
-    fs::remove(part, failed);
-    if (fs::exists(result)) {
-      fs::copy_file(result, part, failed);
-      if (failed)
-        return fail("无法复制结果文件：" + result.string() + "，" + failed.message(), part);
-    }
-    answers.resultFile = part.string();
+    if (cli::sameFile(result.string(), data.string()))
+      return fail("结果文件不能是数据文件本身：" + result.string() + " 与 " + data.string() +
+                      " 是同一个文件",
+                  cli::kUsage);
+    if (fs::is_directory(result)) return fail("这是一个文件夹：" + result.string(), cli::kUsage);
   }
 
   RecordingCanvas screen, printer;
   CptWindow window(answers, screen, printer, data.parent_path().string());
-  window.utf8Warned = [](const std::string& t) { std::cerr << "korvane-layers: " << t << '\n'; };
+  window.utf8Warned = [](const std::string& t) { std::cerr << kProgram << "：" << t << '\n'; };
   Form& f = window.form();
   CptState& s = window.state();
   answers.line = [&window] { return window.dataLine(); };
-  auto problems = [&] {
-    std::string all;
-    for (const auto& p : answers.problems)
-      all += (all.empty() ? "" : "\nkorvane-layers: ") + problemLine(p.text, data.string(), p.line);
-    return all;
-  };
 
+  // Everything is read and calculated first; the holes' records then go into
+  // the result file in one locked append, so parallel runs onto one file
+  // each add all their holes whole, and bad input writes nothing.
+  std::string listed, records, heading;
+  int holes = 0;
   f.click(cpt::ctl::cmdinit_data);
   f.click(cpt::ctl::cmdopenfile);
   while (answers.problems.empty() && f.at(cpt::ctl::cmdnext_rlt).enabled) {
@@ -155,29 +165,47 @@ int run(int argc, char** argv) {
       f.click(cpt::ctl::cmdBegin_calculate);
     }
     if (!answers.problems.empty()) break;
-    std::cout << s.HoleNo.str() << '\t' << suggestion.text << '\n';
-    if (resultArg) window.Save_Result();
-    if (!answers.problems.empty()) break;
+    if (resultArg) {
+      // What the window's save checks before it writes the hole.
+      if (const auto refusal =
+              resultRefusal(s, heading.empty() && fileLength(result.string()) == 0)) {
+        answers.problems.push_back({*refusal, window.dataLine()});
+        break;
+      }
+      if (heading.empty()) heading = resultHeading(s);
+      records += resultRecord(s);
+    }
+    listed += s.HoleNo.str() + '\t' + suggestion.text + '\n';
+    ++holes;
     f.click(cpt::ctl::cmdnext_rlt);
   }
-  std::cout.flush();
-  if (!answers.problems.empty()) return fail(problems(), part);
-
-  if (resultArg && fs::exists(part)) {
-    std::error_code failed;
-    fs::rename(part, result, failed);
-    if (failed) return fail("无法写入结果文件：" + result.string() + "，" + failed.message(), part);
+  if (!answers.problems.empty()) {
+    std::string all;
+    for (const auto& p : answers.problems)
+      all += problemLine(p.text, data.string(), p.line) + "\n" + kProgram + "：";
+    return fail(all + "第" + std::to_string(holes + 1) + "孔有误，" +
+                (resultArg ? "未写入结果文件，" : "") + "未列出任何孔。");
   }
-  return 0;
+
+  if (resultArg && !records.empty()) {
+    try {
+      appendToFile(result.string(), records, heading);
+    } catch (const WriteError& e) {
+      return fail("写文件出错：" + std::string(e.what()) + "\n" + kProgram +
+                  "：未写入任何孔，未列出任何孔。");
+    }
+  }
+  std::cout << listed << std::flush;
+  return std::cout ? cli::kDone : fail("不能写入标准输出");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::ignoreFileSizeSignal();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "korvane-layers: " << e.what() << '\n';
-    return 1;
+    return fail(e.what());
   }
 }

@@ -1,19 +1,24 @@
 // korvane-sheets: the results sheets of every hole of result files into one
 // PDF file, drawn by the program's own sheet code, without a window.
 //
-//   korvane-sheets [--a3] [--program-folder DIR] -o OUT.pdf RESULT.RLT...
+//   korvane-sheets [--a3] [--force] [--program-folder DIR] -o OUT.pdf RESULT.RLT...
 //
 // Exit status: 0 when every sheet was written, 1 when a file could not be
 // read or the PDF not written (no output file is left then), 2 for a wrong
-// command line.
+// command line or an output it refuses (an input, an existing file).
+#include <unistd.h>
+
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/sheet_export.h"
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
@@ -22,14 +27,54 @@
 
 namespace {
 
-const char* const kUsage =
-    "用法：korvane-sheets [--a3] [--program-folder 目录] -o 输出.pdf 成果文件.RLT...\n"
-    "  --a3              两孔一页，A3横放（默认每孔一页A4竖放）\n"
-    "  --program-folder  读取该目录中的 basic.dat（默认：程序所在的程序目录）\n";
+const std::string kProgram = "korvane-sheets";
+const std::string kUsage =
+    "用法：korvane-sheets [--a3] [--force] [--program-folder 目录] -o 输出.pdf 成果文件.RLT...\n"
+    "      korvane-sheets --help | --version\n"
+    "把成果文件中每个孔的成果图输出到一个PDF文件。\n"
+    "  -o 输出.pdf        输出文件；“-”为标准输出。不能是成果文件之一\n"
+    "  --force            覆盖已有的输出文件（默认不覆盖）\n"
+    "  --a3               两孔一页，A3横放（默认每孔一页A4竖放）\n"
+    "  --program-folder   读取该目录中的 basic.dat（默认：程序所在的程序目录）\n"
+    "  -h, --help         显示本说明\n"
+    "      --version      显示版本\n"
+    "进度写在标准错误上。退出状态：0 完成；1 文件不能读取或PDF不能写入（不留输出文件）；\n"
+    "2 命令行有误或输出文件被拒绝。\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "korvane-sheets：%s\n%s", problem.c_str(), kUsage);
-  return 2;
+  return kv::cli::usageError(kProgram, problem, kUsage);
+}
+
+int fail(const std::string& message, int code) {
+  std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
+  return code;
+}
+
+// Why the output cannot be written to, checked before anything is read: an
+// input file itself, a folder, or an existing file without --force.
+std::optional<std::string> outputRefusal(const std::string& out,
+                                         const std::vector<std::string>& inputs, bool force) {
+  for (const std::string& in : inputs) {
+    if (out == "-" ? kv::cli::sameFile(STDOUT_FILENO, in) : kv::cli::sameFile(out, in))
+      return "输出文件不能是成果文件：" + (out == "-" ? std::string("标准输出") : out) + " 与 " +
+             in + " 是同一个文件";
+  }
+  if (out == "-") return std::nullopt;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
+  if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))
+    return "输出文件已存在：" + out + "（加 --force 覆盖）";
+  return std::nullopt;
+}
+
+// The PDF, made in a folder of its own, onto standard output.
+bool copyToStdout(const QString& pdf) {
+  QFile in(pdf);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = in.readAll();
+  return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+             static_cast<std::size_t>(bytes.size()) &&
+         std::fflush(stdout) == 0;
 }
 
 bool noDisplay() {
@@ -43,27 +88,42 @@ bool noDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool a3 = false;
+  bool a3 = false, force = false, options = true;
   std::string out, folder;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--a3") {
+    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (const auto code = kv::cli::answerHelpOrVersion(arg, kProgram, kUsage)) {
+      return *code;
+    } else if (arg == "--a3") {
       a3 = true;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--") {
+      options = false;
     } else if (arg == "-o" || arg == "--program-folder") {
       if (i + 1 >= argc) return usage(arg + " 后缺少参数");
       (arg == "-o" ? out : folder) = argv[++i];
-    } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage("不认识的选项 " + arg);
     } else {
-      files.push_back(arg);
+      return usage("不认识的选项 " + arg);
     }
   }
   if (out.empty()) return usage("缺少 -o 输出.pdf");
   if (files.empty()) return usage("缺少成果文件");
+
+  std::vector<std::string> absolute;
+  for (const std::string& f : files) {
+    const std::string path = std::filesystem::absolute(f).lexically_normal().string();
+    if (const auto problem = kv::cli::inputProblem(path, "成果文件"))
+      return fail(*problem, kv::cli::kFailed);
+    absolute.push_back(path);
+  }
+  const bool toStdout = out == "-";
+  if (!toStdout) out = std::filesystem::absolute(out).lexically_normal().string();
+  if (const auto refusal = outputRefusal(out, absolute, force))
+    return fail(*refusal, kv::cli::kUsage);
 
   // Drawn off screen when there is no display to show anything on.
   if (noDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -78,26 +138,32 @@ int main(int argc, char** argv) {
         exeDir, kv::shell::installedDefaults(exeDir),
         kv::shell::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
     for (const std::string& problem : found.problems)
-      std::fprintf(stderr, "korvane-sheets：%s\n", problem.c_str());
+      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), problem.c_str());
     folder = found.folder.string();
   }
-  std::vector<std::string> absolute;
-  for (const std::string& f : files)
-    absolute.push_back(kv::qtui::ss(QFileInfo(kv::qtui::qs(f)).absoluteFilePath()));
+  // Standard output gets the finished file's bytes: nothing of a PDF that
+  // failed halfway.
+  std::optional<QTemporaryDir> scratch;
+  if (toStdout && !scratch.emplace().isValid())
+    return fail("不能建立临时文件夹：" + kv::qtui::ss(scratch->errorString()), kv::cli::kFailed);
+  const QString pdf =
+      toStdout ? scratch->filePath(QStringLiteral("sheets.pdf")) : kv::qtui::qs(out);
 
   for (const std::string& f : absolute)
-    if (const auto w = kv::utf8Warning(f)) std::fprintf(stderr, "korvane-sheets：%s\n", w->c_str());
+    if (const auto w = kv::utf8Warning(f))
+      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w->c_str());
   try {
-    const int sheets =
-        kv::qtui::exportSheetsToPdf(absolute, QFileInfo(kv::qtui::qs(out)).absoluteFilePath(), a3,
-                                    folder, [](int k, int n, const std::string& hole) {
-                                      std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
-                                      return true;
-                                    });
-    std::fprintf(stderr, "已输出 %d 个孔的成果图：%s\n", sheets, out.c_str());
-    return 0;
+    const int sheets = kv::qtui::exportSheetsToPdf(
+        absolute, pdf, a3, folder, [](int k, int n, const std::string& hole) {
+          std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
+          return true;
+        });
+    if (toStdout && !copyToStdout(pdf)) return fail("不能写入标准输出", kv::cli::kFailed);
+    std::fprintf(stderr, "已输出 %d 个孔的成果图：%s\n", sheets,
+                 toStdout ? "标准输出" : out.c_str());
+    return kv::cli::kDone;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-sheets：%s\n未生成输出文件。\n", e.what());
-    return 1;
+    std::fprintf(stderr, "%s：%s\n未生成输出文件。\n", kProgram.c_str(), e.what());
+    return kv::cli::kFailed;
   }
 }

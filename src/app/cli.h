@@ -1,0 +1,35 @@
+// What the command-line tools and the program share on their command line:
+// --help and --version, usage errors, and the checks of the files named
+// there before anything is read or written. No Qt: korvane-layers uses it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kv::cli {
+
+// Exit statuses: done, bad input or a failed write, a wrong command line.
+inline constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+
+// "korvane-sheets 1.0": the program and the project's version.
+std::string versionLine(const std::string& program);
+
+// The usage on stdout for --help, or the version line for --version; nothing
+// for any other argument. The exit status when it was one of them.
+std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string& program,
+                                       const std::string& usage);
+
+// "program：problem" and the usage on stderr; gives kUsage.
+int usageError(const std::string& program, const std::string& problem, const std::string& usage);
+
+// Why `path` cannot be read as an input file ("找不到<what>：…",
+// "这是一个文件夹：…"), or nothing when it is a file.
+std::optional<std::string> inputProblem(const std::string& path, const std::string& what);
+
+// True when both names lead to one file (device and inode), through any
+// symbolic or hard link; false when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+// The same for an open descriptor (standard output redirected to a file).
+bool sameFile(int fd, const std::string& b);
+
+}  // namespace kv::cli

@@ -1,0 +1,114 @@
+// korvane, korvane-sheets and korvane-layers started as a user or a script
+// starts them, without a display: --help and --version, a wrong command
+// line, and the manual pages `cmake --install` puts beside them.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/command_output.h"
+#include "support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kv::test::runTool;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Program {
+  std::string name, path;
+};
+const Program kPrograms[] = {{"korvane", KORVANE_PROGRAM},
+                             {"korvane-sheets", KORVANE_SHEETS},
+                             {"korvane-layers", KORVANE_LAYERS}};
+const Program kTools[] = {kPrograms[1], kPrograms[2]};
+
+// The usage lines --help begins with, without "用法：" and the indent.
+std::vector<std::string> usageLines(const std::string& help) {
+  std::vector<std::string> lines;
+  std::istringstream in(help);
+  for (std::string line; std::getline(in, line);) {
+    const std::string lead = lines.empty() ? "用法：" : "      ";
+    if (line.rfind(lead, 0) != 0) break;
+    lines.push_back(line.substr(lead.size()));
+  }
+  return lines;
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputWithoutADisplay) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    for (const char* help : {"--help", "-h"}) {
+      const kv::test::ToolRun r = runTool({{p.path, help}});
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_THAT(r.out, StartsWith("用法：" + p.name + " "));
+      EXPECT_THAT(r.out, HasSubstr(p.name + " --help | --version\n"));
+      EXPECT_EQ(r.err, "");
+    }
+    const kv::test::ToolRun version = runTool({{p.path, "--version"}});
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_EQ(version.out, p.name + " " KORVANE_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+  }
+}
+
+TEST(CommandLine, AWrongCommandLineExitsTwoWithTheUsageOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--nope"}, "：不认识的选项 --nope\n"},
+      {{"-x", "A.RLT"}, "：不认识的选项 -x\n"},
+      {{"A.RLT", "-o"}, "：-o 后缺少"},
+  };
+  for (const Program& p : kTools) {
+    for (const Case& c : cases) {
+      std::vector<std::string> argv{p.path};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(p.name + " " + c.args.front());
+      const kv::test::ToolRun r = runTool({argv});
+      EXPECT_EQ(r.code, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_THAT(r.err, StartsWith(p.name + c.says));
+      EXPECT_THAT(r.err, HasSubstr("\n用法：" + p.name + " "));
+    }
+  }
+}
+
+TEST(ManualPages, InstalledWithTheUsageOfHelpAndTheVersion) {
+  if (kv::test::commandOutput("command -v groff").empty()) GTEST_SKIP() << "groff is missing";
+  std::string scratch = (fs::temp_directory_path() / "korvane_man.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(scratch.data()), nullptr);
+  const fs::path prefix = scratch;
+  const kv::test::ToolRun install =
+      runTool({{KORVANE_CMAKE, "--install", KORVANE_BUILD_DIR, "--prefix", prefix.string()}});
+  ASSERT_EQ(install.code, 0) << install.err;
+
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const fs::path page = prefix / "share/man/man1" / (p.name + ".1");
+    ASSERT_TRUE(fs::is_regular_file(page));
+    const std::string quoted = "'" + page.string() + "'";
+    // Laid out as man lays it out, on lines long enough to hold a usage line.
+    const std::string shown =
+        kv::test::commandOutput("groff -k -man -Tutf8 -rLL=200n -P-cbou " + quoted + " 2>&1");
+    EXPECT_THAT(shown, HasSubstr("SYNOPSIS"));
+    EXPECT_THAT(shown, HasSubstr("Korvane " KORVANE_VERSION));
+    const std::vector<std::string> usage = usageLines(runTool({{p.path, "--help"}}).out);
+    ASSERT_EQ(usage.size(), 2u);
+    for (const std::string& line : usage) EXPECT_THAT(shown, HasSubstr("       " + line + "\n"));
+    // No undefined macro and nothing troff cannot set.
+    EXPECT_EQ(kv::test::commandOutput("groff -k -man -Tutf8 -z -wmac " + quoted + " 2>&1"), "");
+    if (!kv::test::commandOutput("command -v man").empty()) {
+      EXPECT_EQ(kv::test::commandOutput("MANWIDTH=80 man -l " + quoted + " 2>&1 >/dev/null"), "");
+    }
+  }
+  fs::remove_all(prefix);
+}
+
+}  // namespace
