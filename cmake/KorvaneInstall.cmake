@@ -1,5 +1,6 @@
 # cmake --install: the program, its folder's installed defaults, the sample
-# files and the desktop entry with its icon, where a Linux desktop finds them.
+# files, the desktop entry with its icons, the software centres' entry and the
+# licence, where a Linux desktop and its packaging tools find them.
 #
 # The installed program folder is read-only; at first start the program copies
 # it to <data home>/Korvane (XDG_DATA_HOME or ~/.local/share), which the office
@@ -29,3 +30,10 @@ install(FILES ${korvane_packaging}/korvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${korvane_packaging}/korvane.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+# Menus and panels ask for 48 pixels; the scaled-down picture is committed
+# rather than drawn at build time, which would need an SVG tool.
+install(FILES ${korvane_packaging}/korvane-48.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME korvane.png)
+install(FILES ${korvane_packaging}/korvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Debian's machine-readable form of LICENSE, where packages keep it.
+install(FILES ${korvane_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)

@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target korvane
+# Everything the install step below installs: the default targets, so that a
+# program or tool added to the install rules is built without a change here.
+cmake --build --preset default
 stage="$PWD/build/stage"
 rm -rf "$stage/bin" "$stage/share"
 cmake --install build --prefix "$stage" >/dev/null

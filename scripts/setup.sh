@@ -11,6 +11,7 @@ packages=(
   libqpdf-dev
   xvfb xauth poppler-utils qpdf groff-base man-db
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
+  appstream desktop-file-utils
 )
 
 # Further packages a script needs (the fuzzing script's compiler) come as arguments.

@@ -161,6 +161,10 @@ class CptWindow {
     void letEventsRun() override;
     Date today() override { return user_.today(); }
     bool openDocument(const std::string& path) override { return user_.openDocument(path); }
+    bool showPage(const std::string& title, const std::string& html,
+                  const std::string& folder) override {
+      return user_.showPage(title, html, folder);
+    }
 
    private:
     Dialogs& user_;

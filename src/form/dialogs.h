@@ -94,6 +94,12 @@ class Dialogs {
   virtual Date today() = 0;
   // Opens a document (a file path) with the desktop's handler; false on failure.
   virtual bool openDocument(const std::string& path) = 0;
+  // Shows an HTML page (UTF-8) in a window of the program titled `title`,
+  // its pictures looked up relative to `folder`; false when it cannot.
+  virtual bool showPage(const std::string& /*title*/, const std::string& /*html*/,
+                        const std::string& /*folder*/) {
+    return false;
+  }
 };
 
 // Dialogs with no one behind them, for the tools and harnesses that drive a

@@ -11,18 +11,26 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPaintEngine>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -53,6 +61,10 @@ QtDialogs::QtDialogs(QPrinter& printer, PrinterCanvas* canvas)
 QtDialogs::QtDialogs(LazyPrinter& printer, PrinterCanvas* canvas)
     : source_(printer), canvas_(canvas) {
   openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QtDialogs::~QtDialogs() {
+  delete page_;
 }
 
 QWidget* QtDialogs::parentWidget() const {
@@ -348,6 +360,79 @@ bool QtDialogs::openDocument(const std::string& path) {
   const QString p = qs(path);
   if (!QFileInfo(p).isFile()) return false;
   return openWithDesktop && openWithDesktop(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
+}
+
+namespace {
+
+// A picture's own size, as the document loaded it.
+QSize pictureSize(QTextDocument& doc, const QString& name) {
+  const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(name));
+  if (data.typeId() == QMetaType::QPixmap) return data.value<QPixmap>().size();
+  if (data.typeId() == QMetaType::QImage) return data.value<QImage>().size();
+  return QImage::fromData(data.toByteArray()).size();
+}
+
+// What the rich text engine does not do as a browser would: a picture wider
+// than the page is scaled down to it (max-width), and the line of a picture
+// is as high as the picture (not the page's line height times its height).
+void fitPictures(QTextDocument& doc, qreal width) {
+  QTextCursor cursor(&doc);
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    std::vector<std::pair<int, QTextImageFormat>> wide;
+    bool picture = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      picture = true;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      const QSize size = pictureSize(doc, image.name());
+      if (size.width() <= width) continue;
+      image.setWidth(width);
+      image.setHeight(width * size.height() / size.width());
+      wide.emplace_back(fragment.position(), image);
+    }
+    for (const auto& [at, image] : wide) {
+      cursor.setPosition(at);
+      cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+      cursor.setCharFormat(image);
+    }
+    if (!picture) continue;
+    QTextBlockFormat format = block.blockFormat();
+    format.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+  }
+}
+
+}  // namespace
+
+bool QtDialogs::showPage(const std::string& title, const std::string& html,
+                         const std::string& folder) {
+  if (!page_) {
+    // No parent: the page stays open when the box that asked for it closes.
+    page_ = new QDialog(nullptr, Qt::Window);
+    page_->setObjectName(QStringLiteral("pageWindow"));
+    auto* browser = new QTextBrowser(page_);
+    browser->setObjectName(QStringLiteral("pageBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto* layout = new QVBoxLayout(page_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    // A reading width and most of the screen's height, within the screen.
+    const QRect screen = page_->screen()->availableGeometry();
+    page_->resize(std::min(960, screen.width() * 9 / 10), screen.height() * 8 / 10);
+  }
+  auto* browser = page_->findChild<QTextBrowser*>();
+  browser->setSearchPaths({qs(folder)});
+  browser->setHtml(qs(html));
+  page_->setWindowTitle(qs(title));
+  page_->show();
+  // The page's width less its margins and a picture's border.
+  fitPictures(*browser->document(),
+              browser->viewport()->width() - 2 * browser->document()->documentMargin() - 4);
+  page_->raise();
+  page_->activateWindow();
+  return true;
 }
 
 }  // namespace kv::qtui

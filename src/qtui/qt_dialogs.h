@@ -2,6 +2,7 @@
 // window; Qt's own texts come in Chinese once the translations are loaded.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "form/dialogs.h"
 #include "qtui/lazy_printer.h"
 
+class QDialog;
 class QPrinter;
 class QUrl;
 class QWidget;
@@ -24,6 +26,9 @@ class QtDialogs : public Dialogs {
   explicit QtDialogs(QPrinter& printer, PrinterCanvas* canvas = nullptr);
   // The same printer, made when a print dialog or preview first needs it.
   explicit QtDialogs(LazyPrinter& printer, PrinterCanvas* canvas = nullptr);
+  ~QtDialogs() override;
+  QtDialogs(const QtDialogs&) = delete;
+  QtDialogs& operator=(const QtDialogs&) = delete;
 
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText) override;
@@ -40,6 +45,10 @@ class QtDialogs : public Dialogs {
   void letEventsRun() override;
   Date today() override;
   bool openDocument(const std::string& path) override;
+  // A window of its own beside the others (not modal), one for all pages:
+  // the page replaces the one it showed. Escape closes it.
+  bool showPage(const std::string& title, const std::string& html,
+                const std::string& folder) override;
 
   // The desktop's document handler, given the document's file URL; tests
   // replace it.
@@ -60,6 +69,7 @@ class QtDialogs : public Dialogs {
   LazyPrinter& source_;
   PrinterCanvas* canvas_;
   QString offeredFile_;  // the default file last put in the print dialog
+  QPointer<QDialog> page_;
 };
 
 // Message box texts and prompts use CR or CR LF for a line break.

@@ -1,9 +1,14 @@
 #include "shell/about.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "shell/controls.h"
 #include "shell/program_folder.h"
+#include "textio/textfile.h"
 
 namespace kv::shell {
 
@@ -11,7 +16,35 @@ namespace {
 
 constexpr double kButtonWidth = 2295, kButtonHeight = 615;
 
+// The charset a page declares in its head (<meta charset=...> or the
+// http-equiv form), or empty.
+std::string_view declaredCharset(std::string_view html) {
+  const std::string_view head = html.substr(0, std::min(html.find("</head"), html.size()));
+  const std::string_view key = "charset";
+  for (std::size_t at = 0; at + key.size() <= head.size(); ++at) {
+    if (!sameUCase(head.substr(at, key.size()), key)) continue;
+    std::size_t i = at + key.size();
+    while (i < head.size() &&
+           (head[i] == ' ' || head[i] == '=' || head[i] == '"' || head[i] == '\''))
+      ++i;
+    std::size_t end = i;
+    while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
+                                 head[end] == '-' || head[end] == '_'))
+      ++end;
+    if (end > i) return head.substr(i, end - i);
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string htmlPageText(std::string_view bytes) {
+  const std::string_view charset = declaredCharset(bytes);
+  bool gbk = !isUtf8(bytes);
+  for (std::string_view name : {"gbk", "gb2312", "gb18030", "cp936", "x-gbk"})
+    gbk = gbk || sameUCase(charset, name);
+  return gbk ? gbkToUtf8(bytes) : std::string(bytes);
+}
 
 AboutBox::AboutBox(std::string formName, std::string caption, double height,
                    const std::string& moduleName, const std::string& productVersion,
@@ -72,16 +105,22 @@ std::string CptAbout::helpPagePath() const {
 }
 
 void CptAbout::Show_Help() {
-  // The page is handed to the desktop's handler for HTML as a file; the box
-  // stays open and usable whatever the outcome.
+  // The page is handed to the desktop's handler for HTML as a file; a desktop
+  // without one (a bare X server, a terminal session) gets the page in the
+  // program's own window. The box stays open and usable whatever the outcome.
   const std::string page = helpPagePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(page, ec)) {
     dialogs_.messageBox("帮助页面无法打开，文件不存在：\n" + page, {}, Buttons::OK, Icon::Warning);
     return;
   }
-  if (!dialogs_.openDocument(page))
-    dialogs_.messageBox("帮助页面无法打开：\n" + page, {}, Buttons::OK, Icon::Warning);
+  if (dialogs_.openDocument(page)) return;
+  std::ifstream in(page, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string folder = std::filesystem::path(page).parent_path().string();
+  if (in.is_open() && !in.bad() && dialogs_.showPage(kHelpTitle, htmlPageText(bytes), folder))
+    return;
+  dialogs_.messageBox("帮助页面无法打开：\n" + page, {}, Buttons::OK, Icon::Warning);
 }
 
 SoilAbout::SoilAbout(Dialogs&, std::string)

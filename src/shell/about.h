@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "form/dialogs.h"
 #include "form/form.h"
@@ -16,8 +17,14 @@ inline constexpr const char* kRightsNotice = "© 2026 Korvane 开发组";
 // Lines of the CPT box's notice text box, joined by "\n".
 inline constexpr const char* kNoticeText =
     "本软件由 Korvane 开发组编制\n问题和建议请告知 Korvane 开发组";
-// The help page in the program folder.
+// The help page in the program folder, and the title of the program's own
+// window that shows it where the desktop has no handler for it.
 inline constexpr const char* kHelpPage = "Korvane.htm";
+inline constexpr const char* kHelpTitle = "帮助 - Korvane";
+
+// The text of an HTML page's bytes as UTF-8: GBK when the page says so
+// (gbk, gb2312, gb18030) or when it is not well-formed UTF-8, else as it is.
+std::string htmlPageText(std::string_view bytes);
 
 // Frame, panels and text box shared by both boxes.
 class AboutBox {
@@ -39,7 +46,9 @@ class AboutBox {
   Form form_;
 };
 
-// frmjlcthelp "关于静力触探": the help button opens Korvane.htm of the program folder.
+// frmjlcthelp "关于静力触探": the help button opens Korvane.htm of the program
+// folder with the desktop's handler, or in a window of the program where the
+// desktop has none.
 class CptAbout : public AboutBox {
  public:
   CptAbout(Dialogs& dialogs, std::string programDir);

@@ -28,16 +28,9 @@ done
 
 work="$(mktemp -d)"
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-# The server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>"$work/xvfb.log" </dev/null &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "no display server could start: $(tail -1 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=../../scripts/virtual-display.sh
+. "$here/../../scripts/virtual-display.sh"
+startXvfb "$size" "$work" || skip "no display server could start: $xvfbError"
 
 export KV_FLOW="$flow" KV_SCALE="$scale" KV_EXE="$exe" KV_EXAMPLES="$examples" \
   KV_EXPECTED="$expected" KV_KEEP="${KORVANE_E2E_KEEP:-}" KV_HERE="$here"

@@ -1,6 +1,7 @@
 // The program's windows through the real widgets: the launcher opens both
 // module windows, each comes forward while open and starts anew after it was
-// closed; the about box's help button asks the desktop for the help page;
+// closed; the about box's help button asks the desktop for the help page, or
+// shows it in a window of its own where the desktop cannot;
 // "退出本系统" keeps what was written and finishes a half-filled A3 page.
 #include "app/app.h"
 #include "support/command_output.h"
@@ -12,11 +13,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
@@ -200,6 +210,69 @@ TEST_F(AppTest, HelpButtonAsksTheDesktopToOpenTheHelpPagesFileUrl) {
   press(app.soilAboutView(), shell::ctl::Command1);
   settle();
   EXPECT_EQ(app.soilAboutView(), nullptr);
+}
+
+// Where the desktop has no handler for the page, 帮助 shows it in the
+// program's own window, with its pictures, and Escape closes that window.
+// The desktop services are the real ones: the offscreen platform has none
+// for documents, and with PATH empty no launcher is found on X either.
+TEST_F(AppTest, HelpPageShowsInTheProgramWhenTheDesktopCannotOpenIt) {
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", "");
+  QtDialogs dialogs(printer);
+  PrinterCanvas canvas(printer);
+  App app(kProgramDir, dialogs, canvas);
+  app.openCpt();
+  ASSERT_TRUE(app.cpt()->form().shortcut("F1"));
+  // A message box instead would wait for a click: it is noted and closed.
+  QString modal;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      modal = m->text();
+      m->reject();
+    }
+  });
+  closer.start(50);
+  press(app.cptAboutView(), shell::ctl::cmdhelp);
+  closer.stop();
+  qputenv("PATH", path);
+  EXPECT_EQ(modal.toStdString(), "") << "a message instead of the page";
+
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("帮助 - Korvane")) window = w;
+  ASSERT_NE(window, nullptr) << "no window titled 帮助 - Korvane";
+  auto* browser = window->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  const QString text = browser->document()->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Korvane 岩土工程数据处理系统 使用说明")))
+      << text.left(200).toStdString();
+  for (const char* picture : {"help/launcher.png", "help/about.png", "help/cpt.png"}) {
+    const QVariant image = browser->document()->resource(QTextDocument::ImageResource,
+                                                         QUrl(QString::fromLatin1(picture)));
+    EXPECT_FALSE(image.isNull()) << picture << " is not found";
+    // The file's bytes, or the picture they became once laid out.
+    const QImage decoded = image.typeId() == QMetaType::QPixmap ? image.value<QPixmap>().toImage()
+                           : image.typeId() == QMetaType::QImage
+                               ? image.value<QImage>()
+                               : QImage::fromData(image.toByteArray());
+    EXPECT_FALSE(decoded.isNull()) << picture;
+  }
+  EXPECT_GE(window->width(), 600);
+  // The 1280-pixel screenshot is scaled down to the page's width.
+  for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat() &&
+          it.fragment().charFormat().toImageFormat().name() == QStringLiteral("help/cpt.png")) {
+        const qreal width = it.fragment().charFormat().toImageFormat().width();
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, browser->viewport()->width());
+      }
+  EXPECT_TRUE(app.cptAboutView()->isVisible()) << "the about box stays open";
+
+  QTest::keyClick(browser, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible()) << "Escape closes the page";
 }
 
 bool visibleInClient(FormView* view, const ControlId& key) {

@@ -11,6 +11,7 @@
 
 #include "shell/controls.h"
 #include "support/scripted_dialogs.h"
+#include "textio/textfile.h"
 
 namespace kv::shell {
 namespace {
@@ -207,25 +208,64 @@ TEST_F(HelpButton, FindsThePageInAnotherLetterCaseWhenTheExactNameIsAbsent) {
   EXPECT_THAT(d.documentsOpened, ElementsAre((dir / "KORVANE.HTM").string()));
 }
 
-TEST_F(HelpButton, DesktopFailureIsReportedWithThePathAndTheBoxStaysUsable) {
+TEST_F(HelpButton, WithoutADesktopHandlerThePageShowsInTheProgramsOwnWindow) {
+  const std::string html = "<html><body><img src=\"help/a.png\">帮助</body></html>\n";
+  std::ofstream(dir / "Korvane.htm") << html;
+  const std::string path = (dir / "Korvane.htm").string();
+  CptAbout box(d, dir.string());
+  d.openDocumentResult = false;
+  box.form().click(ctl::cmdhelp);
+  EXPECT_THAT(d.documentsOpened, ElementsAre(path)) << "the desktop is asked first";
+  ASSERT_EQ(d.pagesShown.size(), 1u);
+  EXPECT_EQ(d.pagesShown[0].title, "帮助 - Korvane");
+  EXPECT_EQ(d.pagesShown[0].html, html);
+  EXPECT_EQ(d.pagesShown[0].folder, dir.string()) << "the pictures' folder";
+  EXPECT_TRUE(d.shown.empty()) << "no message";
+  EXPECT_FALSE(box.form().closed());
+
+  // Once the desktop can open it, it does, and the program shows nothing itself.
+  d.openDocumentResult = true;
+  box.form().click(ctl::cmdhelp);
+  EXPECT_THAT(d.documentsOpened, ElementsAre(path, path));
+  EXPECT_EQ(d.pagesShown.size(), 1u);
+}
+
+TEST_F(HelpButton, PageThatCanBeShownNowhereIsReportedWithThePathAndTheBoxStaysUsable) {
   page("Korvane.htm");
   const std::string path = (dir / "Korvane.htm").string();
   CptAbout box(d, dir.string());
   d.openDocumentResult = false;
+  d.showPageResult = false;
   d.message(Answer::OK, "帮助页面无法打开：\n" + path);
   box.form().click(ctl::cmdhelp);
   ASSERT_EQ(d.shown.size(), 1u);
   EXPECT_EQ(d.shown[0].title, "");  // the application's title
   EXPECT_EQ(d.shown[0].buttons, Buttons::OK);
-  EXPECT_FALSE(box.form().closed());
-
-  // Once the desktop can open it, the same button works.
-  d.openDocumentResult = true;
-  box.form().click(ctl::cmdhelp);
-  EXPECT_THAT(d.documentsOpened, ElementsAre(path, path));
   EXPECT_EQ(d.pending(), 0u);
   box.form().click(ctl::cmdquit);
   EXPECT_TRUE(box.form().closed());
+}
+
+// The page shown by the program is decoded as it declares itself; an office's
+// own page in the system's code page reads right too.
+TEST(HelpPageText, DecodesThePageInTheEncodingItDeclares) {
+  const std::string text = "静力触探 使用说明";
+  const std::string gbk = utf8ToGbk(text);
+  ASSERT_NE(gbk, text);
+  struct Case {
+    std::string name, bytes, expected;
+  } cases[] = {
+      {"utf-8 declared", "<meta charset=\"utf-8\">" + text, "<meta charset=\"utf-8\">" + text},
+      {"utf-8 undeclared", "<p>" + text, "<p>" + text},
+      {"gbk declared", "<meta charset=GBK>" + gbk, "<meta charset=GBK>" + text},
+      {"gb2312 in http-equiv",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" + gbk,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" + text},
+      {"gbk undeclared", "<p>" + gbk, "<p>" + text},
+      {"utf-8 declared, gbk bytes", "<meta charset='utf-8'>" + gbk,
+       "<meta charset='utf-8'>" + text},
+  };
+  for (const Case& c : cases) EXPECT_EQ(htmlPageText(c.bytes), c.expected) << c.name;
 }
 
 TEST_F(HelpButton, MissingPageIsReportedWithoutAskingTheDesktop) {

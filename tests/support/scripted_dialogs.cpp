@@ -174,6 +174,12 @@ bool ScriptedDialogs::openDocument(const std::string& path) {
   return openDocumentResult;
 }
 
+bool ScriptedDialogs::showPage(const std::string& title, const std::string& html,
+                               const std::string& folder) {
+  pagesShown.push_back({title, html, folder});
+  return showPageResult;
+}
+
 std::vector<std::string> ScriptedDialogs::messages() const {
   std::vector<std::string> out;
   for (const auto& p : shown)

@@ -73,6 +73,8 @@ class ScriptedDialogs : public Dialogs {
   void letEventsRun() override { ++eventsRun; }
   Date today() override { return todayIs; }
   bool openDocument(const std::string& path) override;
+  bool showPage(const std::string& title, const std::string& html,
+                const std::string& folder) override;
 
   // Runs as a message shows, so that a test can look at the window behind it.
   std::function<void(const std::string& text)> onMessage;
@@ -80,6 +82,12 @@ class ScriptedDialogs : public Dialogs {
   std::vector<ShownPrompt> shown;
   std::vector<std::string> documentsOpened;
   bool openDocumentResult = true;
+  // Pages shown in the program's own window, and what showPage answers.
+  struct ShownPage {
+    std::string title, html, folder;
+  };
+  std::vector<ShownPage> pagesShown;
+  bool showPageResult = true;
   int eventsRun = 0;
   Date todayIs{2026, 12, 31};
   // Number of scripted answers not used yet.
