@@ -54,6 +54,8 @@ class HoleReader {
     if (UCase(file.size() >= 4 ? file.substr(file.size() - 4) : file) != ".RLT")
       throw ExportError(file + "：不是成果文件(*.RLT)");
     window_.load();
+    // Whoever chose the files has warned of one that looks like UTF-8.
+    window_.utf8Warned = [](const std::string&) {};
     check("");
     window_.form().click(ctl::cmdinit_data);
     window_.form().click(ctl::cmdopenfile);  // reads and calculates the first hole

@@ -70,6 +70,7 @@ void CptWindow::Open_Data_File() {
   auto step = [this](const std::function<void()>& body) { guarded(body, true); };
   closeDataFile();
   step([&] { data_ = std::make_unique<HoleReader>(*path); });
+  if (data_) warnIfUtf8(*path);
   if (data_) step([&] { data_->readHeading(st_); });
   if (UCase(Trim(lastChars(*path, 3))) == "RLT") {
     st_.ResultMode = Value("Y");

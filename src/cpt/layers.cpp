@@ -117,7 +117,10 @@ void CptWindow::Save_Result() {
                         Buttons::OK, Icon::Warning);
     return;
   }
-  if (const auto refusal = resultRefusal(st_)) {
+  // Only a new (empty) file takes this file's heading; one that has its own
+  // keeps it, whatever this heading holds.
+  const bool withHeading = fileLength(*path) == 0;
+  if (const auto refusal = resultRefusal(st_, withHeading)) {
     dialogs_.messageBox(*refusal, "", Buttons::OK, Icon::Warning);
     return;
   }

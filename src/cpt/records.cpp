@@ -26,7 +26,25 @@ std::string summaryRecord(const CptState& s) {
   return w.bytes();
 }
 
-std::optional<std::string> resultRefusal(const CptState& s) {
+std::optional<std::string> resultRefusal(const CptState& s, bool withHeading) {
+  // A heading read from the data file may hold a double quote (typed into
+  // the boxes, one is taken out at once): its quoted field would end there.
+  const struct {
+    const Value& text;
+    const char* name;
+    const char* remedy;
+  } heading[] = {
+      {s.DataTitle, "数据文件标题行的资料标题",
+       "请在数据文件中去掉这个引号或改用中文引号“”，再重新打开"},
+      {s.CompiledBy, "“资料整理”一栏", "请在“资料整理”一栏中去掉这个引号后再保存"},
+      {s.CheckedBy, "“资料复核”一栏", "请在“资料复核”一栏中去掉这个引号后再保存"},
+  };
+  for (const auto& h : heading) {
+    if (withHeading && !readsBackQuoted(h.text))
+      return std::string(h.name) + "“" + clipForMessage(h.text.text()) +
+             "”含有英文双引号（\"），写入结果文件后无法读回，本孔的结果未写入。\r\r" + h.remedy +
+             "。";
+  }
   const double depth = s.HoleDepth.num();
   // Edited boxes (and holes read with a negative depth) can hold what the
   // readings cannot give back; no such depth is ever turned into a count.

@@ -13,8 +13,9 @@ namespace kv::cpt {
 std::string summaryRecord(const CptState& s);
 
 // Why the hole cannot be saved (a depth or probe factor from which the
-// readings cannot be given back), or nothing when it can.
-std::optional<std::string> resultRefusal(const CptState& s);
+// readings cannot be given back, or a text of the file's heading, when it is
+// written, that its quoted field cannot hold), or nothing when it can.
+std::optional<std::string> resultRefusal(const CptState& s, bool withHeading);
 
 // A result file's heading line: the title and the two names.
 std::string resultHeading(const CptState& s);

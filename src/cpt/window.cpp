@@ -8,6 +8,7 @@
 #include "cpt/layer_picks.h"
 #include "cptchart/chart.h"
 #include "cptchart/sheet.h"
+#include "textio/encoding.h"
 
 namespace kv::cpt {
 
@@ -432,8 +433,27 @@ void CptWindow::wireHandlers() {
   text(ctl::txtbg, &CptState::HoleElevation);
   number(ctl::txth_deep, &CptState::HoleDepth);
   number(ctl::txtkk, &CptState::ProbeFactor);
-  text(ctl::txtzlzl, &CptState::CompiledBy);
-  text(ctl::txtzlfh, &CptState::CheckedBy);
+  // The two names go into the result file's heading as quoted fields, which
+  // end at a double quote: one typed is taken out again. What the window
+  // shows from the state came from a file and is checked when it is saved.
+  auto name = [&](Key<ControlKind::TextBox> key, Value CptState::*field, const char* label) {
+    on(Event::Change, key, [this, box = f.find(key), field, label] {
+      std::string typed = box->text;
+      if (typed != (st_.*field).str() && typed.find('"') != std::string::npos) {
+        std::erase(typed, '"');
+        form_.setText(box, typed);  // runs this handler again, on the text kept
+        dialogs_.messageBox(
+            std::string("“") + label +
+                "”一栏不能含有英文双引号（\"），已去掉：结果文件中这一项用英文双引号"
+                "括起，含有它就无法读回。需要引号时请用中文引号“”。",
+            "", Buttons::OK, Icon::Warning);
+        return;
+      }
+      st_.*field = Value(typed);
+    });
+  };
+  name(ctl::txtzlzl, &CptState::CompiledBy, "资料整理");
+  name(ctl::txtzlfh, &CptState::CheckedBy, "资料复核");
 
   on(Event::Change, ctl::txtgotono, [this] {
     const std::string& t = form_.at(ctl::txtgotono).text;
@@ -525,6 +545,15 @@ void CptWindow::reportRead(const ReadError& e) {
   if (e.line() > 0) text += "，第" + std::to_string(e.line()) + "行";
   text += "\r\r" + e.cause();
   dialogs_.messageBox(text, "", Buttons::OK, Icon::Warning);
+}
+
+void CptWindow::warnIfUtf8(const std::string& path) {
+  const std::optional<std::string> warning = utf8Warning(path);
+  if (!warning) return;
+  if (utf8Warned)
+    utf8Warned(*warning);
+  else
+    dialogs_.messageBox(*warning, "", Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::reportWrite(const WriteError& e, const std::string& what) {
@@ -654,6 +683,7 @@ void CptWindow::Export_Command() {
   }
   const auto rlt = dialogs_.openFile(source);
   if (!rlt) return;
+  warnIfUtf8(*rlt);
   FileDialogSpec target = fileDialog("全部孔输出到PDF：保存为", "PDF文件(*.pdf)|*.pdf", "pdf");
   target.startDir = std::filesystem::path(*rlt).parent_path().string();
   target.startFile = std::filesystem::path(*rlt).replace_extension(".pdf").string();

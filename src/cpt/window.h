@@ -53,6 +53,9 @@ class CptWindow {
   // chartAreaChanged, set by the Qt layer, whenever those frames change.
   double chartAreaRight() const;
   std::function<void(double right)> chartAreaChanged;
+  // Takes the warning about a file that looks like UTF-8 in the place of the
+  // message box: the windows of the tools, which read on without a user.
+  std::function<void(const std::string& text)> utf8Warned;
   // The program ends: a sheet left on a half-filled A3 page goes to the
   // printer. Throws CanvasError when the printer fails.
   void finishPrinting();
@@ -102,6 +105,9 @@ class CptWindow {
   FileDialogSpec fileDialog(const std::string& title, const std::string& filter,
                             const std::string& defaultExt) const;
   void reportRead(const ReadError& e);
+  // Warns once when the file about to be read looks like UTF-8; it is read
+  // as GBK all the same.
+  void warnIfUtf8(const std::string& path);
   void reportWrite(const WriteError& e, const std::string& what);
   void closeDataFile();
   bool dataAtEnd() const;

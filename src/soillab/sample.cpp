@@ -2,6 +2,7 @@
 #include "soillab/controls.h"
 #include "soillab/messages.h"
 #include "soillab/window.h"
+#include "textio/encoding.h"
 
 namespace kv::soil {
 
@@ -35,6 +36,8 @@ void SoilWindow::cmdmain_openfile() {
     failed("无法打开数据文件 " + *chosen + "：" + causeText(e) + "。");
     return;
   }
+  // It is read as GBK all the same.
+  if (const auto warning = utf8Warning(*chosen)) tell(*warning);
   try {
     st_.HeadTitle = data_->readValue();
     st_.HeadItem2 = data_->readValue();

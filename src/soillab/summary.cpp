@@ -134,6 +134,21 @@ void SoilWindow::cmdsavetofile() {
     tell(refusal + "，本样品未存入。\n请另选汇总文件。");
     return;
   }
+  // The summary row's texts (and the title, in a new summary) are written as
+  // quoted fields, which end at a double quote: such a text, read from the
+  // data file, is not written.
+  const bool newSummary = fileLength(*chosen) == 0;
+  const std::pair<const Value*, const char*> texts[] = {{&s.HeadTitle, "数据文件的标题"},
+                                                        {&s.SampleSite, "本样品的取样位置"},
+                                                        {&s.SampleNo, "本样品的试样编号"},
+                                                        {&s.SampleDepth, "本样品的取样深度"}};
+  for (const auto& [text, name] : texts) {
+    if (readsBackQuoted(*text) || (text == &s.HeadTitle && !newSummary)) continue;
+    tell(std::string(name) + "“" + clipForMessage(text->text()) +
+         "”含有英文双引号（\"），存入汇总文件后无法读回，本样品未存入。\n请在数据文件中去掉这个引号"
+         "或改用中文引号“”，再重新打开；也可按“不存盘”放弃本样品。");
+    return;
+  }
 
   // The report writers recompute the means into the state: a sample that
   // stays for another save goes back to what the check frame computed.

@@ -418,6 +418,10 @@ std::string Trim(std::string_view s) {
   return std::string(TrimView(s));
 }
 
+bool readsBackQuoted(const Value& v) {
+  return !v.isText() || v.text().find('"') == std::string::npos;
+}
+
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {

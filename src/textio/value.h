@@ -164,6 +164,9 @@ bool isNumericText(std::string_view text, double* out = nullptr);
 std::string Trim(std::string_view s);  // spaces only
 // Trim without a copy: a view into s.
 std::string_view TrimView(std::string_view s);
+// False for a text with a double quote: a quoted field (RecordWriter::write)
+// is read up to the next double quote, so such a text does not read back.
+bool readsBackQuoted(const Value& v);
 // A field's text as a message quotes it: at most maxChars characters (UTF-8),
 // "…" in place of the rest, so a huge field never becomes a huge message.
 std::string clipForMessage(std::string_view utf8, std::size_t maxChars = 40);

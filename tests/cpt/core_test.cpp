@@ -261,7 +261,7 @@ TEST(Records, RefusedHoles) {
     CptState s;
     s.HoleDepth = Value(c.depth);
     s.ProbeFactor = Value(c.factor);
-    EXPECT_EQ(resultRefusal(s).value_or(""), c.refusal ? c.refusal : "") << c.depth;
+    EXPECT_EQ(resultRefusal(s, true).value_or(""), c.refusal ? c.refusal : "") << c.depth;
   }
 }
 
@@ -282,7 +282,7 @@ TEST(Records, SampleDataFileGivesTheSampleResultFile) {
     EXPECT_FALSE(readCorrections(data, s));
     readReadings(data, s);
     ASSERT_TRUE(checkLayering(s, layering).accepted);
-    ASSERT_FALSE(resultRefusal(s));
+    ASSERT_FALSE(resultRefusal(s, bytes.empty()));
     if (bytes.empty()) bytes = resultHeading(s);
     bytes += resultRecord(s);
   }

@@ -84,6 +84,46 @@ TEST_F(Holes, NumbersAreTheBoxesForEveryHole) {
   EXPECT_EQ(st().ProbeFactor.num(), Val(tiny));  // shows as the empty hole's 1
 }
 
+// A file an editor saved as UTF-8 is read as GBK, as every file is, after
+// one warning that names it; the same texts in GBK open without a word.
+TEST_F(Holes, AUtf8FileIsReadAsBeforeAfterOneWarning) {
+  const std::string data = "资料,左工,右工\r\nJT1,K0+100左,D,E,1,1\r\n0,0\r\n" + kTen +
+                           "\r\nJT2,右,D,E,0.5,1\r\n0\r\n1,2,3,4,5\r\n";
+  const std::string result =
+      "\"资料\",\"左工\",\"右工\"\r\nJT1,左,D,E, 1 , 1 \r\n 0 , 0 ,\r\n 10 \r\n 1 , 1 \r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+  } files[] = {{"U.DAT", data, true},
+               {"U.RLT", result, true},
+               {"G.DAT", utf8ToGbk(data), false},
+               {"G.RLT", utf8ToGbk(result), false}};
+  start();
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const fs::path p = dir / f.name;
+    std::ofstream(p, std::ios::binary) << f.bytes;
+    const std::string warning = "文件 " + p.string() +
+                                " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
+                                "请先将文件转换为 GBK 编码。";
+    d.shown.clear();
+    open(p.string(), f.utf8 ? std::vector<std::string>{warning} : std::vector<std::string>{});
+    EXPECT_EQ(d.messages(),
+              f.utf8 ? std::vector<std::string>{warning} : std::vector<std::string>{});
+    EXPECT_EQ(st().HoleNo, Value("JT1"));
+    // The reading is the same either way: the UTF-8 bytes taken as GBK.
+    const std::string shown = f.utf8 ? gbkToUtf8("左工") : "左工";
+    EXPECT_EQ(form().at(cpt::ctl::txtzlzl).text, shown);
+    if (f.name[2] == 'D') {
+      form().click(cpt::ctl::cmdnext_rlt);
+      EXPECT_EQ(st().HoleNo, Value("JT2"));
+      EXPECT_EQ(d.messages().size(), f.utf8 ? 1u : 0u);  // once per file, not per hole
+    }
+    EXPECT_EQ(d.pending(), 0u);
+  }
+}
+
 TEST_F(Holes, CancelledOpenChangesNothing) {
   start();
   form().click(cpt::ctl::cmdinit_data);

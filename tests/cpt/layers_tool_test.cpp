@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cpt/controls.h"
@@ -148,6 +149,45 @@ TEST_F(LayersTool, BadInputSaysWhereExitsOneAndWritesNothing) {
   const std::string before = slurp(kept);
   EXPECT_EQ(run(quoted(put("BAD.DAT", cases[0].lines)) + " -o " + quoted(kept)).code, 1);
   EXPECT_EQ(slurp(kept), before);
+}
+
+// A data file saved as UTF-8 is read as GBK, as the window reads it: the
+// warning goes to stderr once, and the holes are suggested and written on.
+TEST_F(LayersTool, WarnsOnceOfAUtf8FileAndReadsOn) {
+  const std::string gbk = data(), utf8 = (dir / "U.DAT").string();
+  std::ofstream(utf8, std::ios::binary) << gbkToUtf8(slurp(gbk));
+  const std::string out = (dir / "U.RLT").string();
+  const ToolRun r = run(quoted(utf8) + " -o " + quoted(out));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "korvane-layers：文件 " + utf8 +
+                       " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
+                       "请先将文件转换为 GBK 编码。\n");
+  EXPECT_THAT(r.out, HasSubstr("JT1\t3,1.2,2,3\nJT2\t1,1.5\n"));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+  EXPECT_FALSE(slurp(out).empty());
+
+  const ToolRun plain = run(quoted(gbk));
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.err, "");
+}
+
+// A heading read with a double quote would spoil a new result file, whose
+// heading it becomes: nothing is written then. Listed, or appended to a file
+// with a heading of its own, the holes go on.
+TEST_F(LayersTool, AHeadingWithADoubleQuoteIsNotWrittenIntoANewResultFile) {
+  const std::string path =
+      put("Q.DAT", {"A\"1,B,C", "JT1,L,D,E,1.0,1", "0,0", "1,2,3,4,5,6,7,8,9,10"});
+  const std::string out = (dir / "OUT.RLT").string();
+  const ToolRun refused = run(quoted(path) + " -o " + quoted(out));
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("数据文件标题行的资料标题“A\"1”含有英文双引号"));
+  EXPECT_FALSE(fs::exists(out));
+
+  EXPECT_EQ(run(quoted(path)).code, 0);
+  const std::string kept = put("KEPT.RLT", {"\"T\",\"B\",\"C\""}), head = slurp(kept);
+  const ToolRun appended = run(quoted(path) + " -o " + quoted(kept));
+  EXPECT_EQ(appended.code, 0) << appended.err;
+  EXPECT_EQ(slurp(kept).substr(0, head.size() + 10), head + "JT1,L,D,E,");
 }
 
 TEST_F(LayersTool, ExitCodes) {

@@ -53,6 +53,87 @@ TEST_F(Result, SavesTheHoleByteForByteWithoutMovingOn) {
   EXPECT_EQ(slurp(out), gbkLines({"\"A\",\"B\",\"C\""}) + hole + hole);
 }
 
+// The names are written as quoted fields, which end at a double quote: one
+// typed into either box is taken out again with a message, and the names
+// saved read back as they were typed.
+TEST_F(Result, ADoubleQuoteTypedIntoANameIsTakenOutAndTheNamesReadBack) {
+  start();
+  open(jt1());
+  const struct {
+    Key<ControlKind::TextBox> box;
+    const char* label;
+    std::string typed, kept;
+  } names[] = {{cpt::ctl::txtzlzl, "资料整理", "K12 6\" pipe", "K12 6 pipe"},
+               {cpt::ctl::txtzlfh, "资料复核", "\"李工\"", "李工"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.label);
+    d.message(Answer::OK, std::string("“") + n.label +
+                              "”一栏不能含有英文双引号（\"），已去掉：结果文件中这一项用英文双引号"
+                              "括起，含有它就无法读回。需要引号时请用中文引号“”。");
+    form().type(n.box, n.typed);
+    EXPECT_EQ(form().at(n.box).text, n.kept);
+    EXPECT_EQ(d.pending(), 0u);
+  }
+  // Commas, Chinese quotes and a full-width quote are kept, as typed.
+  const std::string compiled = "王工，“复核”, 6＂管", checked = "K12 6 pipe";
+  form().type(cpt::ctl::txtzlzl, compiled);
+  form().type(cpt::ctl::txtzlfh, checked);
+  calculate("2,1.2,2.3");
+  const auto out = (dir / "OUT.RLT").string();
+  save(out);
+  EXPECT_EQ(slurp(out).substr(0, slurp(out).find("\r\n")),
+            utf8ToGbk("\"A\",\"" + compiled + "\",\"" + checked + "\""));
+
+  d.shown.clear();
+  start();
+  open(out);
+  EXPECT_EQ(form().at(cpt::ctl::txtzlzl).text, compiled);
+  EXPECT_EQ(form().at(cpt::ctl::txtzlfh).text, checked);
+  EXPECT_THAT(d.messages(), ::testing::IsEmpty());
+}
+
+// A heading read from a data file may hold a double quote, unquoted: it is
+// read and shown as before, but a new result file, whose heading it would
+// spoil, is not written; an existing one, which keeps its own heading, is
+// appended to.
+TEST_F(Result, AHeadingWithADoubleQuoteFromTheDataFileIsRefusedAtTheSave) {
+  const auto title = put("T.DAT", {"K12 6\" pipe,B,C", "JT1,L,D,E,1,1", "0,0", kTen});
+  const auto name = put("N.DAT", {"A,王\"工,C", "JT1,L,D,E,1,1", "0,0", kTen});
+  const std::string cannot =
+      "”含有英文双引号（\"），写入结果文件后无法读回，本孔的结果未写入。\r\r";
+  const auto out = (dir / "OUT.RLT").string();
+
+  start();
+  open(title);
+  EXPECT_EQ(st().DataTitle, Value("K12 6\" pipe"));
+  calculate("1,1");
+  d.save(out).message(Answer::OK, "数据文件标题行的资料标题“K12 6\" pipe" + cannot +
+                                      "请在数据文件中去掉这个引号或改用中文引号“”，再重新打开。");
+  form().click(cpt::ctl::cmdnext);
+  EXPECT_FALSE(fs::exists(out));
+
+  open(name);
+  EXPECT_EQ(form().at(cpt::ctl::txtzlzl).text, "王\"工");  // shown as read, no message
+  EXPECT_EQ(d.pending(), 0u);
+  calculate("1,1");
+  d.save(out).message(
+      Answer::OK, "“资料整理”一栏“王\"工" + cannot + "请在“资料整理”一栏中去掉这个引号后再保存。");
+  form().click(cpt::ctl::cmdnext);
+  EXPECT_FALSE(fs::exists(out));
+  // Corrected in the box, the hole is saved.
+  form().type(cpt::ctl::txtzlzl, "王工");
+  save(out);
+  const std::string saved = slurp(out);
+  EXPECT_EQ(saved.substr(0, saved.find("\r\n")), utf8ToGbk("\"A\",\"王工\",\"C\""));
+
+  // Into a file that has its heading, nothing of this one's is written.
+  open(title);
+  calculate("1,1");
+  save(out);
+  EXPECT_GT(slurp(out).size(), saved.size());
+  EXPECT_EQ(d.pending(), 0u);
+}
+
 // A depth just past a whole metre has no value to write on its last metre,
 // yet the reader reads that metre's line: the saved file carries it empty, so
 // the layering and the next hole are read where they stand.

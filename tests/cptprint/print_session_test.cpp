@@ -337,6 +337,29 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// A result file saved as UTF-8 chosen for the export: one warning in the
+// window, then every hole goes to the PDF as it would in GBK.
+TEST_F(PrintSession, AUtf8ResultFileIsWarnedOfOnceAndExported) {
+  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app.openCpt();
+  QFile gbk(dir.filePath(QStringLiteral("CPT.RLT"))), utf8(dir.filePath(QStringLiteral("U.RLT")));
+  ASSERT_TRUE(gbk.open(QIODevice::ReadOnly) && utf8.open(QIODevice::WriteOnly));
+  const QByteArray bytes = gbk.readAll();
+  utf8.write(QByteArray::fromStdString(gbkToUtf8(bytes.toStdString())));
+  utf8.close();
+  const std::string pdf = file("U.pdf");
+  dialogs.open(file("U.RLT"))
+      .message(Answer::OK, "文件 " + file("U.RLT") +
+                               " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
+                               "请先将文件转换为 GBK 编码。")
+      .save(pdf)
+      .message(Answer::OK, "已将4个孔的成果图输出到\r" + pdf);
+  app.cpt()->form().click(ctl::mnuprinter_export);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_EQ(holesIn(pdf).size(), 4u);
+}
+
 TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
   qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
   app.openCpt();

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "sample_hole.h"
+#include "textio/textfile.h"
 
 namespace {
 
@@ -76,6 +77,29 @@ TEST(SheetsTool, ExportsEveryHoleOfTheFilesInOrder) {
                              dir.path());
   EXPECT_EQ(odd.status, 0) << odd.err.toStdString();
   EXPECT_EQ(pages(dir.filePath(QStringLiteral("odd.pdf"))), 2);
+}
+
+// A result file saved as UTF-8 is read as GBK, as the window reads it: one
+// warning for it on stderr, none for the GBK file beside it, every sheet out.
+TEST(SheetsTool, WarnsOnceOfAUtf8FileAndExportsOn) {
+  QTemporaryDir dir;
+  QFile in(kSample), out(dir.filePath(QStringLiteral("U.RLT")));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+  const QByteArray gbk = in.readAll();
+  const std::string utf8 = kv::gbkToUtf8(std::string_view(gbk.constData(), gbk.size()));
+  ASSERT_NE(utf8.size(), static_cast<std::size_t>(gbk.size()));  // the sample holds Chinese
+  out.write(utf8.data(), static_cast<qint64>(utf8.size()));
+  out.close();
+  const ToolRun r =
+      sheets({QStringLiteral("-o"), QStringLiteral("u.pdf"), out.fileName(), kSample}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(pages(dir.filePath(QStringLiteral("u.pdf"))), 8);
+  const QString warning = QStringLiteral("korvane-sheets：文件 ") + out.fileName() +
+                          QStringLiteral(
+                              " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
+                              "请先将文件转换为 GBK 编码。\n");
+  EXPECT_EQ(r.err.count(QStringLiteral("似乎是 UTF-8 编码")), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(warning)) << r.err.toStdString();
 }
 
 TEST(SheetsTool, BadInputNamesFileAndLineAndLeavesNoOutput) {

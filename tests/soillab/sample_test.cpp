@@ -46,6 +46,35 @@ TEST_F(Samples, RecordsFollowOneAnotherAndFillTheirRows) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// A sample file saved as UTF-8 is read as GBK, as before, after one warning
+// on open that names it; in GBK the same file opens without one.
+TEST_F(Samples, AUtf8FileIsReadAsBeforeAfterOneWarning) {
+  standardLibraries();
+  loadLibraries();
+  const std::string data =
+      "\"标题\",\"二\",\"三\"\r\n\"K1+100左\",0.5,\"S-1\"\r\n1,0,0,0\r\n1,60,156.3\r\n";
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8);
+    const std::string name = utf8 ? "U.DAT" : "G.DAT";
+    writeBytes(path(name), utf8 ? data : utf8ToGbk(data));
+    const std::string warning = "文件 " + path(name) +
+                                " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
+                                "请先将文件转换为 GBK 编码。";
+    dialogs.shown.clear();
+    dialogs.open(path(name));
+    if (utf8) dialogs.message(Answer::OK, warning);
+    form().click(soil::ctl::cmdmain_openfile);
+    form().click(soil::ctl::cmdmain_calculate);
+    EXPECT_EQ(dialogs.messages(),
+              utf8 ? std::vector<std::string>{warning} : std::vector<std::string>{});
+    EXPECT_EQ(text(soil::ctl::txtwz), utf8 ? gbkToUtf8("K1+100左") : "K1+100左");
+    EXPECT_EQ(dialogs.pending(), 0u);
+    form().click(soil::ctl::cmdnosave);
+    form().click(soil::ctl::cmdmain_next);
+    loadLibraries();
+  }
+}
+
 // Container numbers are read as values, as the libraries read theirs: a text
 // number finds the pycnometer or ring of that text. Weighing boxes are whole
 // numbers in their library, so a text box number finds none and its row has

@@ -403,6 +403,42 @@ TEST_F(SaveRun, ANameTooShortForAReportStoresNothing) {
   EXPECT_TRUE(st().SummaryFile.isEmpty());
 }
 
+// The summary's texts are quoted fields, which end at a double quote: a
+// sample whose text from the data file holds one is stored in neither file,
+// and the title only counts where it would be written, in a new summary.
+TEST_F(Save, ATextWithADoubleQuoteIsNotStored) {
+  standardLibraries();
+  file("Q.DAT", {"t 6\" x,a,b", "K1\"10,1.5,S-1", "1,0,0,0", "1,60,156.3", "K2,2,S-2", "1,0,0,0",
+                 "1,60,156.3"});
+  const std::string old = path("old.csv"), before = "\"earlier\"\r\n";
+  writeBytes(old, before);
+  loadLibraries();
+  openData("Q.DAT");
+  form().click(soil::ctl::cmdmain_calculate);
+  const std::string cannot =
+      "”含有英文双引号（\"），存入汇总文件后无法读回，本样品未存入。\n请在数据文件中去掉这个引号"
+      "或改用中文引号“”，再重新打开；也可按“不存盘”放弃本样品。";
+  dialogs.open(path("new.csv")).message(Answer::OK, "数据文件的标题“t 6\" x" + cannot);
+  form().click(soil::ctl::cmdsavetofile);
+  dialogs.open(old).message(Answer::OK, "本样品的取样位置“K1\"10" + cannot);
+  form().click(soil::ctl::cmdsavetofile);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(path("new.csv")));
+  EXPECT_FALSE(std::filesystem::exists(path("NEW.OUT")));
+  EXPECT_FALSE(std::filesystem::exists(path("OLD.OUT")));
+  EXPECT_EQ(readBytes(old), before);
+  EXPECT_TRUE(form().at(soil::ctl::Framcheckresult).visible) << "the sample stays to be dropped";
+
+  form().click(soil::ctl::cmdnosave);
+  form().click(soil::ctl::cmdmain_calculate);
+  dialogs.open(old);
+  form().click(soil::ctl::cmdsavetofile);
+  EXPECT_EQ(dialogs.messages().size(), 2u);
+  const std::string stored = readBytes(old);
+  ASSERT_EQ(stored.rfind(before, 0), 0u);
+  EXPECT_EQ(stored.substr(before.size(), 13), "\"K2\",\"S-2\",2,");
+}
+
 TEST_F(SaveRun, ASummaryThatIsTheReportOrAnInputFileIsRefused) {
   const std::string data = readBytes(path("S.DAT"));
   form().click(soil::ctl::cmdmain_calculate);

@@ -143,6 +143,7 @@ int run(int argc, char** argv) {
 
   RecordingCanvas screen, printer;
   CptWindow window(answers, screen, printer, data.parent_path().string());
+  window.utf8Warned = [](const std::string& t) { std::cerr << kProgram << "：" << t << '\n'; };
   Form& f = window.form();
   CptState& s = window.state();
   answers.line = [&window] { return window.dataLine(); };
@@ -166,7 +167,8 @@ int run(int argc, char** argv) {
     if (!answers.problems.empty()) break;
     if (resultArg) {
       // What the window's save checks before it writes the hole.
-      if (const auto refusal = resultRefusal(s)) {
+      if (const auto refusal =
+              resultRefusal(s, heading.empty() && fileLength(result.string()) == 0)) {
         answers.problems.push_back({*refusal, window.dataLine()});
         break;
       }

@@ -23,6 +23,7 @@
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
 #include "shell/program_folder.h"
+#include "textio/encoding.h"
 
 namespace {
 
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
   const QString pdf =
       toStdout ? scratch->filePath(QStringLiteral("sheets.pdf")) : kv::qtui::qs(out);
 
+  for (const std::string& f : absolute)
+    if (const auto w = kv::utf8Warning(f))
+      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w->c_str());
   try {
     const int sheets = kv::qtui::exportSheetsToPdf(
         absolute, pdf, a3, folder, [](int k, int n, const std::string& hole) {
