@@ -8,6 +8,7 @@
 
 #include "shell/controls.h"
 #include "shell/program_folder.h"
+#include "textio/encoding.h"
 #include "textio/textfile.h"
 
 namespace kv::shell {
@@ -40,7 +41,8 @@ std::string_view declaredCharset(std::string_view html) {
 
 std::string htmlPageText(std::string_view bytes) {
   const std::string_view charset = declaredCharset(bytes);
-  bool gbk = !isUtf8(bytes);
+  // A page in plain ASCII reads the same either way.
+  bool gbk = !looksLikeUtf8(bytes);
   for (std::string_view name : {"gbk", "gb2312", "gb18030", "cp936", "x-gbk"})
     gbk = gbk || sameUCase(charset, name);
   return gbk ? gbkToUtf8(bytes) : std::string(bytes);

@@ -295,15 +295,6 @@ std::string utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
-bool isUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t at = i;
-    // An ill-formed byte gives U+FFFD alone; a real U+FFFD takes three.
-    if (nextUtf8(bytes, i) == 0xFFFD && i - at == 1) return false;
-  }
-  return true;
-}
-
 std::size_t gbkColumns(std::string_view utf8) {
   if (allAscii(utf8)) return utf8.size();
   return utf8ToGbk(utf8).size();

@@ -21,8 +21,6 @@ std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
 // Columns a UTF-8 text takes in a GBK file: its byte length in GBK.
 std::size_t gbkColumns(std::string_view utf8);
-// Whether the bytes are well-formed UTF-8 (plain ASCII is).
-bool isUtf8(std::string_view bytes);
 
 // A read error: missing file, read past the end, a field that does not fit
 // its numeric target. Carries the file name and the 1-based line.
