@@ -284,12 +284,17 @@ def soil_reading_flow(p, work, expected):
 CPT_CHART = "静力触探成果图"
 
 
-def chart_description(p, w):
+def cpt_chart(p, w):
+    """The window's drawing surface, which the bus shows as the chart."""
     chart = next((a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_CHART and
                   a.name == CPT_CHART), None)
     if chart is None:
         raise AssertionError("no chart named %s" % CPT_CHART)
-    return chart.description
+    return chart
+
+
+def chart_description(p, w):
+    return cpt_chart(p, w).description
 
 
 def cpt_reading_flow(p, work, expected):
@@ -424,10 +429,9 @@ def screens_flow(p, work, expected):
 
 def drawing_area(p, w):
     """The chart's drawing area on the screen: the window's client surface
-    (the filler under the menu bar) up to the frames at its right."""
+    (under the menu bar) up to the frames at its right."""
     bar = extents(next(a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_MENU_BAR))
-    surface = max((a for a in k.walk(w) if a.getRole() == pyatspi.ROLE_FILLER and k.showing(a)),
-                  key=lambda a: extents(a).width * extents(a).height)
+    surface = cpt_chart(p, w)
     box = extents(surface)
     frames = extents(p.find(w, "钻孔描述", None))
     top = max(box.y, bar.y + bar.height)
