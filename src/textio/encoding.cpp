@@ -112,9 +112,9 @@ bool fileLooksLikeUtf8(const std::string& path) {
 
 std::optional<std::string> utf8Warning(const std::string& path) {
   if (!fileLooksLikeUtf8(path)) return std::nullopt;
-  return "文件 " + path +
-         " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。请先将文件转换为 GBK "
-         "编码。";
+  return "文件似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。请先将文件转换为 GBK "
+         "编码：" +
+         path;
 }
 
 }  // namespace kv

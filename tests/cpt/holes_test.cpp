@@ -104,9 +104,10 @@ TEST_F(Holes, AUtf8FileIsReadAsBeforeAfterOneWarning) {
     SCOPED_TRACE(f.name);
     const fs::path p = dir / f.name;
     std::ofstream(p, std::ios::binary) << f.bytes;
-    const std::string warning = "文件 " + p.string() +
-                                " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                                "请先将文件转换为 GBK 编码。";
+    const std::string warning =
+        "文件似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。请先将文件转换为 GBK "
+        "编码：" +
+        p.string();
     d.shown.clear();
     open(p.string(), f.utf8 ? std::vector<std::string>{warning} : std::vector<std::string>{});
     EXPECT_EQ(d.messages(),

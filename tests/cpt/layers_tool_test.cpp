@@ -159,9 +159,10 @@ TEST_F(LayersTool, WarnsOnceOfAUtf8FileAndReadsOn) {
   const std::string out = (dir / "U.RLT").string();
   const ToolRun r = run(quoted(utf8) + " -o " + quoted(out));
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "korvane-layers：文件 " + utf8 +
-                       " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                       "请先将文件转换为 GBK 编码。\n");
+  EXPECT_EQ(r.err,
+            "korvane-layers：文件似乎是 UTF-8 编码，本程序按 GBK "
+            "读取，其中的中文将显示为乱码。请先将文件转换为 GBK 编码：" +
+                utf8 + "\n");
   EXPECT_THAT(r.out, HasSubstr("JT1\t3,1.2,2,3\nJT2\t1,1.5\n"));
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
   EXPECT_FALSE(slurp(out).empty());

@@ -349,9 +349,10 @@ TEST_F(PrintSession, AUtf8ResultFileIsWarnedOfOnceAndExported) {
   utf8.close();
   const std::string pdf = file("U.pdf");
   dialogs.open(file("U.RLT"))
-      .message(Answer::OK, "文件 " + file("U.RLT") +
-                               " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                               "请先将文件转换为 GBK 编码。")
+      .message(Answer::OK,
+               "文件似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。请先将文件转换为 "
+               "GBK 编码：" +
+                   file("U.RLT"))
       .save(pdf)
       .message(Answer::OK, "已将4个孔的成果图输出到\r" + pdf);
   app.cpt()->form().click(ctl::mnuprinter_export);

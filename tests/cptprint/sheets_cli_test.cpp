@@ -94,10 +94,10 @@ TEST(SheetsTool, WarnsOnceOfAUtf8FileAndExportsOn) {
       sheets({QStringLiteral("-o"), QStringLiteral("u.pdf"), out.fileName(), kSample}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(pages(dir.filePath(QStringLiteral("u.pdf"))), 8);
-  const QString warning = QStringLiteral("korvane-sheets：文件 ") + out.fileName() +
-                          QStringLiteral(
-                              " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                              "请先将文件转换为 GBK 编码。\n");
+  const QString warning = QStringLiteral(
+                              "korvane-sheets：文件似乎是 UTF-8 编码，本程序按 GBK "
+                              "读取，其中的中文将显示为乱码。请先将文件转换为 GBK 编码：") +
+                          out.fileName() + QStringLiteral("\n");
   EXPECT_EQ(r.err.count(QStringLiteral("似乎是 UTF-8 编码")), 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(warning)) << r.err.toStdString();
 }

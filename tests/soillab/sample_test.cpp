@@ -57,9 +57,10 @@ TEST_F(Samples, AUtf8FileIsReadAsBeforeAfterOneWarning) {
     SCOPED_TRACE(utf8);
     const std::string name = utf8 ? "U.DAT" : "G.DAT";
     writeBytes(path(name), utf8 ? data : utf8ToGbk(data));
-    const std::string warning = "文件 " + path(name) +
-                                " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                                "请先将文件转换为 GBK 编码。";
+    const std::string warning =
+        "文件似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。请先将文件转换为 GBK "
+        "编码：" +
+        path(name);
     dialogs.shown.clear();
     dialogs.open(path(name));
     if (utf8) dialogs.message(Answer::OK, warning);

@@ -72,9 +72,10 @@ TEST_F(TextioEncoding, TellsUtf8FilesFromGbkAsciiAndBrokenOnes) {
     const auto warning = utf8Warning(path);
     ASSERT_EQ(warning.has_value(), c.utf8);
     if (warning) {
-      EXPECT_EQ(*warning, "文件 " + path +
-                              " 似乎是 UTF-8 编码，本程序按 GBK 读取，其中的中文将显示为乱码。"
-                              "请先将文件转换为 GBK 编码。");
+      EXPECT_EQ(*warning,
+                "文件似乎是 UTF-8 编码，本程序按 GBK "
+                "读取，其中的中文将显示为乱码。请先将文件转换为 GBK 编码：" +
+                    path);
     }
   }
 }
