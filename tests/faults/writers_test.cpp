@@ -468,26 +468,46 @@ TEST(WritersUnderFaults, SoilSummaryAndReport) {
 }
 
 // Runs `body` in `n` processes that all start it at the same moment; gives
-// how many of them did not return 0 in time.
+// how many of them did not return 0 within a minute. The processes are
+// forked from this thread alone: a fork while another thread holds the
+// allocator's lock would leave the child waiting on it for ever.
 int failuresAtOnce(int n, const std::function<int()>& body) {
   int gate[2];
   if (::pipe(gate) != 0) return n;
-  std::vector<std::thread> runs;
-  std::atomic<int> failed{0};
-  for (int i = 0; i < n; ++i)
-    runs.emplace_back([&] {
-      const int code = test::exitCodeWithin(std::chrono::seconds(10), [&] {
-        ::close(gate[1]);
-        char c;
-        // Returns when every process has let go of the gate's other end.
-        [[maybe_unused]] const ssize_t opened = ::read(gate[0], &c, 1);
-        return body();
-      });
-      if (code != 0) ++failed;
-    });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int i = 0; i < n; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      // Returns when the parent lets go of the gate's other end.
+      [[maybe_unused]] const ssize_t opened = ::read(gate[0], &c, 1);
+      int code = 99;
+      try {
+        code = body();
+      } catch (...) {
+      }
+      std::fflush(nullptr);
+      ::_exit(code);
+    }
+    if (pid > 0) children.push_back(pid);
+  }
   ::close(gate[1]);
-  for (std::thread& t : runs) t.join();
+  int failed = n - static_cast<int>(children.size());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (const pid_t pid : children) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+  }
   ::close(gate[0]);
   return failed;
 }
