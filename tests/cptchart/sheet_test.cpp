@@ -4,10 +4,11 @@
 #include "canvas_checks.h"
 #include "cptchart/sheet.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 namespace {
 
 using namespace kv::testing;
+using cpt::CptState;
 
 constexpr double k = 1.2;
 constexpr double Y = 72;
@@ -40,7 +41,7 @@ CptState sheetState(double depth = 5.3) {
   s.ProbeFactor = 1;
   s.CompiledBy = "";
   s.CheckedBy = "李四";
-  for (int i = 1; i <= kMaxTenths; ++i) s.PsSeries[i] = R(i);
+  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
   s.LayerCount = 1;
   s.LayerDepth[1] = depth;
   s.LayerPs[1] = 20;
@@ -398,4 +399,4 @@ TEST(Sheet, PrinterFailurePropagatesAndKeepsTheStateChanges) {
 }
 
 }  // namespace
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

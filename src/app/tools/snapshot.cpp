@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   dialogs.open(dir + "/examples/CPT-SAMPLE.RLT").open(dir + "/examples/SOIL-SAMPLE.DAT");
   QPrinter printer(QPrinter::HighResolution);
   kv::qtui::PrinterCanvas printerCanvas(printer);
-  kv::qtui::App windows(dir, dialogs, printerCanvas);
+  kv::app::App windows(dir, dialogs, printerCanvas);
 
   int rc = 0;
   QTimer::singleShot(300, [&] {
