@@ -19,8 +19,8 @@
 #include "cptchart/sheet.h"
 #include "qtui/fonts.h"
 #include "qtui/printer_canvas.h"
-#include "sample_hole.h"
 #include "support/recording_canvas.h"
+#include "support/sample_hole.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "canvas_checks.h"
 #include "cptchart/sheet.h"
+#include "support/sample_hole.h"
 
 namespace kv::cptchart {
 namespace {
@@ -346,8 +347,7 @@ TEST(Sheet, LayerValuesAboveOrBelowTheirLine) {
   const double x0 = 20;
   for (const BandCase& tc : cases) {
     SCOPED_TRACE(tc.what);
-    CptState s = sheetState(5.3);
-    s.LayerCount = 3;
+    CptState s = cpt::testing::sampleHole("ZK1");
     const int ps[] = {12, 23, 34};
     const char* meanText[] = {"1.2", "2.3", "3.4"};
     for (int l = 1; l <= 3; ++l) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "cptchart/sheet.h"
+#include "qt_fixtures.h"
 #include "qtui/printer_canvas.h"
-#include "sample_hole.h"
 #include "support/command_output.h"
 #include "support/recording_canvas.h"
 

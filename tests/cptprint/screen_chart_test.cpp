@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "cptchart/chart.h"
+#include "qt_fixtures.h"
 #include "qtui/screen_canvas.h"
-#include "sample_hole.h"
 #include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
