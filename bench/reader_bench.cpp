@@ -55,14 +55,23 @@ const std::string& dataFile() {
   return path;
 }
 
-void BM_RecordReaderNumbers(benchmark::State& state) {
+// The hole readers' way: a line of numbers at once, the general way for a
+// line it does not take.
+void BM_RecordReaderNumberLines(benchmark::State& state) {
   const std::string& path = dataFile();
   std::uint64_t size = kv::fileLength(path);
   for (auto _ : state) {
     kv::TextReader r(path);
     double sum = 0;
-    while (!r.eof())
-      for (int i = 0; i < kFieldsPerLine; ++i) sum += r.readNumber();
+    double numbers[kFieldsPerLine];
+    kv::TextReader::NumberLine line;
+    while (!r.eof()) {
+      if (!r.readNumberLine(numbers, &line)) {
+        for (int i = 0; i < kFieldsPerLine; ++i) sum += r.readValue().num();
+        continue;
+      }
+      for (std::size_t i = 0; i < line.count; ++i) sum += numbers[i];
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -203,7 +212,7 @@ void BM_HoleFieldsFreadStrtod(benchmark::State& state) {
 BENCHMARK(BM_HoleFieldsFreadStrtod)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HoleFieldsTrimView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HoleFieldsTrimCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecordReaderNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordReaderNumberLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordReaderValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordReaderLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,8 +19,8 @@
 #include "cptchart/sheet.h"
 #include "qtui/fonts.h"
 #include "qtui/printer_canvas.h"
-#include "sample_hole.h"
 #include "support/recording_canvas.h"
+#include "support/sample_hole.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const kv::RecordingCanvas& sheetRecord() {
   static const kv::RecordingCanvas record = [] {
     kv::RecordingCanvas r;
     kv::cpt::CptState s = kv::cpt::testing::sampleHole("ZK-01");
-    kv::cpt::Print_Sheet(s, r, false);
+    kv::cptchart::Print_Sheet(s, r, false);
     return r;
   }();
   return record;
@@ -55,9 +55,9 @@ void printSheets(const QString& pdf, int sheets, bool eachSent) {
   kv::cpt::CptState s = kv::cpt::testing::sampleHole("ZK-01");
   for (int i = 0; i < sheets; ++i) {
     if (eachSent)
-      kv::cpt::Print_And_Send(s, canvas, false);
+      kv::cptchart::Print_And_Send(s, canvas, false);
     else
-      kv::cpt::Print_Sheet(s, canvas, false);
+      kv::cptchart::Print_Sheet(s, canvas, false);
   }
   canvas.endDoc();
 }
@@ -160,12 +160,12 @@ void BM_ExporterOnLargeResultFile(benchmark::State& state) {
   const QString pdf = scratch().filePath(QStringLiteral("export.pdf"));
   long atTenth = 0, atEnd = 0;
   for (auto _ : state) {
-    kv::qtui::exportSheetsToPdf({rlt}, pdf, false, KORVANE_PROGRAMDIR,
-                                [&](int k, int n, const std::string&) {
-                                  if (k == n / 10) atTenth = residentKiB();
-                                  if (k == n) atEnd = residentKiB();
-                                  return true;
-                                });
+    kv::app::exportSheetsToPdf({rlt}, pdf, false, KORVANE_PROGRAMDIR,
+                               [&](int k, int n, const std::string&) {
+                                 if (k == n / 10) atTenth = residentKiB();
+                                 if (k == n) atEnd = residentKiB();
+                                 return true;
+                               });
   }
   state.counters["sheets/s"] =
       benchmark::Counter(holes, benchmark::Counter::kIsIterationInvariantRate);

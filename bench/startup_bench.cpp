@@ -98,7 +98,7 @@ int launcher(int argc, char** argv, const std::string& programDir) {
   kv::qtui::LazyPrinter printer;
   kv::qtui::PrinterCanvas printerCanvas(printer);
   kv::qtui::QtDialogs dialogs(printer, &printerCanvas);
-  kv::qtui::App windows(programDir, dialogs, printerCanvas);
+  kv::app::App windows(programDir, dialogs, printerCanvas);
   FirstPaint paint;
   app.installEventFilter(&paint);
   windows.showLauncher();

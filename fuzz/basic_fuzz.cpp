@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.LayerPs[1] = Value(12);
   s.LayerPs[2] = Value(60);
   RecordingCanvas screen, printer;
-  cpt::Draw_Chart(s, screen);
-  cpt::Print_Sheet(s, printer, size % 2 == 1);
+  cptchart::Draw_Chart(s, screen);
+  cptchart::Print_Sheet(s, printer, size % 2 == 1);
   return 0;
 }

@@ -1,5 +1,5 @@
-// The text layer: GBK both ways, record reads of every target kind, Val and
-// the number forms.
+// The text layer: GBK both ways, the reads the program makes, Val and the
+// number forms.
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -29,14 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::out_of_range&) {
   }
 
-  // The same bytes as a file, read field by field with a target per field
-  // chosen from the bytes themselves.
+  // The same bytes as a file, read by lines, fields and number lines in an
+  // order chosen from the bytes themselves.
   const std::string path = fuzz::put("t.dat", bytes);
   try {
     TextReader r(path);
     for (std::size_t k = 0; !r.eof(); ++k) {
-      const unsigned pick = size ? static_cast<unsigned char>(bytes[k % size]) % 6 : 0;
+      const unsigned pick = size ? static_cast<unsigned char>(bytes[k % size]) % 3 : 0;
       const int line = r.line();
+      double numbers[8];
+      TextReader::NumberLine numberLine;
       switch (pick) {
         case 0:
           (void)r.readLine();
@@ -44,17 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
           (void)r.readValue();
           break;
-        case 2:
-          (void)r.readText();
-          break;
-        case 3:
-          (void)r.readNumber();
-          break;
-        case 4:
-          (void)r.readSingle();
-          break;
         default:
-          (void)r.readInt16();
+          // As the hole readers read: the general way for a line it refuses.
+          if (!r.readNumberLine(numbers, &numberLine)) (void)r.readLineView();
       }
       if (r.line() < line) std::abort();  // lines only move forward
     }

@@ -9,9 +9,9 @@
 #include "qtui/screen_canvas.h"
 #include "soillab/controls.h"
 
-namespace kv::qtui {
+namespace kv::app {
 
-App::App(std::string programDir, Dialogs& dialogs, PrinterCanvas& printer)
+App::App(std::string programDir, Dialogs& dialogs, qtui::PrinterCanvas& printer)
     : programDir_(std::move(programDir)),
       dialogs_(dialogs),
       printer_(printer),
@@ -23,16 +23,16 @@ App::App(std::string programDir, Dialogs& dialogs, PrinterCanvas& printer)
 
 App::~App() {
   // Views before the models whose Forms they show.
-  for (FormView* v : {cptAbout_.view.data(), soilAbout_.view.data(), cpt_.view.data(),
-                      soil_.view.data(), launcherView_.data()})
+  for (qtui::FormView* v : {cptAbout_.view.data(), soilAbout_.view.data(), cpt_.view.data(),
+                            soil_.view.data(), launcherView_.data()})
     delete v;
 }
 
 void App::showLauncher() {
   if (!launcherView_) {
-    launcherView_ = new FormView(launcher_.form());
+    launcherView_ = new qtui::FormView(launcher_.form());
     // A launcher closed by the window manager ends the program too.
-    connect(launcherView_, &FormView::closed, this, [this] { exitProgram(); });
+    connect(launcherView_, &qtui::FormView::closed, this, [this] { exitProgram(); });
   }
   launcherView_->present();
 }
@@ -45,9 +45,9 @@ bool App::raise(Window<Model>& w) {
 }
 
 template <class Model>
-void App::attach(Window<Model>& w, FormView* view) {
+void App::attach(Window<Model>& w, qtui::FormView* view) {
   w.view = view;
-  connect(view, &FormView::closed, this, [this, &w, view] {
+  connect(view, &qtui::FormView::closed, this, [this, &w, view] {
     // The close runs inside one of the window's own handlers: let it return
     // before the view and then its model go.
     view->deleteLater();
@@ -58,10 +58,10 @@ void App::attach(Window<Model>& w, FormView* view) {
 
 void App::openCpt() {
   if (raise(cpt_)) return;
-  auto* canvas = new ScreenCanvas(Unit::Millimetres);
+  auto* canvas = new qtui::ScreenCanvas(Unit::Millimetres);
   cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
   cpt_.model->showAbout = [this] { showCptAbout(); };
-  auto* view = new FormView(cpt_.model->form(), canvas);
+  auto* view = new qtui::FormView(cpt_.model->form(), canvas);
   cpt_.model->exportSheets = [this, view](const std::string& rlt, const std::string& pdf,
                                           bool paperA3) {
     QProgressDialog progress(QStringLiteral("正在输出成果图…"), QStringLiteral("取消"), 0, 0, view);
@@ -70,9 +70,10 @@ void App::openCpt() {
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     return exportSheetsToPdf(
-        {rlt}, qs(pdf), paperA3, programDir_, [&progress](int k, int n, const std::string& hole) {
+        {rlt}, qtui::qs(pdf), paperA3, programDir_,
+        [&progress](int k, int n, const std::string& hole) {
           progress.setMaximum(n);
-          progress.setLabelText(QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qs(hole)));
+          progress.setLabelText(QStringLiteral("孔 %1/%2：%3").arg(k).arg(n).arg(qtui::qs(hole)));
           // Repaints the dialog and takes a cancel.
           progress.setValue(k - 1);
           QCoreApplication::processEvents();
@@ -81,12 +82,12 @@ void App::openCpt() {
   };
   // The chart area is what the frames at the right edge leave free.
   canvas->setZoomable(true);
-  QPointer<FormView> v(view);
+  QPointer<qtui::FormView> v(view);
   cpt_.model->chartAreaChanged = [v, canvas](double right) {
     if (v) canvas->setFreeWidth(right < 0 ? -1 : v->toPixelsX(right));
   };
   // The same place lies at other pixels once the controls are scaled anew.
-  connect(view, &FormView::rescaled, this, [this] {
+  connect(view, &qtui::FormView::rescaled, this, [this] {
     if (cpt_.model) cpt_.model->chartAreaChanged(cpt_.model->chartAreaRight());
   });
   cpt_.model->load();
@@ -95,13 +96,13 @@ void App::openCpt() {
 
 void App::openSoil() {
   if (raise(soil_)) return;
-  auto* canvas = new ScreenCanvas(Unit::Twips);
+  auto* canvas = new qtui::ScreenCanvas(Unit::Twips);
   soil_.model = std::make_unique<soil::SoilWindow>(dialogs_, *canvas, programDir_);
   soil_.model->showAbout = [this] { showSoilAbout(); };
   soil_.model->resultPages = &resultPages_;
-  auto* view = new FormView(soil_.model->form(), canvas);
+  auto* view = new qtui::FormView(soil_.model->form(), canvas);
   // The lines on the background keep their size where the controls are scaled.
-  QPointer<FormView> v(view);
+  QPointer<qtui::FormView> v(view);
   soil_.model->backgroundToForm = [v, canvas](const Geometry& g) {
     if (!v) return g;
     const double x = v->fromPixelsX(canvas->toPixelsX(g.left));
@@ -109,7 +110,7 @@ void App::openSoil() {
     return Geometry{x, y, v->fromPixelsX(canvas->toPixelsX(g.left + g.width)) - x,
                     v->fromPixelsY(canvas->toPixelsY(g.top + g.height)) - y};
   };
-  connect(view, &FormView::rescaled, this, [this] {
+  connect(view, &qtui::FormView::rescaled, this, [this] {
     if (soil_.model) soil_.model->placePlots();
   });
   soil_.model->load();
@@ -119,13 +120,13 @@ void App::openSoil() {
 void App::showCptAbout() {
   if (raise(cptAbout_)) return;
   cptAbout_.model = std::make_unique<shell::CptAbout>(dialogs_, programDir_);
-  attach(cptAbout_, new FormView(cptAbout_.model->form()));
+  attach(cptAbout_, new qtui::FormView(cptAbout_.model->form()));
 }
 
 void App::showSoilAbout() {
   if (raise(soilAbout_)) return;
   soilAbout_.model = std::make_unique<shell::SoilAbout>(dialogs_, programDir_);
-  attach(soilAbout_, new FormView(soilAbout_.model->form()));
+  attach(soilAbout_, new qtui::FormView(soilAbout_.model->form()));
 }
 
 void App::exitProgram() {
@@ -140,4 +141,4 @@ void App::exitProgram() {
   emit exitRequested();
 }
 
-}  // namespace kv::qtui
+}  // namespace kv::app

@@ -19,15 +19,17 @@
 class QPrinter;
 
 namespace kv::qtui {
-
 class PrinterCanvas;
+}  // namespace kv::qtui
+
+namespace kv::app {
 
 class App : public QObject {
   Q_OBJECT
 
  public:
   // `dialogs` and `printer` are the program's, shared by every window.
-  App(std::string programDir, Dialogs& dialogs, PrinterCanvas& printer);
+  App(std::string programDir, Dialogs& dialogs, qtui::PrinterCanvas& printer);
   ~App() override;
 
   void showLauncher();
@@ -40,14 +42,14 @@ class App : public QObject {
   void exitProgram();
 
   shell::Launcher& launcher() { return launcher_; }
-  FormView* launcherView() const { return launcherView_; }
+  qtui::FormView* launcherView() const { return launcherView_; }
   // The open windows, or nullptr.
   cpt::CptWindow* cpt() const { return cpt_.model.get(); }
   soil::SoilWindow* soil() const { return soil_.model.get(); }
-  FormView* cptView() const { return cpt_.view; }
-  FormView* soilView() const { return soil_.view; }
-  FormView* cptAboutView() const { return cptAbout_.view; }
-  FormView* soilAboutView() const { return soilAbout_.view; }
+  qtui::FormView* cptView() const { return cpt_.view; }
+  qtui::FormView* soilView() const { return soil_.view; }
+  qtui::FormView* cptAboutView() const { return cptAbout_.view; }
+  qtui::FormView* soilAboutView() const { return soilAbout_.view; }
 
  signals:
   // The program is to end (the launcher's exit button or its window closed).
@@ -59,23 +61,23 @@ class App : public QObject {
   template <class Model>
   struct Window {
     std::unique_ptr<Model> model;
-    QPointer<FormView> view;
+    QPointer<qtui::FormView> view;
   };
   template <class Model>
   bool raise(Window<Model>& w);
   template <class Model>
-  void attach(Window<Model>& w, FormView* view);
+  void attach(Window<Model>& w, qtui::FormView* view);
 
   std::string programDir_;
   Dialogs& dialogs_;
-  PrinterCanvas& printer_;
-  PdfPageFile resultPages_;
+  qtui::PrinterCanvas& printer_;
+  qtui::PdfPageFile resultPages_;
   shell::Launcher launcher_;
-  QPointer<FormView> launcherView_;
+  QPointer<qtui::FormView> launcherView_;
   Window<cpt::CptWindow> cpt_;
   Window<soil::SoilWindow> soil_;
   Window<shell::CptAbout> cptAbout_;
   Window<shell::SoilAbout> soilAbout_;
 };
 
-}  // namespace kv::qtui
+}  // namespace kv::app

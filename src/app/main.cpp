@@ -57,10 +57,9 @@ int main(int argc, char** argv) {
   kv::qtui::PrinterCanvas printerCanvas(printer);
   kv::qtui::QtDialogs dialogs(printer, &printerCanvas);
 
-  kv::qtui::App windows(programDir, dialogs, printerCanvas);
+  kv::app::App windows(programDir, dialogs, printerCanvas);
   // Ends at once: no window's close handling runs, nothing is asked.
-  QObject::connect(&windows, &kv::qtui::App::exitRequested, &app,
-                   [] { QCoreApplication::exit(0); });
+  QObject::connect(&windows, &kv::app::App::exitRequested, &app, [] { QCoreApplication::exit(0); });
   windows.showLauncher();
   return app.exec();
 }

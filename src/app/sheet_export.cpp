@@ -4,7 +4,7 @@
 
 #include "qtui/printer_canvas.h"
 
-namespace kv::qtui {
+namespace kv::app {
 
 int exportSheetsToPdf(const std::vector<std::string>& files, const QString& pdf, bool paperA3,
                       const std::string& programDir, const cpt::ExportProgress& progress) {
@@ -12,11 +12,11 @@ int exportSheetsToPdf(const std::vector<std::string>& files, const QString& pdf,
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
-  PrinterCanvas canvas(printer);
+  qtui::PrinterCanvas canvas(printer);
   canvas.streamTo(pdf);
   const int sheets = cpt::Export_Sheets(files, programDir, canvas, paperA3, progress);
   canvas.finish();
   return sheets;
 }
 
-}  // namespace kv::qtui
+}  // namespace kv::app

@@ -8,7 +8,7 @@
 
 #include "cpt/export.h"
 
-namespace kv::qtui {
+namespace kv::app {
 
 // Prints the sheets into `pdf`, which appears, whole, only when every sheet
 // printed; returns their number. Throws cpt::ExportError (bad input, a
@@ -16,4 +16,4 @@ namespace kv::qtui {
 int exportSheetsToPdf(const std::vector<std::string>& files, const QString& pdf, bool paperA3,
                       const std::string& programDir, const cpt::ExportProgress& progress);
 
-}  // namespace kv::qtui
+}  // namespace kv::app

@@ -124,7 +124,7 @@ int Export_Sheets(const std::vector<std::string>& files, const std::string& prog
                         "），未输出文件");
     s.SheetCount = sheets;
     try {
-      Print_Sheet(s, printer, paperA3);
+      cptchart::Print_Sheet(s, printer, paperA3);
     } catch (const CanvasError& e) {
       throw ExportError("第" + std::to_string(k) + "孔（" + s.HoleNo.str() + "）未能输出：" +
                         e.what());
@@ -133,7 +133,7 @@ int Export_Sheets(const std::vector<std::string>& files, const std::string& prog
   });
   CptState end;
   end.SheetCount = sheets;
-  Finish_Open_Page(end, printer, paperA3);
+  cptchart::Finish_Open_Page(end, printer, paperA3);
   return k;
 }
 

@@ -58,7 +58,8 @@ void CptWindow::Open_Data_File() {
   if (!path) return;
 
   // A sheet left open on an A3 page belongs to the file before.
-  guarded([this] { Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); }, false);
+  guarded([this] { cptchart::Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); },
+          false);
 
   st_.DataFile = Value(*path);
   form_.setEnabled(ctl::cmdopenfile, false);

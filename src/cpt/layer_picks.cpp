@@ -96,7 +96,7 @@ void PreviewPicks::clear() {
 void PreviewPicks::redraw() {
   c_.cls();
   c_.setFontSize(6);
-  Draw_Preview_Plot(st_, c_, scale_.k);
+  cptchart::Draw_Preview_Plot(st_, c_, scale_.k);
   drawMarks();
 }
 
@@ -178,7 +178,7 @@ std::string Chart_Description(CptState& s) {
     text += "第" + cells[0] + "层：";
     for (std::size_t k = 1; k < cells.size() && k < table.header.size(); ++k)
       text += table.header[k] + " " + cells[k] + "，";
-    const auto shown = drawing::layerTexts(s, static_cast<int>(i) + 1);
+    const auto shown = cptchart::drawing::layerTexts(s, static_cast<int>(i) + 1);
     const auto cell = [](const std::string& v) { return v.empty() ? std::string("—") : v; };
     text += bearing + " " + cell(shown[1]) + "，" + modulus + " " + cell(shown[2]) + "。";
   }
@@ -199,7 +199,7 @@ std::string CptWindow::layeringBox(const std::string& prompt, const std::string&
 void CptWindow::showLayerTips() {
   const TextTable table = Layer_Statistics_Table(st_);
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    const Band b = Chart_Layer_Band(st_, static_cast<int>(i) + 1);
+    const cptchart::Band b = cptchart::Chart_Layer_Band(st_, static_cast<int>(i) + 1);
     screen_.toolTip(b.x1, b.y1, b.x2, b.y2, Layer_Statistics_Tip(table, i));
   }
 }

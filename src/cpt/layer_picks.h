@@ -40,7 +40,7 @@ class PreviewPicks : public CanvasPicks {
 
   const CptState& st_;
   Canvas& c_;
-  PreviewScale scale_;
+  cptchart::PreviewScale scale_;
   SuggestedLayering suggested_;
   int holeTenths_;
   std::vector<int> picked_;  // tenths of a metre, ascending

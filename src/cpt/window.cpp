@@ -222,7 +222,7 @@ double CptWindow::chartAreaRight() const {
 }
 
 void CptWindow::finishPrinting() {
-  Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
+  cptchart::Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
   printer_.endDoc();
 }
 
@@ -391,12 +391,12 @@ void CptWindow::wireHandlers() {
   click(ctl::mnuprinter_setup, [this] {
     // A half-filled A3 page belongs to the printer it was begun on; the next
     // sheet starts a page of its own on whichever printer is chosen.
-    Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
+    cptchart::Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
     dialogs_.printDialog(defaultPrintFile());
   });
   click(ctl::chkPaper_A3, [this] {
     // The open page was begun under the choice before this click.
-    Finish_Open_Page(st_, printer_, !form_.at(ctl::chkPaper_A3).checked);
+    cptchart::Finish_Open_Page(st_, printer_, !form_.at(ctl::chkPaper_A3).checked);
   });
   const ControlId quits[] = {ctl::cmdexit, ctl::mnufile_exit, ctl::mnuquit_exit};
   for (const ControlId& key : quits) click(key, [this] { form_.close(); });
@@ -473,7 +473,8 @@ void CptWindow::wireHandlers() {
 
   f.onResize([this] { command([this] { Window_Resize(); }); });
   f.onClose([this] {
-    command([this] { Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); });
+    command(
+        [this] { cptchart::Finish_Open_Page(st_, printer_, form_.at(ctl::chkPaper_A3).checked); });
     // A document still being written (a PDF, say) is finished with the window.
     command([this] { printer_.endDoc(); });
     closeDataFile();
@@ -621,17 +622,17 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
   picks_.reset();
   if (drawing == Drawing::Unseen) {
     Divide_Layers();
-    Limit_Chart_Ps(st_);
+    cptchart::Limit_Chart_Ps(st_);
   } else {
     if (!resultMode()) {
-      const double k = Draw_Preview(st_, screen_, dialogs_);
+      const double k = cptchart::Draw_Preview(st_, screen_, dialogs_);
       form_.setSurfaceDescription(Preview_Description(st_));
       picks_ = std::make_unique<PreviewPicks>(st_, screen_, k);
       picks_->drawMarks();
     }
     Divide_Layers();
     picks_.reset();
-    Draw_Chart(st_, screen_);
+    cptchart::Draw_Chart(st_, screen_);
     showLayerTips();
     form_.setSurfaceDescription(Chart_Description(st_));
   }
@@ -642,7 +643,7 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
 
 void CptWindow::Print_Command() {
   try {
-    Print_And_Send(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
+    cptchart::Print_And_Send(st_, printer_, form_.at(ctl::chkPaper_A3).checked);
   } catch (const CanvasError& e) {
     // The hole stays, so the same sheet can be printed again.
     dialogs_.messageBox(
@@ -660,7 +661,7 @@ void CptWindow::Preview_Command() {
   printer_.beginPreview();
   bool prints = false;
   try {
-    Print_Sheet(sheet, printer_, form_.at(ctl::chkPaper_A3).checked);
+    cptchart::Print_Sheet(sheet, printer_, form_.at(ctl::chkPaper_A3).checked);
     prints = dialogs_.printPreview();
   } catch (...) {
     printer_.endPreview();

@@ -5,11 +5,11 @@
 
 #include "cptchart/drawing.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 
 using drawing::printCentred;
 
-void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p) {
+void Draw_Ps_Plot(const cpt::CptState& s, Canvas& c, const PlotParams& p) {
   const double k = p.k, ox = p.ox, oy = p.oy, xr = p.xr;
 
   // Ps axis with its arrow head; ticks every 2 on the axis, labelled 2 to 8.
@@ -71,7 +71,7 @@ void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p) {
   if (!p.annotate) c.printAt(xr - 15 / k, yLabel, Value(drawing::reading(s, last) / 10));
 }
 
-void Draw_Chart(CptState& s, Canvas& c) {
+void Draw_Chart(cpt::CptState& s, Canvas& c) {
   constexpr double k = 1.5;
   c.cls();
   c.setUnit(Unit::Millimetres);
@@ -143,18 +143,18 @@ void Draw_Chart(CptState& s, Canvas& c) {
   }
 }
 
-void Limit_Chart_Ps(CptState& s) {
+void Limit_Chart_Ps(cpt::CptState& s) {
   const int layers = drawing::layerCount(s);
   for (int l = 1; l <= layers; ++l) drawing::limitLayerPs(s, l);
 }
 
-Band Chart_Layer_Band(const CptState& s, int layer) {
+Band Chart_Layer_Band(const cpt::CptState& s, int layer) {
   constexpr double k = 1.5;
   auto y = [&](int l) { return 25 / k + 15 * s.LayerDepth.at(l).num() / k; };
   return {10 / k, layer == 1 ? 20 / k : y(layer - 1), 180 / k, y(layer)};
 }
 
-double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
+double Draw_Preview(const cpt::CptState& s, Canvas& c, Dialogs& d) {
   c.setFontSize(6);
   c.setUnit(Unit::Millimetres);
   const std::string answer = d.inputBox("请输入显示比例\r\r默认设置为 1.0 ", "显示比例输入框", "1");
@@ -166,7 +166,7 @@ double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d) {
   return k;
 }
 
-void Draw_Preview_Plot(const CptState& s, Canvas& c, double k) {
+void Draw_Preview_Plot(const cpt::CptState& s, Canvas& c, double k) {
   const PreviewScale p{k};
   Draw_Ps_Plot(s, c,
                {.k = k,
@@ -178,4 +178,4 @@ void Draw_Preview_Plot(const CptState& s, Canvas& c, double k) {
                 .annotate = false});
 }
 
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

@@ -5,7 +5,7 @@
 #include "form/canvas.h"
 #include "form/dialogs.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 
 // One drawing of the Ps-H plot, in window millimetres.
 struct PlotParams {
@@ -17,17 +17,17 @@ struct PlotParams {
   bool annotate = false;    // reading annotations and correction note
 };
 
-void Draw_Ps_Plot(const CptState& s, Canvas& c, const PlotParams& p);
+void Draw_Ps_Plot(const cpt::CptState& s, Canvas& c, const PlotParams& p);
 // The results chart; limits each LayerPs to 60 in the state.
-void Draw_Chart(CptState& s, Canvas& c);
+void Draw_Chart(cpt::CptState& s, Canvas& c);
 // What the results chart leaves in the state, for a hole calculated without
 // drawing it: each LayerPs limited to 60.
-void Limit_Chart_Ps(CptState& s);
+void Limit_Chart_Ps(cpt::CptState& s);
 // Asks the display scale and draws the curve alone at that scale; gives the
 // scale used.
-double Draw_Preview(const CptState& s, Canvas& c, Dialogs& d);
+double Draw_Preview(const cpt::CptState& s, Canvas& c, Dialogs& d);
 // The curve alone at display scale k, as the preview draws it.
-void Draw_Preview_Plot(const CptState& s, Canvas& c, double k);
+void Draw_Preview_Plot(const cpt::CptState& s, Canvas& c, double k);
 
 // Where the preview at display scale k puts a depth, in window millimetres.
 struct PreviewScale {
@@ -44,6 +44,6 @@ struct PreviewScale {
 struct Band {
   double x1, y1, x2, y2;
 };
-Band Chart_Layer_Band(const CptState& s, int layer);
+Band Chart_Layer_Band(const cpt::CptState& s, int layer);
 
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kv::cpt::drawing {
+namespace kv::cptchart::drawing {
 
 std::string joined(const Value& label, const Value& value) {
   return generalForm(label) + generalForm(value);
@@ -13,27 +13,27 @@ void printCentred(Canvas& c, double left, double width, double y, const Value& v
   c.printAt(left + (width - c.textWidth(generalForm(v))) / 2, y, v);
 }
 
-int curveEnd(const CptState& s) {
+int curveEnd(const cpt::CptState& s) {
   const double n = Int(10 * s.HoleDepth.num());
-  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kMaxTenths)));
+  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(cpt::kMaxTenths)));
 }
 
-double reading(const CptState& s, int i) {
+double reading(const cpt::CptState& s, int i) {
   return s.PsSeries.at(i).num();
 }
 
-int layerCount(const CptState& s) {
+int layerCount(const cpt::CptState& s) {
   // Limited before the rounding, which has no result for huge values.
-  const double n = std::clamp(s.LayerCount.num(), 0.0, static_cast<double>(kMaxLayers));
+  const double n = std::clamp(s.LayerCount.num(), 0.0, static_cast<double>(cpt::kMaxLayers));
   return static_cast<int>(RoundEven(n));
 }
 
-void limitLayerPs(CptState& s, int layer) {
+void limitLayerPs(cpt::CptState& s, int layer) {
   Value& ps = s.LayerPs.at(layer);
   if (ps.num() > 60) ps = Value(60);
 }
 
-std::array<std::string, 4> layerTexts(CptState& s, int layer) {
+std::array<std::string, 4> layerTexts(cpt::CptState& s, int layer) {
   limitLayerPs(s, layer);
   const double p = s.LayerPs.at(layer).num();
   std::array<std::string, 4> t;
@@ -48,7 +48,7 @@ std::array<std::string, 4> layerTexts(CptState& s, int layer) {
   return t;
 }
 
-void drawLayerRow(Canvas& c, CptState& s, int layer, const LayerColumns& cols, double yLine,
+void drawLayerRow(Canvas& c, cpt::CptState& s, int layer, const LayerColumns& cols, double yLine,
                   double yText) {
   c.line(cols.lineLeft, yLine, cols.lineRight, yLine);
   const auto texts = layerTexts(s, layer);
@@ -56,4 +56,4 @@ void drawLayerRow(Canvas& c, CptState& s, int layer, const LayerColumns& cols, d
     printCentred(c, cols.left[col], cols.width[col], yText, Value(texts[col]));
 }
 
-}  // namespace kv::cpt::drawing
+}  // namespace kv::cptchart::drawing

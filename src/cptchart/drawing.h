@@ -9,7 +9,7 @@
 #include "cpt/state.h"
 #include "form/canvas.h"
 
-namespace kv::cpt::drawing {
+namespace kv::cptchart::drawing {
 
 // A label followed directly by a value's text (a number in its general form).
 std::string joined(const Value& label, const Value& value);
@@ -23,20 +23,20 @@ void printCentred(Canvas& c, double left, double width, double y, const Value& v
 // The last reading index the curve uses: Int(10 * HoleDepth), kept within the
 // readings the state holds (0..140), so a depth typed beyond 14.0 m never
 // reads past them.
-int curveEnd(const CptState& s);
+int curveEnd(const cpt::CptState& s);
 // PsSeries(i) as a number.
-double reading(const CptState& s, int i);
+double reading(const cpt::CptState& s, int i);
 
 // Calls segment(i, ra, rb) for i = 1 to curveEnd(s), ra and rb being the
 // readings of index i - 1 and i.
 template <class F>
-void forEachSegment(const CptState& s, F segment) {
+void forEachSegment(const cpt::CptState& s, F segment) {
   const int n = curveEnd(s);
   for (int i = 1; i <= n; ++i) segment(i, reading(s, i - 1), reading(s, i));
 }
 
 // The layers to draw: LayerCount as a whole number, within 0..40.
-int layerCount(const CptState& s);
+int layerCount(const cpt::CptState& s);
 
 // Where one results table draws its layer rows.
 struct LayerColumns {
@@ -46,16 +46,16 @@ struct LayerColumns {
 };
 
 // Limits LayerPs(L) to 60 in the state, as the chart shows it.
-void limitLayerPs(CptState& s, int layer);
+void limitLayerPs(cpt::CptState& s, int layer);
 
 // Limits LayerPs(L) to 60 in the state and returns the four texts of the
 // layer's row: mean Ps, bearing capacity, modulus and bottom depth. A row
 // that has no table entry (a negative mean, a table field that is not a
 // number) leaves its cell empty.
-std::array<std::string, 4> layerTexts(CptState& s, int layer);
+std::array<std::string, 4> layerTexts(cpt::CptState& s, int layer);
 
 // The boundary line at yLine and the layer's four values centred at yText.
-void drawLayerRow(Canvas& c, CptState& s, int layer, const LayerColumns& cols, double yLine,
+void drawLayerRow(Canvas& c, cpt::CptState& s, int layer, const LayerColumns& cols, double yLine,
                   double yText);
 
-}  // namespace kv::cpt::drawing
+}  // namespace kv::cptchart::drawing

@@ -2,7 +2,7 @@
 
 #include "cptchart/drawing.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 
 using drawing::joined;
 using drawing::printCentred;
@@ -18,7 +18,7 @@ bool odd(std::int16_t c) {
 }
 
 // The counter is 16-bit; past 32767 it wraps, which keeps its parity turning.
-void countSheet(CptState& s) {
+void countSheet(cpt::CptState& s) {
   s.SheetCount = static_cast<std::int16_t>(s.SheetCount + 1);
 }
 
@@ -33,7 +33,7 @@ void heavyFrame(Canvas& c, double x0) {
 
 }  // namespace
 
-void Print_Ps_Plot(const CptState& s, Canvas& c, double x0) {
+void Print_Ps_Plot(const cpt::CptState& s, Canvas& c, double x0) {
   constexpr double k = kDepthScale;
   const double X = x0 + 105, Y = kPlotTop, xr = x0 + kWidth;
   const bool annotate = s.SheetModeFlag.str() == "Y";
@@ -93,7 +93,7 @@ void Print_Ps_Plot(const CptState& s, Canvas& c, double x0) {
   if (!annotate) c.printAt(xr - 15, yl, Value(drawing::reading(s, last) / 10));
 }
 
-void Print_Sheet(CptState& s, Canvas& c, bool paperA3) {
+void Print_Sheet(cpt::CptState& s, Canvas& c, bool paperA3) {
   if (!paperA3)
     c.setPaper(Paper::A4, Orientation::Portrait);
   else if (!odd(s.SheetCount))
@@ -158,7 +158,7 @@ void Print_Sheet(CptState& s, Canvas& c, bool paperA3) {
   if (!(paperA3 && odd(s.SheetCount))) c.endPage();
 }
 
-void Print_And_Send(CptState& s, Canvas& c, bool paperA3) {
+void Print_And_Send(cpt::CptState& s, Canvas& c, bool paperA3) {
   const std::int16_t count = s.SheetCount;
   try {
     Print_Sheet(s, c, paperA3);
@@ -170,10 +170,10 @@ void Print_And_Send(CptState& s, Canvas& c, bool paperA3) {
   }
 }
 
-void Finish_Open_Page(CptState& s, Canvas& c, bool paperA3) {
+void Finish_Open_Page(cpt::CptState& s, Canvas& c, bool paperA3) {
   if (!odd(s.SheetCount)) return;
   if (paperA3) c.endPage();
   countSheet(s);
 }
 
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

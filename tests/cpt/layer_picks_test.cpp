@@ -41,7 +41,7 @@ class Picks : public CptFixture {
   const ShownPrompt& layeringBox() { return d.shown.at(2); }
   // The lines the preview drew across the plot at depth `depth`.
   std::vector<CanvasOp> boundaryLines(const std::vector<CanvasOp>& ops, double k, double depth) {
-    const PreviewScale p{k};
+    const cptchart::PreviewScale p{k};
     std::vector<CanvasOp> out;
     for (const CanvasOp& op : ops)
       if (op.type == CanvasOp::Type::Line && std::abs(op.y1 - p.y(depth)) < 1e-9 &&
@@ -53,7 +53,7 @@ class Picks : public CptFixture {
 };
 
 TEST_F(Picks, ClicksOnThePreviewSetAndRemoveBoundaries) {
-  const PreviewScale p{1};
+  const cptchart::PreviewScale p{1};
   const double x = 30;  // over the curve
   struct Step {
     PickStep step;
@@ -85,7 +85,7 @@ TEST_F(Picks, ClicksOnThePreviewSetAndRemoveBoundaries) {
 
 TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
   // The display scale counts: at 2 every click lies half as far down.
-  const PreviewScale p{2};
+  const cptchart::PreviewScale p{2};
   screen.setFontBold(true);  // the window's bold face, as its view sets it
   pick({PickStep::at(10, p.y(1.5))}, "2", false);
   // Cancelled: one layer down to the hole depth, as an empty answer.
@@ -128,7 +128,7 @@ TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
 
 // A typed text is drawn as the picks at the next click, even one that picks nothing.
 TEST_F(Picks, TypedBoundariesAreDrawnAtTheNextClick) {
-  const PreviewScale p{1};
+  const cptchart::PreviewScale p{1};
   pick({PickStep::typed("2,2.5,6"), PickStep::at(p.right() + 20, p.y(1.0))});
   EXPECT_EQ(layeringBox().texts.back(), "2,2.5,6");
   std::size_t lastPreview = 0;  // the preview's last clearing before the chart's
@@ -143,7 +143,7 @@ TEST_F(Picks, TypedBoundariesAreDrawnAtTheNextClick) {
 }
 
 TEST_F(Picks, SuggestionKeyAndTypedTextWin) {
-  const PreviewScale p{1};
+  const cptchart::PreviewScale p{1};
   // The suggestion replaces the picks, and clicks go on from it.
   pick({PickStep::at(30, p.y(1.0)), PickStep::suggested(), PickStep::at(30, p.y(1.5))});
   EXPECT_EQ(layeringBox().texts, (std::vector<std::string>{"2,1,6", "2,3,6", "3,1.5,3,6"}));
@@ -154,7 +154,7 @@ TEST_F(Picks, SuggestionKeyAndTypedTextWin) {
 }
 
 TEST_F(Picks, AskedAgainTheBoxStartsEmpty) {
-  const PreviewScale p{1};
+  const cptchart::PreviewScale p{1};
   d.input("1").layering({PickStep::typed("3")});
   d.message(Answer::OK, "数据不够....\r\r重来......");
   d.layering({PickStep::at(30, p.y(4.0))});

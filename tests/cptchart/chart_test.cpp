@@ -4,10 +4,11 @@
 #include "canvas_checks.h"
 #include "cptchart/chart.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 namespace {
 
 using namespace kv::testing;
+using cpt::CptState;
 
 constexpr double k = 1.5;
 constexpr double kHeadingPt = 10 / k / 4;  // 5/3 points
@@ -202,4 +203,4 @@ TEST(Chart, NegativeMeanHasNoTableEntry) {
 }
 
 }  // namespace
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

@@ -5,10 +5,11 @@
 #include "cptchart/chart.h"
 #include "support/scripted_dialogs.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 namespace {
 
 using namespace kv::testing;
+using cpt::CptState;
 
 // Readings that differ from one tenth to the next: R(i) = 3i + i mod 7.
 double R(int i) {
@@ -18,7 +19,7 @@ double R(int i) {
 CptState hole(double depth) {
   CptState s;
   s.HoleDepth = depth;
-  for (int i = 1; i <= kMaxTenths; ++i) s.PsSeries[i] = R(i);
+  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
   return s;
 }
 
@@ -211,4 +212,4 @@ TEST(Preview, DefaultScaleGeometryAndDeepHoleMinorTicks) {
 }
 
 }  // namespace
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

@@ -3,11 +3,13 @@
 
 #include "canvas_checks.h"
 #include "cptchart/sheet.h"
+#include "support/sample_hole.h"
 
-namespace kv::cpt {
+namespace kv::cptchart {
 namespace {
 
 using namespace kv::testing;
+using cpt::CptState;
 
 constexpr double k = 1.2;
 constexpr double Y = 72;
@@ -40,7 +42,7 @@ CptState sheetState(double depth = 5.3) {
   s.ProbeFactor = 1;
   s.CompiledBy = "";
   s.CheckedBy = "李四";
-  for (int i = 1; i <= kMaxTenths; ++i) s.PsSeries[i] = R(i);
+  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
   s.LayerCount = 1;
   s.LayerDepth[1] = depth;
   s.LayerPs[1] = 20;
@@ -345,8 +347,7 @@ TEST(Sheet, LayerValuesAboveOrBelowTheirLine) {
   const double x0 = 20;
   for (const BandCase& tc : cases) {
     SCOPED_TRACE(tc.what);
-    CptState s = sheetState(5.3);
-    s.LayerCount = 3;
+    CptState s = cpt::testing::sampleHole("ZK1");
     const int ps[] = {12, 23, 34};
     const char* meanText[] = {"1.2", "2.3", "3.4"};
     for (int l = 1; l <= 3; ++l) {
@@ -398,4 +399,4 @@ TEST(Sheet, PrinterFailurePropagatesAndKeepsTheStateChanges) {
 }
 
 }  // namespace
-}  // namespace kv::cpt
+}  // namespace kv::cptchart

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "cptchart/sheet.h"
+#include "qt_fixtures.h"
 #include "qtui/printer_canvas.h"
-#include "sample_hole.h"
 #include "support/command_output.h"
 #include "support/recording_canvas.h"
 
@@ -168,9 +168,9 @@ TEST(PrintPdf, TwoSheetsFillOneA3LandscapePage) {
   qtui::PrinterCanvas canvas(pdf.printer);
   // One hole state, as the window keeps it: the counter decides the half.
   CptState s = sampleHole("ZK-01");
-  Print_Sheet(s, canvas, true);
+  cptchart::Print_Sheet(s, canvas, true);
   s.HoleNo = "ZK-02";
-  Print_Sheet(s, canvas, true);
+  cptchart::Print_Sheet(s, canvas, true);
   canvas.endDoc();
   EXPECT_EQ(s.SheetCount, 2);
   keep(pdf.path, "sheets.pdf");
@@ -220,8 +220,8 @@ TEST(PrintPdf, AnOddSheetLeftOpenIsFinished) {
   Pdf pdf;
   qtui::PrinterCanvas canvas(pdf.printer);
   CptState s = sampleHole("ZK-03");
-  for (int i = 0; i < 3; ++i) Print_Sheet(s, canvas, true);
-  Finish_Open_Page(s, canvas, true);
+  for (int i = 0; i < 3; ++i) cptchart::Print_Sheet(s, canvas, true);
+  cptchart::Finish_Open_Page(s, canvas, true);
   canvas.endDoc();
   EXPECT_EQ(pdfInfo(pdf.path).pages, 2);
   const auto words = wordsOf(pdf.path);
@@ -248,10 +248,10 @@ TEST(PrintPdf, TheTextLayerReadsAsPrinted) {
   s.HoleLocation = "力口工日米高 马见";
   s.SheetModeFlag = "Y";
   CptState same = s;
-  Print_Sheet(s, canvas, false);
+  cptchart::Print_Sheet(s, canvas, false);
   canvas.endDoc();
   RecordingCanvas record;
-  Print_Sheet(same, record, false);
+  cptchart::Print_Sheet(same, record, false);
 
   std::vector<std::string> printed;
   for (const CanvasOp& op : record.texts()) printed.push_back(op.text);

@@ -26,9 +26,9 @@
 #include "app/app.h"
 #include "cpt/controls.h"
 #include "cpt/window.h"
+#include "qt_fixtures.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/qt_dialogs.h"
-#include "sample_hole.h"
 #include "support/command_output.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -302,7 +302,7 @@ QStringList filesBeside(const QTemporaryDir& dir) {
 }
 
 TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
-  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
   app.openCpt();
   Form& f = app.cpt()->form();
   dialogs.open(file("CPT.RLT"));
@@ -340,7 +340,7 @@ TEST_F(PrintSession, AllHolesOfAResultFileGoToOnePdfAndTheWindowKeepsItsHole) {
 // A result file saved as UTF-8 chosen for the export: one warning in the
 // window, then every hole goes to the PDF as it would in GBK.
 TEST_F(PrintSession, AUtf8ResultFileIsWarnedOfOnceAndExported) {
-  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
   app.openCpt();
   QFile gbk(dir.filePath(QStringLiteral("CPT.RLT"))), utf8(dir.filePath(QStringLiteral("U.RLT")));
   ASSERT_TRUE(gbk.open(QIODevice::ReadOnly) && utf8.open(QIODevice::WriteOnly));
@@ -362,7 +362,7 @@ TEST_F(PrintSession, AUtf8ResultFileIsWarnedOfOnceAndExported) {
 }
 
 TEST_F(PrintSession, ACancelledOrFailedExportLeavesNoFileAndNamesTheHole) {
-  qtui::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
+  app::App app(KORVANE_PROGRAMDIR, dialogs, canvas);
   app.openCpt();
   Form& f = app.cpt()->form();
   const std::string pdf = file("all.pdf");

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "cptchart/chart.h"
+#include "qt_fixtures.h"
 #include "qtui/screen_canvas.h"
-#include "sample_hole.h"
 #include "support/scripted_dialogs.h"
 
 namespace kv::cpt {
@@ -53,10 +53,10 @@ TEST(ScreenChart, PaintsAndSurvivesAResize) {
   ScriptedDialogs d;
   d.input("1");
   canvas.cls();
-  Draw_Preview(s, canvas, d);
+  cptchart::Draw_Preview(s, canvas, d);
   keep(shot(canvas), "preview.png");
 
-  Draw_Chart(s, canvas);
+  cptchart::Draw_Chart(s, canvas);
   const QImage before = shot(canvas);
   keep(before, "chart.png");
   // The table frame's left edge at 10/1.5 mm, halfway down the table.

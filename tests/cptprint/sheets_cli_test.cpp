@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "sample_hole.h"
+#include "qt_fixtures.h"
 #include "textio/textfile.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "cpt/controls.h"
 #include "cpt/window.h"
+#include "qt_fixtures.h"
 #include "qtui/form_view.h"
 #include "qtui/screen_canvas.h"
-#include "sample_hole.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
 

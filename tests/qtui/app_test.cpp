@@ -48,6 +48,8 @@
 namespace kv::qtui {
 namespace {
 
+using app::App;
+
 const std::string kProgramDir = KORVANE_PROGRAMDIR;
 
 void press(FormView* view, const ControlId& key) {

@@ -354,11 +354,11 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
     d->setTextValue(QStringLiteral("1"));
     d->accept();
   });
-  const double k = cpt::Draw_Preview(s, *canvas, dialogs);
+  const double k = cptchart::Draw_Preview(s, *canvas, dialogs);
   cpt::PreviewPicks picks(s, *canvas, k);
   picks.drawMarks();
 
-  const cpt::PreviewScale p{k};
+  const cptchart::PreviewScale p{k};
   QString title, prompt;
   QStringList texts;
   bool buttonBlocked = false;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "textio/gbk.h"
+
 namespace kv {
 
 RecordingCanvas::RecordingCanvas(Unit unit, double fontSize) {
@@ -55,7 +57,7 @@ void RecordingCanvas::drawText(double x, double y, const std::string& utf8) {
 }
 
 double RecordingCanvas::textWidth(const std::string& utf8) {
-  return static_cast<double>(gbkColumns(utf8)) * em() / 2;
+  return static_cast<double>(utf8ToGbk(utf8).size()) * em() / 2;
 }
 
 double RecordingCanvas::textHeight() {

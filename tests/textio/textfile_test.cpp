@@ -61,8 +61,7 @@ TEST(TextioGbk, ChineseBothWays) {
   EXPECT_EQ(utf8ToGbk("含水率"), kHanShuiLv);
   EXPECT_EQ(gbkToUtf8(kHanShuiLv), "含水率");
   EXPECT_EQ(gbkToUtf8(kQuYangWeiZhi + ",12"), "取样位置,12");
-  EXPECT_EQ(gbkColumns("取样位置"), 8u);
-  EXPECT_EQ(gbkColumns("g=1.5"), 5u);
+  EXPECT_EQ(utf8ToGbk("取样位置"), kQuYangWeiZhi);
   // Code page 936 has the euro sign as a single byte.
   EXPECT_EQ(utf8ToGbk("€"), "\x80");
   EXPECT_EQ(gbkToUtf8("\x80"), "€");
@@ -133,18 +132,18 @@ TEST_F(TextioTextFiles, FieldKindsAndTargets) {
   EXPECT_EQ(r.readValue(), Value(""));
   EXPECT_EQ(r.readValue(), Value(1000));
   EXPECT_EQ(r.line(), 2);
-  EXPECT_EQ(r.readText(), "ab");
-  EXPECT_EQ(r.readText(), "e");
+  EXPECT_EQ(r.readValue(), Value("ab"));
+  EXPECT_EQ(r.readValue(), Value("e"));
   EXPECT_EQ(r.readValue(), Value("中文"));
-  EXPECT_EQ(r.readText(), "last");
+  EXPECT_EQ(r.readValue(), Value("last"));
   EXPECT_TRUE(r.eof());
 }
 
 TEST_F(TextioTextFiles, QuotedTextRunsToTheNextQuote) {
   TextReader r(file("a.dat", "\"a\r\nb\rc\",2\r\n\"open"));
-  EXPECT_EQ(r.readText(), "a\r\nb\rc");
+  EXPECT_EQ(r.readValue(), Value("a\r\nb\rc"));
   EXPECT_EQ(r.line(), 3);
-  EXPECT_EQ(r.readNumber(), 2);
+  EXPECT_EQ(r.readValue(), Value(2));
   EXPECT_EQ(r.line(), 4);
   EXPECT_EQ(r.readValue(), Value("open"));
   EXPECT_TRUE(r.eof());
@@ -170,10 +169,10 @@ TEST_F(TextioTextFiles, LargeFileReadsAsAShortOne) {
   EXPECT_EQ(r.readLine(), std::string(65535, 'a'));
   EXPECT_EQ(r.line(), 2);
   EXPECT_EQ(r.readLine(), longLine);
-  EXPECT_EQ(r.readText(), std::string(200000, 'q') + "\r\nq");
+  EXPECT_EQ(r.readValue(), Value(std::string(200000, 'q') + "\r\nq"));
   EXPECT_EQ(r.readValue(), Value("含水率"));
   EXPECT_EQ(r.line(), 5);
-  for (int i = 0; i < 40000; ++i) ASSERT_EQ(r.readNumber(), i) << i;
+  for (int i = 0; i < 40000; ++i) ASSERT_EQ(r.readValue(), Value(i)) << i;
   EXPECT_EQ(r.line(), 5 + numberLines);
   EXPECT_TRUE(r.onlyLineEndsLeft());
   EXPECT_FALSE(r.eof());
@@ -191,7 +190,7 @@ TEST_F(TextioTextFiles, OverlongLinesAndFieldsStopTheReading) {
   };
   const Case cases[] = {
       {"a line", "x\r\n" + digits + "\r\n", [](TextReader& r) { r.readLine(); }},
-      {"a number field", "x\r\n" + digits + ",1\r\n", [](TextReader& r) { r.readNumber(); }},
+      {"a field", "x\r\n" + digits + ",1\r\n", [](TextReader& r) { r.readValue(); }},
       {"a quoted field over lines",
        "x\r\n\"" + std::string(600000, 'q') + "\r\n" + std::string(600000, 'q') + "\"\r\n",
        [](TextReader& r) { r.readValue(); }},
@@ -247,48 +246,8 @@ TEST_F(TextioTextFiles, OverlongLinesAndFieldsStopTheReading) {
   EXPECT_LE(grew, 16) << "MiB more at the peak";
 }
 
-TEST_F(TextioTextFiles, NumericTargetsEndAtASpace) {
-  TextReader r(file("a.dat", " 5 , -2.5 \r\n1 2,3\r\n,abc,  \r\n\"7.5\",12.5m"));
-  EXPECT_EQ(r.readNumber(), 5);
-  EXPECT_EQ(r.readNumber(), -2.5);
-  EXPECT_EQ(r.line(), 2);
-  EXPECT_EQ(r.readNumber(), 1);
-  EXPECT_EQ(r.readNumber(), 2);
-  EXPECT_EQ(r.readNumber(), 3);
-  EXPECT_EQ(r.readNumber(), 0);  // empty
-  EXPECT_EQ(r.readNumber(), 0);  // not a number
-  EXPECT_EQ(r.readNumber(), 0);  // spaces only
-  EXPECT_EQ(r.line(), 4);
-  EXPECT_EQ(r.readSingle(), 7.5f);
-  EXPECT_EQ(r.readNumber(), 12.5);
-  EXPECT_TRUE(r.eof());
-}
-
-TEST_F(TextioTextFiles, SingleTargetNarrows) {
-  TextReader r(file("a.dat", "0.1,2.705"));
-  EXPECT_EQ(r.readSingle(), 0.1f);
-  EXPECT_EQ(r.readSingle(), 2.705f);
-}
-
-TEST_F(TextioTextFiles, Int16Targets) {
-  TextReader r(file("a.dat", "32767,-32768,2.5,3.5,abc,,-32768.5\r\n32768\r\n"));
-  const std::int16_t expected[] = {32767, -32768, 2, 4, 0, 0, -32768};
-  for (std::int16_t e : expected) EXPECT_EQ(r.readInt16(), e);
-  try {
-    r.readInt16();
-    FAIL() << "32768 must not fit";
-  } catch (const ReadError& e) {
-    EXPECT_EQ(e.line(), 2);
-    EXPECT_EQ(e.file(), path("a.dat"));
-    EXPECT_EQ(e.cause(), "数字 32768 超出16 位整数的范围");
-    EXPECT_EQ(std::string(e.what()), path("a.dat") + "，第2行：数字 32768 超出16 位整数的范围");
-  }
-  TextReader big(file("b.dat", "1E10"));
-  EXPECT_THROW(big.readInt16(), ReadError);
-}
-
 // The end-of-file test after the last field: the line end that closes it is
-// consumed with it, whatever target read it and however it is spelled.
+// consumed with it, however it is spelled.
 TEST_F(TextioTextFiles, EndOfFileAfterTheLastField) {
   const struct {
     const char* bytes;
@@ -299,68 +258,47 @@ TEST_F(TextioTextFiles, EndOfFileAfterTheLastField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    for (int target = 0; target < 3; ++target) {
-      TextReader r(file("e.dat", c.bytes));
-      double got = target == 0   ? r.readValue().num()
-                   : target == 1 ? r.readNumber()
-                                 : r.readSingle();
-      EXPECT_EQ(got, 7) << target;
-      EXPECT_EQ(r.eof(), c.eofAfterOne) << target;
-    }
+    TextReader r(file("e.dat", c.bytes));
+    EXPECT_EQ(r.readValue().num(), 7);
+    EXPECT_EQ(r.eof(), c.eofAfterOne);
   }
 }
 
-TEST_F(TextioTextFiles, NumbersBeyondTheirTargetAreReadErrors) {
-  enum Target { kValue, kNumber, kSingle, kInt16 };
+TEST_F(TextioTextFiles, NumbersBeyondADoubleAreReadErrors) {
   const struct {
     const char* field;
-    Target target;
     bool fits;
     double value;  // what a field that fits reads as
   } cases[] = {
-      {"1E400", kNumber, false, 0},   {"-1D999", kNumber, false, 0},  {" 1E400 ", kValue, false, 0},
-      {"5E38", kSingle, false, 0},    {"-3.5E38", kSingle, false, 0}, {"1E5", kInt16, false, 0},
-      {"1E-400", kNumber, true, 0},  // below the smallest double: zero
-      {"3E38", kSingle, true, 3e38f}, {"1E300", kValue, true, 1e300},
+      {"1E400", false, 0},    {"-1D999", false, 0},
+      {" 1E400 ", false, 0},  {"1E-400", true, 0},  // below the smallest double: zero
+      {"1E300", true, 1e300},
   };
   {
     // The message quotes a huge field cut short.
     TextReader r(file("n.dat", std::string(100000, '9') + "\r\n"));
     try {
-      r.readNumber();
+      r.readValue();
       ADD_FAILURE() << "no read error";
     } catch (const ReadError& e) {
-      EXPECT_EQ(e.cause(), "数字 " + std::string(40, '9') + "… 超出双精度数的范围");
+      EXPECT_EQ(e.cause(), "数字 " + std::string(40, '9') + "… 超出数值的范围");
     }
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     TextReader r(file("n.dat", "skip\r\n" + std::string(c.field) + ",7\r\n"));
     r.readLine();
-    auto read = [&]() -> double {
-      switch (c.target) {
-        case kValue:
-          return r.readValue().num();
-        case kNumber:
-          return r.readNumber();
-        case kSingle:
-          return r.readSingle();
-        case kInt16:
-          return r.readInt16();
-      }
-      return 0;
-    };
     if (c.fits) {
-      EXPECT_EQ(read(), c.value);
+      EXPECT_EQ(r.readValue().num(), c.value);
       continue;
     }
     try {
-      read();
+      r.readValue();
       ADD_FAILURE() << "no read error";
     } catch (const ReadError& e) {
       EXPECT_EQ(e.file(), path("n.dat"));
       EXPECT_EQ(e.line(), 2);
-      EXPECT_NE(e.cause().find("数字 " + Trim(c.field) + " 超出"), std::string::npos) << e.cause();
+      EXPECT_EQ(e.cause(), "数字 " + Trim(c.field) + " 超出数值的范围");
     }
   }
 }
@@ -502,11 +440,9 @@ TEST_F(TextioTextFiles, ReadErrorsNameFileAndLine) {
     EXPECT_EQ(std::string(e.what()), path("a.dat") + "，第2行：文件已读完，数据不完整");
   }
   EXPECT_THROW(r.readValue(), ReadError);
-  EXPECT_THROW(r.readNumber(), ReadError);
-  EXPECT_THROW(r.readInt16(), ReadError);
   TextReader empty(file("e.dat", ""));
   EXPECT_TRUE(empty.eof());
-  EXPECT_THROW(empty.readText(), ReadError);
+  EXPECT_THROW(empty.readValue(), ReadError);
   try {
     TextReader missing(path("missing.dat"));
     FAIL();
@@ -612,7 +548,7 @@ TEST_F(TextioTextFiles, InvalidBytesSurviveReadAndWrite) {
     TextReader r(src);
     RecordWriter w;
     w.text(r.readLine());
-    w.print({{r.readText(), ';'}, {",", ';'}, {r.readValue(), 0}});
+    w.print({{r.readValue(), ';'}, {",", ';'}, {r.readValue(), 0}});
     EXPECT_TRUE(r.eof());
     appendToFile(dst, w.bytes());
   }
@@ -621,16 +557,15 @@ TEST_F(TextioTextFiles, InvalidBytesSurviveReadAndWrite) {
 
 TEST_F(TextioTextFiles, AppendCreatesAndNeverTruncates) {
   std::string p = path("out.txt");
-  EXPECT_FALSE(fileExists(p));
+  EXPECT_FALSE(fs::exists(p));
   EXPECT_EQ(fileLength(p), 0u);
   appendToFile(p, "");
-  EXPECT_TRUE(fileExists(p));
+  EXPECT_TRUE(fs::is_regular_file(p));
   EXPECT_EQ(fileLength(p), 0u);
   appendToFile(p, "head\r\n");
   appendToFile(p, "row\r\n");
   EXPECT_EQ(bytesOf(p), "head\r\nrow\r\n");
   EXPECT_EQ(fileLength(p), 11u);
-  EXPECT_FALSE(fileExists(dir_.string()));
   EXPECT_EQ(fileLength(dir_.string()), 0u);
   EXPECT_THROW(appendToFile(path("no/such/dir.txt"), "x"), WriteError);
 }

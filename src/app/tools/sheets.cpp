@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     if (const auto w = kv::utf8Warning(f))
       std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w->c_str());
   try {
-    const int sheets = kv::qtui::exportSheetsToPdf(
+    const int sheets = kv::app::exportSheetsToPdf(
         absolute, pdf, a3, folder, [](int k, int n, const std::string& hole) {
           std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
           return true;

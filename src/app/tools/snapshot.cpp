@@ -2,12 +2,15 @@
 // README and the help page:
 //   korvane_snapshot <folder>
 // writes launcher.png, cpt.png (a result file's first hole charted),
-// soil.png (the first sample of the example file being checked) and the two
-// about boxes. Run it beside the program folder (the build copies it there),
-// under xvfb-run on a machine without a display.
+// soil.png (the first sample of the example file being checked), the two
+// about boxes, and soil-checking.png (a later sample checked after two were
+// stored, one row dropped) with soil-lines.png (its check frame closed) and
+// soil-library.png (the library frame open). Run it beside the program folder (the build copies it
+// there), under xvfb-run on a machine without a display.
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,13 +46,14 @@ int main(int argc, char** argv) {
   const std::string dir = kv::qtui::ss(QCoreApplication::applicationDirPath());
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
+  QTemporaryDir scratch;
 
   // The files a user would choose in the dialogs.
   kv::ScriptedDialogs dialogs;
   dialogs.open(dir + "/examples/CPT-SAMPLE.RLT").open(dir + "/examples/SOIL-SAMPLE.DAT");
   QPrinter printer(QPrinter::HighResolution);
   kv::qtui::PrinterCanvas printerCanvas(printer);
-  kv::qtui::App windows(dir, dialogs, printerCanvas);
+  kv::app::App windows(dir, dialogs, printerCanvas);
 
   int rc = 0;
   QTimer::singleShot(300, [&] {
@@ -75,7 +79,23 @@ int main(int argc, char** argv) {
     rc |= !save(windows.soilView(), out, "soil.png");
     windows.showSoilAbout();
     rc |= !save(windows.soilAboutView(), out, "about-soil.png");
-    QCoreApplication::exit(rc);
+
+    // Two samples stored into a scratch file, the third checked.
+    for (int stored = 0; stored < 2; ++stored) {
+      dialogs.open(scratch.filePath(QStringLiteral("snapshot.csv")).toStdString());
+      soil.click(kv::soil::ctl::cmdsavetofile);
+      soil.click(kv::soil::ctl::cmdmain_calculate);
+    }
+    soil.click(kv::soil::ctl::chkhsl[1]);  // one row dropped
+    QTimer::singleShot(300, [&] {
+      rc |= !save(windows.soilView(), out, "soil-checking.png");
+      kv::Form& checked = windows.soil()->form();
+      checked.click(kv::soil::ctl::cmdnosave);
+      rc |= !save(windows.soilView(), out, "soil-lines.png");
+      checked.click(kv::soil::ctl::cmdmain_init);
+      rc |= !save(windows.soilView(), out, "soil-library.png");
+      QCoreApplication::exit(rc);
+    });
   });
   app.exec();
   return rc;

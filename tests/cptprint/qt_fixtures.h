@@ -1,16 +1,12 @@
-// A calculated hole with its sheet wording, as the window holds it before a
-// sheet is printed or a chart drawn; and the Qt application the tests need.
+// What the print tests need of Qt beside the sample hole: a result file cut
+// short, and the Qt application.
 #pragma once
 
 #include <QString>
 
-#include "cpt/state.h"
+#include "support/sample_hole.h"
 
 namespace kv::cpt::testing {
-
-// A 5.3 m hole in three layers (0-1.5, 1.5-1.7, 1.7-5.3 m) with a smooth
-// curve; `holeNo` tells two sheets apart.
-CptState sampleHole(const char* holeNo);
 
 // Writes the first `lines` lines of the file `from` to `to`: a result file
 // cut short inside a hole, or one of fewer holes. False when either fails.

@@ -1,17 +1,8 @@
-#include "sample_hole.h"
+#include "support/sample_hole.h"
 
-#include <QFile>
 #include <cmath>
 
-#include "qt_app.h"
-
 namespace kv::cpt::testing {
-
-bool writeFirstLines(const QString& from, const QString& to, int lines) {
-  QFile whole(from), part(to);
-  if (!whole.open(QIODevice::ReadOnly) || !part.open(QIODevice::WriteOnly)) return false;
-  return part.write(whole.readAll().split('\n').mid(0, lines).join('\n') + '\n') >= 0;
-}
 
 CptState sampleHole(const char* holeNo) {
   CptState s;
@@ -54,10 +45,6 @@ CptState sampleHole(const char* holeNo) {
   s.LayerPs[2] = 21;
   s.LayerPs[3] = 75;
   return s;
-}
-
-void ensureApplication() {
-  kv::qtui::testing::app();
 }
 
 }  // namespace kv::cpt::testing

@@ -1,0 +1,77 @@
+// A GBK text file read sequentially from its start, line by line or field by
+// field.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/errors.h"
+#include "textio/value.h"
+
+namespace kv {
+
+// A file opened for reading from its start. Line ends: CR LF, lone CR, lone LF.
+class TextReader {
+ public:
+  // Throws ReadError when the file cannot be opened.
+  explicit TextReader(const std::string& path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  const std::string& path() const { return path_; }
+  // 1-based number of the line the next read starts in.
+  int line() const { return line_; }
+
+  // True when no byte is left.
+  bool eof() const;
+  // True when nothing but line ends (CR, LF, any number of them) is left: the
+  // empty lines an editor leaves after the last record end the file. Reads
+  // ahead past them, so it is meant for the end of a record.
+  bool onlyLineEndsLeft() const;
+  // Whole-line read (terminator removed). Past the end: ReadError.
+  std::string readLine();
+  // The same as a view, valid until the next read: no copy of a plain ASCII
+  // line.
+  std::string_view readLineView();
+  // The next line's first fields, at most out.size() of them, read as Val
+  // reads them straight from the bytes read ahead. False, with nothing read,
+  // for a line that only the general way (readLineView, Val) reads right:
+  // not plain ASCII, a field that is not a plain number, the end of the
+  // file, or a line longer than what is read ahead.
+  struct NumberLine {
+    std::size_t count = 0;   // numbers put into out
+    std::string_view rest;   // what follows them ("" when no field is left)
+    std::string_view whole;  // the line; both valid until the next read
+  };
+  bool readNumberLine(std::span<double> out, NumberLine* line);
+  // Field read into a value target: number, empty or text. ReadError for a
+  // number beyond the range of a double.
+  Value readValue();
+
+ private:
+  // Reads one field: a view into the buffer, valid until the next read.
+  std::string_view fieldBytes(bool* quoted);
+  // The byte i places after the read position, or -1 past the end of the file.
+  int at(std::size_t i) const {
+    return pos_ + i < end_ ? static_cast<unsigned char>(buf_[pos_ + i]) : atSlow(i);
+  }
+  int atSlow(std::size_t i) const;
+  // Reads the next chunk of the file behind the unread bytes; false at its end.
+  bool fill() const;
+
+  // The file is read through a buffer of a few chunks, grown only while one
+  // line or field is longer than it, so a large file never lies in memory
+  // whole. Reading ahead does not change what the reader has read.
+  std::string path_;
+  mutable int fd_ = -1;
+  mutable std::vector<char> buf_;
+  mutable std::size_t pos_ = 0;  // first unread byte in buf_
+  mutable std::size_t end_ = 0;  // end of the bytes read into buf_
+  std::string converted_;        // the last line read as a view, when not ASCII
+  int line_ = 1;
+};
+
+}  // namespace kv
