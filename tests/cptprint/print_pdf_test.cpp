@@ -40,7 +40,8 @@ std::string run(const std::string& command) {
 struct Word {
   int page;
   std::string text;
-  double x, y;  // top-left, millimetres from the paper's top-left corner
+  double x, y;   // top-left, millimetres from the paper's top-left corner
+  double right;  // the word's right edge
 };
 
 // The PDF's text layer may name a CJK glyph by its Kangxi radical code point
@@ -53,7 +54,7 @@ std::vector<Word> wordsOf(const std::string& pdf) {
   const std::string html = run("pdftotext -bbox '" + pdf + "' -");
   std::vector<Word> words;
   const std::regex re(
-      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
   int page = 0;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
        ++it) {
@@ -62,8 +63,8 @@ std::vector<Word> wordsOf(const std::string& pdf) {
       ++page;
       continue;
     }
-    words.push_back({page, compatible(m.str(3)), std::stod(m.str(1)) / kPtPerMm,
-                     std::stod(m.str(2)) / kPtPerMm});
+    words.push_back({page, compatible(m.str(4)), std::stod(m.str(1)) / kPtPerMm,
+                     std::stod(m.str(2)) / kPtPerMm, std::stod(m.str(3)) / kPtPerMm});
   }
   return words;
 }
@@ -213,6 +214,34 @@ TEST(PrintPdf, TwoSheetsFillOneA3LandscapePage) {
     EXPECT_TRUE(wordAt(words, 1, "0(MPa)", X - 1, top(72 - 3, 6)));
     EXPECT_TRUE(wordAt(words, 1, "5.3", X + 15 + space8, top(72 + 1.25 * 53 + 1 / 1.2, 8)));
   }
+}
+
+// The axis units stand clear of the first tick label and of the depth axis,
+// as the sheet's positions leave room for them in the sheet's face.
+TEST(PrintPdf, TheAxisUnitsStandClearOfTheirNeighbours) {
+  ensureApplication();
+  Pdf pdf;
+  qtui::PrinterCanvas canvas(pdf.printer);
+  CptState s = sampleHole("ZK-01");
+  Print_Sheet(s, canvas, false);
+  canvas.endDoc();
+  const auto words = wordsOf(pdf.path);
+  auto word = [&](const std::string& text, double x) -> const Word* {
+    for (const Word& w : words)
+      if (w.text == text && std::fabs(w.x - x) < 1.5) return &w;
+    return nullptr;
+  };
+  const double X = 20 + 105;
+  const Word* unit = word("0(MPa)", X - 1);
+  const Word* one = word("1", X + 7.5);
+  const Word* depthUnit = word("(M)", X - 4);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(depthUnit, nullptr);
+  // At least a half-em column apart, as the office's face leaves them (3.2 mm).
+  EXPECT_GE(one->x - unit->right, 6 * 25.4 / 72 / 2)
+      << "\"0(MPa)\" ends " << one->x - unit->right << " mm before the tick label \"1\"";
+  EXPECT_LT(depthUnit->right, X) << "\"(M)\" crosses the depth axis";
 }
 
 TEST(PrintPdf, AnOddSheetLeftOpenIsFinished) {
