@@ -69,9 +69,9 @@ std::vector<Word> wordsOf(const std::string& pdf) {
   return words;
 }
 
-// The word `text` on `page` nearest to (x, y) must stand within 0.1 mm of it.
-::testing::AssertionResult wordAt(const std::vector<Word>& words, int page, const std::string& text,
-                                  double x, double y) {
+// The word `text` on `page` nearest to (x, y), or nullptr.
+const Word* nearest(const std::vector<Word>& words, int page, const std::string& text, double x,
+                    double y) {
   const Word* best = nullptr;
   double bestD = std::numeric_limits<double>::max();
   for (const Word& w : words)
@@ -79,6 +79,13 @@ std::vector<Word> wordsOf(const std::string& pdf) {
       const double d = std::hypot(w.x - x, w.y - y);
       if (d < bestD) bestD = d, best = &w;
     }
+  return best;
+}
+
+// The word `text` on `page` nearest to (x, y) must stand within 0.1 mm of it.
+::testing::AssertionResult wordAt(const std::vector<Word>& words, int page, const std::string& text,
+                                  double x, double y) {
+  const Word* best = nearest(words, page, text, x, y);
   if (!best) {
     // What stands there instead, e.g. a text whose digits the PDF's text
     // layer lost.
@@ -212,36 +219,18 @@ TEST(PrintPdf, TwoSheetsFillOneA3LandscapePage) {
     EXPECT_TRUE(wordAt(words, 1, "1.8", x0 + 12 + (29 - firstMean) / 2, top(90.75 - 2.95, 8)));
     EXPECT_TRUE(wordAt(words, 1, "6.0", x0 + 12 + (29 - mean) / 2, top(72 + 12.5 * 5.3 + 0.1, 8)));
     EXPECT_TRUE(wordAt(words, 1, "0(MPa)", X - 1, top(72 - 3, 6)));
+    // The axis units clear of their neighbours: "0(MPa)" at least a half-em
+    // column before the tick label "1" (the office's face leaves 3.2 mm),
+    // "(M)" ending left of the depth axis.
+    const Word* unit = nearest(words, 1, "0(MPa)", X - 1, top(72 - 3, 6));
+    const Word* one = nearest(words, 1, "1", X + 7.5, top(72 - 3, 6));
+    const Word* depthUnit = nearest(words, 1, "(M)", X - 4, top(72, 6));
+    ASSERT_TRUE(unit && one && depthUnit);
+    EXPECT_GE(one->x - unit->right, 6 * 25.4 / 72 / 2)
+        << "\"0(MPa)\" ends " << one->x - unit->right << " mm before the tick label \"1\"";
+    EXPECT_LT(depthUnit->right, X) << "\"(M)\" crosses the depth axis";
     EXPECT_TRUE(wordAt(words, 1, "5.3", X + 15 + space8, top(72 + 1.25 * 53 + 1 / 1.2, 8)));
   }
-}
-
-// The axis units stand clear of the first tick label and of the depth axis,
-// as the sheet's positions leave room for them in the sheet's face.
-TEST(PrintPdf, TheAxisUnitsStandClearOfTheirNeighbours) {
-  ensureApplication();
-  Pdf pdf;
-  qtui::PrinterCanvas canvas(pdf.printer);
-  CptState s = sampleHole("ZK-01");
-  Print_Sheet(s, canvas, false);
-  canvas.endDoc();
-  const auto words = wordsOf(pdf.path);
-  auto word = [&](const std::string& text, double x) -> const Word* {
-    for (const Word& w : words)
-      if (w.text == text && std::fabs(w.x - x) < 1.5) return &w;
-    return nullptr;
-  };
-  const double X = 20 + 105;
-  const Word* unit = word("0(MPa)", X - 1);
-  const Word* one = word("1", X + 7.5);
-  const Word* depthUnit = word("(M)", X - 4);
-  ASSERT_NE(unit, nullptr);
-  ASSERT_NE(one, nullptr);
-  ASSERT_NE(depthUnit, nullptr);
-  // At least a half-em column apart, as the office's face leaves them (3.2 mm).
-  EXPECT_GE(one->x - unit->right, 6 * 25.4 / 72 / 2)
-      << "\"0(MPa)\" ends " << one->x - unit->right << " mm before the tick label \"1\"";
-  EXPECT_LT(depthUnit->right, X) << "\"(M)\" crosses the depth axis";
 }
 
 TEST(PrintPdf, AnOddSheetLeftOpenIsFinished) {
