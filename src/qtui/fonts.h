@@ -23,8 +23,8 @@ void installFontSubstitutions();
 // The face a drawing sets its text in where it names none, for a window in
 // `windowFace`. A Latin window face (MS Sans Serif) has no Chinese, and the
 // office's Chinese systems set such a drawing's text in the Song face, digits
-// and letters in half-em columns. Its proportional stand-in here is a sixth
-// wider, which runs the chart's "0  (MPa)" into the next tick label; the
+// and letters in half-em columns. The Latin face's stand-in here is a sixth
+// wider, which runs the chart's "0  (MPa)" up to the next tick label; the
 // fixed-pitch Song face's stand-in keeps the columns. Other faces are kept.
 QString drawingFace(const QString& windowFace);
 
