@@ -34,6 +34,13 @@ void installFontSubstitutions() {
     QFont::insertSubstitutions(face, substitutes);
 }
 
+QString drawingFace(const QString& windowFace) {
+  for (const auto& [face, substitutes] : faceSubstitutes())
+    if (face == windowFace && !substitutes.front().contains(QLatin1String(" CJK ")))
+      return QStringLiteral("新宋体");
+  return windowFace;
+}
+
 QFont qtFont(const Font& f, const QFont& windowFont) {
   QFont q = windowFont;
   if (f.face.empty() && f.size <= 0 && !f.bold) return q;

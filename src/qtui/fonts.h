@@ -20,6 +20,14 @@ const std::vector<std::pair<QString, QStringList>>& faceSubstitutes();
 // Registers the substitutions with QFont, so Chinese text never shows as boxes.
 void installFontSubstitutions();
 
+// The face a drawing sets its text in where it names none, for a window in
+// `windowFace`. A Latin window face (MS Sans Serif) has no Chinese, and the
+// office's Chinese systems set such a drawing's text in the Song face, digits
+// and letters in half-em columns. The Latin face's stand-in here is a sixth
+// wider, which runs the chart's "0  (MPa)" up to the next tick label; the
+// fixed-pitch Song face's stand-in keeps the columns. Other faces are kept.
+QString drawingFace(const QString& windowFace);
+
 // The QFont for a control's font: an empty face or a zero size takes the
 // window's; a font left wholly unset is the window's font.
 QFont qtFont(const Font& f, const QFont& windowFont);

@@ -44,7 +44,7 @@ double ScreenCanvas::fromPixelsY(double px) const {
 
 QFont ScreenCanvas::currentFont() const {
   QFont f = font();
-  if (!fontName().empty()) f.setFamilies({qs(fontName())});
+  f.setFamilies({fontName().empty() ? drawingFace(f.family()) : qs(fontName())});
   if (fontSize() > 0) f.setPointSizeF(screenPointSize(fontSize()));
   f.setBold(fontBold());
   return f;

@@ -40,7 +40,7 @@ class ScreenCanvas : public QWidget, public Canvas {
   // Number of drawing operations kept since the last cls().
   std::size_t itemCount() const { return items_.size(); }
   // The font a text drawn now would use: the canvas face (empty: the
-  // window's face), its size in points and weight.
+  // window's face, as drawingFace sets it), its size in points and weight.
   QFont currentFont() const;
 
   // Canvas unit <-> widget pixels with the widget's logical DPI (the

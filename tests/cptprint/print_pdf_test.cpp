@@ -40,7 +40,8 @@ std::string run(const std::string& command) {
 struct Word {
   int page;
   std::string text;
-  double x, y;  // top-left, millimetres from the paper's top-left corner
+  double x, y;   // top-left, millimetres from the paper's top-left corner
+  double right;  // the word's right edge
 };
 
 // The PDF's text layer may name a CJK glyph by its Kangxi radical code point
@@ -53,7 +54,7 @@ std::vector<Word> wordsOf(const std::string& pdf) {
   const std::string html = run("pdftotext -bbox '" + pdf + "' -");
   std::vector<Word> words;
   const std::regex re(
-      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
   int page = 0;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
        ++it) {
@@ -62,15 +63,15 @@ std::vector<Word> wordsOf(const std::string& pdf) {
       ++page;
       continue;
     }
-    words.push_back({page, compatible(m.str(3)), std::stod(m.str(1)) / kPtPerMm,
-                     std::stod(m.str(2)) / kPtPerMm});
+    words.push_back({page, compatible(m.str(4)), std::stod(m.str(1)) / kPtPerMm,
+                     std::stod(m.str(2)) / kPtPerMm, std::stod(m.str(3)) / kPtPerMm});
   }
   return words;
 }
 
-// The word `text` on `page` nearest to (x, y) must stand within 0.1 mm of it.
-::testing::AssertionResult wordAt(const std::vector<Word>& words, int page, const std::string& text,
-                                  double x, double y) {
+// The word `text` on `page` nearest to (x, y), or nullptr.
+const Word* nearest(const std::vector<Word>& words, int page, const std::string& text, double x,
+                    double y) {
   const Word* best = nullptr;
   double bestD = std::numeric_limits<double>::max();
   for (const Word& w : words)
@@ -78,6 +79,13 @@ std::vector<Word> wordsOf(const std::string& pdf) {
       const double d = std::hypot(w.x - x, w.y - y);
       if (d < bestD) bestD = d, best = &w;
     }
+  return best;
+}
+
+// The word `text` on `page` nearest to (x, y) must stand within 0.1 mm of it.
+::testing::AssertionResult wordAt(const std::vector<Word>& words, int page, const std::string& text,
+                                  double x, double y) {
+  const Word* best = nearest(words, page, text, x, y);
   if (!best) {
     // What stands there instead, e.g. a text whose digits the PDF's text
     // layer lost.
@@ -211,6 +219,16 @@ TEST(PrintPdf, TwoSheetsFillOneA3LandscapePage) {
     EXPECT_TRUE(wordAt(words, 1, "1.8", x0 + 12 + (29 - firstMean) / 2, top(90.75 - 2.95, 8)));
     EXPECT_TRUE(wordAt(words, 1, "6.0", x0 + 12 + (29 - mean) / 2, top(72 + 12.5 * 5.3 + 0.1, 8)));
     EXPECT_TRUE(wordAt(words, 1, "0(MPa)", X - 1, top(72 - 3, 6)));
+    // The axis units clear of their neighbours: "0(MPa)" at least a half-em
+    // column before the tick label "1" (the office's face leaves 3.2 mm),
+    // "(M)" ending left of the depth axis.
+    const Word* unit = nearest(words, 1, "0(MPa)", X - 1, top(72 - 3, 6));
+    const Word* one = nearest(words, 1, "1", X + 7.5, top(72 - 3, 6));
+    const Word* depthUnit = nearest(words, 1, "(M)", X - 4, top(72, 6));
+    ASSERT_TRUE(unit && one && depthUnit);
+    EXPECT_GE(one->x - unit->right, 6 * 25.4 / 72 / 2)
+        << "\"0(MPa)\" ends " << one->x - unit->right << " mm before the tick label \"1\"";
+    EXPECT_LT(depthUnit->right, X) << "\"(M)\" crosses the depth axis";
     EXPECT_TRUE(wordAt(words, 1, "5.3", X + 15 + space8, top(72 + 1.25 * 53 + 1 / 1.2, 8)));
   }
 }

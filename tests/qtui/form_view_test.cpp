@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -580,8 +581,11 @@ TEST_F(TestWindow, ABackgroundCanvasIsTheClientAreaBeneathTheControls) {
   FormView v(form, canvas);
   EXPECT_EQ(v.client(), canvas);
   EXPECT_EQ(v.findChild<QPushButton*>(QStringLiteral("cmdnosave"))->parentWidget(), canvas);
-  // The canvas takes the window's font when it names none.
-  EXPECT_EQ(canvas->currentFont().families().value(0), QStringLiteral("MS Sans Serif"));
+  // The canvas takes the window's font when it names none; the Latin window
+  // face draws as the office's systems set a drawing's text, in the Song
+  // face's half-em columns.
+  EXPECT_EQ(canvas->currentFont().families().value(0), QStringLiteral("新宋体"));
+  EXPECT_EQ(QFontInfo(canvas->currentFont()).family(), QStringLiteral("Noto Sans Mono CJK SC"));
 }
 
 TEST(WindowKinds, FixedDialogsAndMaximisedWindowsShowAsTheFormAsks) {
