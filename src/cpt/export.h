@@ -1,7 +1,7 @@
 // The sheets of every hole of result files, printed in one go (the window's
-// "全部孔输出到PDF…" and the command-line exporter). Each file is read by a
-// window of its own, driven without prompts, so the hole reading and
-// calculation are the window's own and the user's window is left untouched.
+// "全部孔输出到PDF…" and the command-line exporter). Each file is read by the
+// core's hole file and its holes calculated as the window calculates them,
+// so the user's window is left untouched.
 #pragma once
 
 #include <functional>
