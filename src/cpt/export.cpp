@@ -96,7 +96,7 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
   return n;
 }
 
-int Export_Sheets(const std::vector<std::string>& files, const std::string& programDir,
+int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
                   Canvas& printer, bool paperA3, const ExportProgress& progress) {
   const int n = Count_Holes(files, programDir);
   int k = 0;

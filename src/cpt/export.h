@@ -30,7 +30,7 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
 // Prints every hole's sheet of the files, in order, on `printer`: A4 pages,
 // or A3 pages of two sheets (a last odd sheet on a left half), the sheet
 // settings read from basic.dat of `programDir`. Returns the sheets printed.
-int Export_Sheets(const std::vector<std::string>& files, const std::string& programDir,
+int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
                   Canvas& printer, bool paperA3, const ExportProgress& progress);
 
 }  // namespace kv::cpt

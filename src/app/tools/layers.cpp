@@ -166,7 +166,7 @@ int run(int argc, char** argv) {
       const HoleStep step = file->next(s);
       for (const HoleMessage& m : step.messages) problems.push_back({m.text, m.line});
       if (!problems.empty()) break;
-      const SuggestedLayering suggestion = Suggest_Layering(s);
+      const SuggestedLayering suggestion = suggestLayering(s);
       if (!calculate(s, *file, suggestion.text, problems)) break;
       if (resultArg) {
         // What the window's save checks before it writes the hole.
