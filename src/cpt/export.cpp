@@ -97,7 +97,7 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
 }
 
 int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
-                  Canvas& printer, bool paperA3, const ExportProgress& progress) {
+                 Canvas& printer, bool paperA3, const ExportProgress& progress) {
   const int n = Count_Holes(files, programDir);
   int k = 0;
   // One count across the files, so the A3 pairs run on from file to file.

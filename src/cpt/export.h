@@ -31,6 +31,6 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
 // or A3 pages of two sheets (a last odd sheet on a left half), the sheet
 // settings read from basic.dat of `programDir`. Returns the sheets printed.
 int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
-                  Canvas& printer, bool paperA3, const ExportProgress& progress);
+                 Canvas& printer, bool paperA3, const ExportProgress& progress);
 
 }  // namespace kv::cpt
