@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cpt/window.h"
 #include "support/scripted_dialogs.h"
@@ -84,6 +87,24 @@ void readAllLines(const std::string& path) {
   benchmark::DoNotOptimize(bytes);
 }
 
+// The physical limit: the file read in large blocks, its line ends found
+// with memchr, nothing parsed.
+void BM_FreadMemchr(benchmark::State& state) {
+  const std::string& path = resultFile();
+  std::vector<char> block(1 << 20);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::size_t lines = 0, got;
+    while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
+      for (const char* p = block.data();
+           (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + got - p))) != nullptr;
+           ++p)
+        ++lines;
+    std::fclose(f);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
 void BM_SequentialRead(benchmark::State& state) {
   const std::string& path = resultFile();
   for (auto _ : state) readAllLines(path);
@@ -129,6 +150,7 @@ void BM_GoToLastHole(benchmark::State& state) {
       std::chrono::duration<double>(goTo).count() / std::chrono::duration<double>(read).count();
 }
 
+BENCHMARK(BM_FreadMemchr)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoToLastHole<NoScreen>)->Unit(benchmark::kMillisecond)->Iterations(3);
 #ifdef KORVANE_BENCH_QT

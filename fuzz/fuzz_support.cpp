@@ -50,6 +50,15 @@ const fs::path& scratch() {
       writeFile((d / ("examples-" + e.path().filename().string())).string(), slurp(e.path()));
     return d;
   }();
+  // The folder goes with the process (libFuzzer ends its runs through exit).
+  static const bool removed = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    });
+    return true;
+  }();
+  (void)removed;
   return dir;
 }
 

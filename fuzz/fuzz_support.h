@@ -24,6 +24,27 @@ void restore(const std::string& name);
 // Removes a scratch file (an output of the run before).
 void drop(const std::string& name);
 
+// Dialogs with no one behind them, for the harnesses that drive a window
+// without a user: input boxes are cancelled, message boxes take their
+// first button, file dialogs are cancelled, no printer is chosen, no document
+// opens. A derived class answers what it needs.
+class NoUserDialogs : public Dialogs {
+ public:
+  std::string inputBox(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  Answer messageBox(const std::string&, const std::string&, Buttons, Icon) override {
+    return Answer::OK;
+  }
+  std::optional<std::string> openFile(const FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::string> saveFile(const FileDialogSpec&) override { return std::nullopt; }
+  bool printDialog(const std::string&) override { return false; }
+  void showTable(const std::string&, const TextTable&) override {}
+  void letEventsRun() override {}
+  Date today() override { return {}; }
+  bool openDocument(const std::string&) override { return false; }
+};
+
 // Answers input boxes from a queue (then with an empty answer, as a cancel),
 // every message box with its first button, file dialogs with the paths set.
 class AnyDialogs : public NoUserDialogs {

@@ -14,7 +14,7 @@ int exportSheetsToPdf(const std::vector<std::string>& files, const QString& pdf,
   printer.setOutputFileName(pdf);
   qtui::PrinterCanvas canvas(printer);
   canvas.streamTo(pdf);
-  const int sheets = cpt::Export_Sheets(files, programDir, canvas, paperA3, progress);
+  const int sheets = cpt::exportSheets(files, programDir, canvas, paperA3, progress);
   canvas.finish();
   return sheets;
 }

@@ -1,7 +1,10 @@
 #include "cpt/export.h"
 
-#include "cpt/controls.h"
-#include "cpt/window.h"
+#include <memory>
+
+#include "cpt/basic.h"
+#include "cpt/hole_file.h"
+#include "cptchart/chart.h"
 #include "cptchart/sheet.h"
 #include "textio/value.h"
 
@@ -9,95 +12,77 @@ namespace kv::cpt {
 
 namespace {
 
-// A surface that keeps nothing: the hidden windows' chart.
-class NoCanvas : public Canvas {
- public:
-  void cls() override {}
-  void line(double, double, double, double) override {}
-  void box(double, double, double, double) override {}
-  double textWidth(const std::string&) override { return 0; }
-  double textHeight() override { return 0; }
-  double averageCharWidth() override { return 0; }
-
- protected:
-  void drawText(double, double, const std::string&) override {}
-};
-
-// Gives the file to the open command; any message the window shows is bad
-// input and stops the export.
-class NoPrompts : public NoUserDialogs {
- public:
-  explicit NoPrompts(std::string file) : file_(std::move(file)) {}
-  Answer messageBox(const std::string& text, const std::string&, Buttons, Icon) override {
-    if (message.empty()) message = text;
-    return Answer::OK;
-  }
-  std::optional<std::string> openFile(const FileDialogSpec&) override { return file_; }
-
-  std::string message;
-
- private:
-  std::string file_;
-};
-
 std::string plain(const std::string& text) {
   std::string out;
   for (char c : text) out += c == '\r' ? ' ' : c;
   return out;
 }
 
-// One result file read hole after hole by a window of its own.
-class HoleReader {
+// One result file read hole after hole, each calculated as the window
+// calculates a hole of a result file; anything the window would tell is bad
+// input and stops the export.
+class ResultHoles {
  public:
-  HoleReader(const std::string& file, const std::string& programDir)
-      : file_(file), prompts_(file), window_(prompts_, screen_, printer_, programDir) {
-    if (UCase(file.size() >= 4 ? file.substr(file.size() - 4) : file) != ".RLT")
-      throw ExportError(file + "：不是成果文件(*.RLT)");
-    window_.load();
+  ResultHoles(const std::string& file, const std::string& programDir) : file_(file) {
+    if (!isResultFileName(file)) throw ExportError(file + "：不是成果文件(*.RLT)");
+    try {
+      Read_Basic(s_, programDir);
+    } catch (const ReadError& e) {
+      stop("", readFaultText(e.file(), e.line(), e.cause()));
+    }
+    clearHole(s_);
+    s_.DataFile = Value(file);
+    s_.ResultMode = Value("Y");
     // Whoever chose the files has warned of one that looks like UTF-8.
-    window_.utf8Warned = [](const std::string&) {};
-    check("");
-    window_.form().click(ctl::cmdinit_data);
-    window_.form().click(ctl::cmdopenfile);  // reads and calculates the first hole
-    check("");
-    if (!window_.dataFileOpen() || window_.state().HoleNo.str().empty())
-      throw ExportError(file + "：文件中没有钻孔");
+    HoleStep first;
+    try {
+      in_ = std::make_unique<HoleFile>(file);
+      in_->readHeading(s_);
+      first = in_->next(s_);
+    } catch (const ReadError& e) {
+      stop("", readFaultText(e.file(), e.line(), e.cause()));
+    } catch (const std::exception& e) {
+      stop("", commandStoppedText(e));
+    }
+    if (!first.messages.empty()) stop("", first.messages.front().text);
+    if (!first.read || s_.HoleNo.str().empty()) throw ExportError(file + "：文件中没有钻孔");
+    Limit_Chart_Ps(s_);
   }
 
-  CptState& hole() { return window_.state(); }
+  CptState& hole() { return s_; }
   // Reads the next hole; false at the end of the file.
   bool next() {
-    const std::string before = hole().HoleNo.str();
+    const std::string before = s_.HoleNo.str();
+    HoleStep step;
     try {
-      window_.Next_Hole();
-    } catch (const ReadError& e) {
-      throw ExportError(plain(e.file() +
-                              (e.line() > 0 ? "，第" + std::to_string(e.line()) + "行" : "") +
-                              "（" + before + "之后的孔）：" + e.cause()));
+      step = in_->next(s_);
     } catch (const std::exception& e) {
       throw ExportError(file_ + "（" + before + "之后的孔）：" + e.what());
     }
-    check(before);
-    return window_.form().at(ctl::cmdnext_rlt).enabled;
+    if (const HoleMessage* e = step.fault())
+      throw ExportError(plain(e->file +
+                              (e->line > 0 ? "，第" + std::to_string(e->line) + "行" : "") + "（" +
+                              before + "之后的孔）：" + e->cause));
+    if (!step.messages.empty()) stop(before, step.messages.front().text);
+    if (step.read) Limit_Chart_Ps(s_);
+    return step.read;
   }
 
  private:
-  void check(const std::string& after) {
-    if (prompts_.message.empty()) return;
+  [[noreturn]] void stop(const std::string& after, const std::string& message) {
     const std::string where = after.empty() ? "" : "（" + after + "之后的孔）";
-    throw ExportError(plain(file_ + where + "：" + prompts_.message));
+    throw ExportError(plain(file_ + where + "：" + message));
   }
 
   std::string file_;
-  NoPrompts prompts_;
-  NoCanvas screen_, printer_;
-  CptWindow window_;
+  CptState s_;
+  std::unique_ptr<HoleFile> in_;
 };
 
 template <class F>
 void forEachHole(const std::vector<std::string>& files, const std::string& programDir, F onHole) {
   for (const std::string& file : files) {
-    HoleReader reader(file, programDir);
+    ResultHoles reader(file, programDir);
     do onHole(reader.hole());
     while (reader.next());
   }
@@ -111,8 +96,8 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
   return n;
 }
 
-int Export_Sheets(const std::vector<std::string>& files, const std::string& programDir,
-                  Canvas& printer, bool paperA3, const ExportProgress& progress) {
+int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
+                 Canvas& printer, bool paperA3, const ExportProgress& progress) {
   const int n = Count_Holes(files, programDir);
   int k = 0;
   // One count across the files, so the A3 pairs run on from file to file.

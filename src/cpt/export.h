@@ -1,7 +1,7 @@
 // The sheets of every hole of result files, printed in one go (the window's
-// "全部孔输出到PDF…" and the command-line exporter). Each file is read by a
-// window of its own, driven without prompts, so the hole reading and
-// calculation are the window's own and the user's window is left untouched.
+// "全部孔输出到PDF…" and the command-line exporter). Each file is read by the
+// core's hole file and its holes calculated as the window calculates them,
+// so the user's window is left untouched.
 #pragma once
 
 #include <functional>
@@ -30,7 +30,7 @@ int Count_Holes(const std::vector<std::string>& files, const std::string& progra
 // Prints every hole's sheet of the files, in order, on `printer`: A4 pages,
 // or A3 pages of two sheets (a last odd sheet on a left half), the sheet
 // settings read from basic.dat of `programDir`. Returns the sheets printed.
-int Export_Sheets(const std::vector<std::string>& files, const std::string& programDir,
-                  Canvas& printer, bool paperA3, const ExportProgress& progress);
+int exportSheets(const std::vector<std::string>& files, const std::string& programDir,
+                 Canvas& printer, bool paperA3, const ExportProgress& progress);
 
 }  // namespace kv::cpt

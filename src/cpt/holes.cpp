@@ -1,34 +1,11 @@
 // Opening the data or result file and reading its holes, forward only: the
-// commands and what they show; the reading itself is the hole reader's.
+// commands and what they show; the reading itself is the hole file's.
 #include "cpt/controls.h"
-#include "cpt/hole_reader.h"
+#include "cpt/hole_file.h"
 #include "cpt/window.h"
 #include "cptchart/sheet.h"
 
 namespace kv::cpt {
-
-namespace {
-
-// The last n characters of a UTF-8 text.
-std::string lastChars(const std::string& s, int n) {
-  std::size_t pos = s.size();
-  while (n > 0 && pos > 0) {
-    --pos;
-    if ((static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80) --n;
-  }
-  return s.substr(pos);
-}
-
-// A number box's change handler reads the box back into the state. A hole read
-// after clearHole leaves the state as though the box had shown the empty
-// hole's number (cleared) in between: the number the shown text reads as,
-// or the number read when that text is the empty hole's (no change in
-// between). The text boxes' handlers give back what they were given.
-Value shownNumber(const Value& read, const std::string& text, const Value& cleared) {
-  return text == signedForm(cleared) ? read : Value(Val(text));
-}
-
-}  // namespace
 
 void CptWindow::closeDataFile() {
   if (data_) closedLine_ = data_->line();
@@ -45,7 +22,7 @@ bool CptWindow::dataAtEnd() const {
   return !data_ || data_->atEnd();
 }
 
-HoleReader& CptWindow::openData() {
+HoleFile& CptWindow::openData() {
   if (!data_) throw ReadError(st_.DataFile.str(), 0, "数据文件已关闭，请重新打开");
   return *data_;
 }
@@ -70,10 +47,10 @@ void CptWindow::Open_Data_File() {
   // reading line for the next hole's header.
   auto step = [this](const std::function<void()>& body) { guarded(body, true); };
   closeDataFile();
-  step([&] { data_ = std::make_unique<HoleReader>(*path); });
+  step([&] { data_ = std::make_unique<HoleFile>(*path); });
   if (data_) warnIfUtf8(*path);
   if (data_) step([&] { data_->readHeading(st_); });
-  if (UCase(Trim(lastChars(*path, 3))) == "RLT") {
+  if (isResultFileName(*path)) {
     st_.ResultMode = Value("Y");
     form_.setEnabled(ctl::chkprinter_continue, true);
     form_.setCaption(ctl::cmdnext, "显示下一个孔");
@@ -112,100 +89,47 @@ void CptWindow::Next_Hole(Drawing drawing) {
     return;
   }
   for (const ControlRef* b : buttons) form_.setEnabled(*b, true);
-  // The boxes go straight from this hole to the next (Read_Head).
-  // Read_Dij sets the readings whole; they are emptied here only when the
-  // hole ends before them.
-  clearHoleHead(st_);
-  layering_ = FileLayering::Unread;
-  try {
-    Read_Head(drawing);
-    Read_Ci();
-  } catch (...) {
-    clearReadings(st_);
-    throw;
+  const HoleStep step = openData().next(st_);
+  // A hole the go-to passes is shown only when something is told of it.
+  if (drawing == Drawing::Shown) showHoleHead();
+  layeringTold_.clear();
+  for (const HoleMessage& m : step.messages) {
+    switch (m.kind) {
+      case HoleMessage::Kind::Warning:
+        showHoleHead();
+        dialogs_.messageBox(m.text);
+        break;
+      case HoleMessage::Kind::ReadFault:
+        showHoleHead();
+        throw ReadError(m.file, m.line, m.cause);
+      default:
+        // Told by the calculation, over its cleared chart.
+        layeringTold_.push_back(m);
+    }
   }
-  Read_Dij();
   if (resultMode()) Begin_Calculate(drawing);
 }
 
-void CptWindow::Read_Head(Drawing drawing) {
+void CptWindow::showHoleHead() {
   form_.setText(hole_->compiledBy, st_.CompiledBy.str());
   form_.setText(hole_->checkedBy, st_.CheckedBy.str());
-  std::optional<std::string> warning;
-  // The boxes show what was read, also of a header that failed on its depth.
-  auto show = [&] {
-    if (drawing == Drawing::Unseen)
-      keepHeadUnshown();
-    else
-      showHead(AfterClear::Yes);
-  };
-  try {
-    warning = readHead(openData(), st_);
-  } catch (...) {
-    show();
-    throw;
-  }
-  show();
-  if (warning) dialogs_.messageBox(*warning);
+  if (!data_) return showHead(st_.HoleDepth, st_.ProbeFactor);
+  // The state already holds what the number boxes give back of the header
+  // (the hole file's step took it so), and the readings may have changed
+  // the factor since: what their handlers set is put back.
+  const Value depth = st_.HoleDepth, factor = st_.ProbeFactor;
+  showHead(data_->head().depth, data_->head().factor);
+  st_.HoleDepth = depth;
+  st_.ProbeFactor = factor;
 }
 
-// What showHead(AfterClear::Yes) leaves in the state, without showing it.
-void CptWindow::keepHeadUnshown() {
-  auto keep = [this](Value CptState::*field, const Value& cleared) {
-    Value read = st_.*field;
-    // A number its text reads back as is what the box would give back;
-    // the text is then formed only when the box is shown.
-    if (!(read.kind() == Value::Kind::Double && generalFormReadsBack(read.num())))
-      st_.*field = shownNumber(read, signedForm(read), cleared);
-    return read;
-  };
-  unshownHead_ =
-      UnshownHead{keep(&CptState::HoleDepth, Value(0)), keep(&CptState::ProbeFactor, Value(1))};
-}
-
-// The boxes of the hole the state holds; the state already holds what they
-// give back, so no change handler runs.
-void CptWindow::showUnshownHead() {
-  if (!unshownHead_) return;
-  const UnshownHead head = std::move(*unshownHead_);
-  unshownHead_.reset();
-  form_.setShownText(hole_->no, st_.HoleNo.str());
-  form_.setShownText(hole_->location, st_.HoleLocation.str());
-  form_.setShownText(hole_->date, st_.HoleDate.str());
-  form_.setShownText(hole_->elevation, st_.HoleElevation.str());
-  form_.setShownText(hole_->depth, signedForm(head.depth));
-  form_.setShownText(hole_->factor, signedForm(head.factor));
-}
-
-void CptWindow::showHead(AfterClear afterClear) {
-  unshownHead_.reset();
+void CptWindow::showHead(const Value& depth, const Value& factor) {
   form_.setText(hole_->no, st_.HoleNo.str());
   form_.setText(hole_->location, st_.HoleLocation.str());
   form_.setText(hole_->date, st_.HoleDate.str());
   form_.setText(hole_->elevation, st_.HoleElevation.str());
-  // The empty hole's numbers, as clearHole leaves them.
-  const bool cleared = afterClear == AfterClear::Yes;
-  showNumber(hole_->depth, &CptState::HoleDepth, cleared ? std::optional(Value(0)) : std::nullopt);
-  showNumber(hole_->factor, &CptState::ProbeFactor,
-             cleared ? std::optional(Value(1)) : std::nullopt);
-}
-
-// A box that already shows the text runs no handler; after clearHole the
-// state is set as shownNumber says, whether it ran or not.
-void CptWindow::showNumber(const ControlRef& box, Value CptState::*field,
-                           const std::optional<Value>& cleared) {
-  const Value read = st_.*field;
-  const std::string text = signedForm(read);
-  form_.setText(box, text);
-  if (cleared) st_.*field = shownNumber(read, text, *cleared);
-}
-
-void CptWindow::Read_Ci() {
-  if (const auto warning = readCorrections(openData(), st_)) dialogs_.messageBox(*warning);
-}
-
-void CptWindow::Read_Dij() {
-  readReadings(openData(), st_);
+  form_.setText(hole_->depth, signedForm(depth));
+  form_.setText(hole_->factor, signedForm(factor));
 }
 
 void CptWindow::Goto_Hole() {
@@ -220,15 +144,17 @@ void CptWindow::Goto_Hole() {
   // However the search ends, the boxes show the hole it ended on.
   struct ShowAtEnd {
     CptWindow& w;
+    bool passed = false;
     ~ShowAtEnd() {
       try {
-        w.showUnshownHead();
+        if (passed) w.showHoleHead();
       } catch (...) {  // a box left behind is better than no window
       }
     }
   } showAtEnd{*this};
   do {
     const bool reads = !dataAtEnd();
+    showAtEnd.passed |= reads;
     Next_Hole(Drawing::Unseen);
     // The number as its box shows it, without a copy for every hole passed.
     const Value& no = st_.HoleNo;

@@ -30,8 +30,8 @@ PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
     : st_(s),
       c_(c),
       scale_{k},
-      suggested_(Suggest_Layering(s)),
-      holeTenths_(Hole_Tenths(s.HoleDepth.num())) {}
+      suggested_(suggestLayering(s)),
+      holeTenths_(holeTenths(s.HoleDepth.num())) {}
 
 std::string PreviewPicks::text() const {
   return layeringText(picked_, holeTenths_, st_.HoleDepth.num());
@@ -123,7 +123,7 @@ void PreviewPicks::drawMarks() {
   c_.setFontBold(bold);
 }
 
-TextTable Layer_Statistics_Table(const CptState& s) {
+TextTable layerStatisticsTable(const CptState& s) {
   TextTable t;
   t.header = {"层号",        "深度(m)",  "读数个数",    "平均值(MPa)",
               "标准差(MPa)", "变异系数", "最小值(MPa)", "最大值(MPa)"};
@@ -168,7 +168,7 @@ std::string columnHeading(const CptState& s, int column) {
 }  // namespace
 
 std::string Chart_Description(CptState& s) {
-  const TextTable table = Layer_Statistics_Table(s);
+  const TextTable table = layerStatisticsTable(s);
   std::string text = "静力触探成果图：" + holeText(s);
   if (table.rows.empty()) return text + "，未分层。";
   text += "，分 " + std::to_string(table.rows.size()) + " 层。";
@@ -197,7 +197,7 @@ std::string CptWindow::layeringBox(const std::string& prompt, const std::string&
 }
 
 void CptWindow::showLayerTips() {
-  const TextTable table = Layer_Statistics_Table(st_);
+  const TextTable table = layerStatisticsTable(st_);
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const cptchart::Band b = cptchart::Chart_Layer_Band(st_, static_cast<int>(i) + 1);
     screen_.toolTip(b.x1, b.y1, b.x2, b.y2, Layer_Statistics_Tip(table, i));
@@ -205,7 +205,7 @@ void CptWindow::showLayerTips() {
 }
 
 void CptWindow::Show_Layer_Statistics() {
-  const TextTable table = Layer_Statistics_Table(st_);
+  const TextTable table = layerStatisticsTable(st_);
   if (table.rows.empty()) {
     dialogs_.messageBox("本孔还没有分层：请先“开始计算、绘图”，分层后再看分层统计。", "分层统计",
                         Buttons::OK, Icon::Information);

@@ -50,7 +50,7 @@ class PreviewPicks : public CanvasPicks {
 // The statistics of every layer of the state's layering, one row each: layer,
 // depths, readings, mean, standard deviation, coefficient of variation,
 // minimum and maximum.
-TextTable Layer_Statistics_Table(const CptState& s);
+TextTable layerStatisticsTable(const CptState& s);
 // The tooltip of one row of that table: a line for each cell with its heading.
 std::string Layer_Statistics_Tip(const TextTable& table, std::size_t row);
 

@@ -33,7 +33,7 @@ double layerSum(const CptState& s, const Tenths& t) {
 
 }  // namespace
 
-LayeringCheck checkLayering(CptState& s, std::string_view given) {
+LayeringCheck setLayering(CptState& s, std::string_view given) {
   const std::string defaulted = given.empty() ? "1," + signedForm(s.HoleDepth) : std::string();
   const std::string_view text = given.empty() ? std::string_view(defaulted) : given;
   LayeringCheck c;

@@ -21,10 +21,12 @@ struct LayeringCheck {
 
 // The fault of a depth above the one before it.
 inline const char* const kLayerOrderFault = "H(K)<H(K-1),错误.....";
+// What a refused layering typed in the box is told with, to be typed again.
+inline const char* const kAskAgain = "\r\r重来......";
 
-// Parses a layering text into LayerCount and LayerDepth and checks it. An
-// empty text is one layer down to the hole depth.
-LayeringCheck checkLayering(CptState& s, std::string_view text);
+// Sets LayerCount and LayerDepth from a layering text and checks what it
+// set. An empty text is one layer down to the hole depth.
+LayeringCheck setLayering(CptState& s, std::string_view text);
 
 // Leaves the hole without layers.
 void clearLayering(CptState& s);

@@ -4,18 +4,11 @@
 #include <filesystem>
 
 #include "cpt/controls.h"
-#include "cpt/hole_reader.h"
 #include "cpt/layering.h"
 #include "cpt/records.h"
 #include "cpt/window.h"
 
 namespace kv::cpt {
-
-namespace {
-
-const char* const kAgain = "\r\r重来......";
-
-}  // namespace
 
 // Appending to the data file being read would put foreign lines into the raw
 // data and feed them back to the reader.
@@ -25,36 +18,39 @@ bool CptWindow::isDataFile(const std::string& path) const {
 }
 
 void CptWindow::Divide_Layers() {
-  // A hole of the file calculated again keeps the layering its line gave;
-  // reading another line would take the next hole's header for it.
-  const bool again = resultMode() && layering_ != FileLayering::Unread;
-  for (bool asking = !again; asking;) {
-    if (!dataAtEnd()) form_.setEnabled(hole_->next, true);
-    if (!resultMode()) {
-      st_.LineBuffer = Value(Trim(layeringBox(
-          "请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层", "分层情况输入框---按Ps值")));
-    } else {
-      st_.LineBuffer.setText(openData().readLineView());
+  if (resultMode()) {
+    // A hole of the file calculated again keeps the layering its line gave;
+    // reading another line would take the next hole's header for it.
+    if (openData().layering() == HoleFile::Layering::Unread) {
+      if (!dataAtEnd()) form_.setEnabled(hole_->next, true);
+      layeringTold_ = openData().takeLayering(st_).messages;
     }
+    const std::vector<HoleMessage> told = std::move(layeringTold_);
+    layeringTold_.clear();
+    if (!told.empty()) showHoleHead();
+    for (const HoleMessage& m : told) {
+      if (m.kind == HoleMessage::Kind::ReadFault) throw ReadError(m.file, m.line, m.cause);
+      dialogs_.messageBox(m.text, m.title);
+    }
+    // A hole whose layering line was refused has no layers and no summary
+    // line, however often it is calculated.
+    // The step that took the line has set the layer means.
+    if (openData().layering() == HoleFile::Layering::Rejected) return;
+    Write_Summary();
+    return;
+  }
+  for (bool asking = true; asking;) {
+    if (!dataAtEnd()) form_.setEnabled(hole_->next, true);
+    st_.LineBuffer = Value(Trim(layeringBox("请输入总层数 JJ\r及各层深度 Ｈ(1...JJ)\r\r默认分一层",
+                                            "分层情况输入框---按Ps值")));
     const std::string& line = st_.LineBuffer.text();
-    // Nothing typed (or an empty line) is one layer down to the hole depth.
-    const bool defaulted = line.empty() && !resultMode();
-    const LayeringCheck c = checkLayering(st_, line);
+    // Nothing typed is one layer down to the hole depth.
+    const bool defaulted = line.empty();
+    const LayeringCheck c = setLayering(st_, line);
     if (c.extraOutOfOrder)
-      dialogs_.messageBox(kLayerOrderFault + std::string(kAgain), "分层深度输入错误");
+      dialogs_.messageBox(kLayerOrderFault + std::string(kAskAgain), "分层深度输入错误");
     if (c.accepted) {
       asking = false;
-      if (resultMode()) layering_ = FileLayering::Accepted;
-    } else if (resultMode()) {
-      // Asking again would take the next line, the next hole's header, for
-      // this hole's layering: the hole is left without layers instead.
-      clearLayering(st_);
-      layering_ = FileLayering::Rejected;
-      dialogs_.messageBox(c.fault + "\r\r" + st_.DataFile.str() + " 第" +
-                              std::to_string(dataLine()) + "行：钻孔" + st_.HoleNo.str() +
-                              "的分层数据不成立，本孔不分层，下一孔照常读取。",
-                          c.title);
-      return;
     } else if (defaulted) {
       // The one layer down to the hole depth that an empty answer gives can
       // itself be refused (a depth of 0 or below, or one typed beyond 14.0 m);
@@ -66,12 +62,9 @@ void CptWindow::Divide_Layers() {
       st_.LayerCount = Value(0);  // no layering the chart or a saved file could use
       throw Stopped{};
     } else {
-      dialogs_.messageBox(c.fault + kAgain, c.title);
+      dialogs_.messageBox(c.fault + kAskAgain, c.title);
     }
   }
-  // A hole whose layering line was refused has no layers and no summary line,
-  // however often it is calculated.
-  if (layering_ == FileLayering::Rejected) return;
   layerMeans(st_);
   Write_Summary();
 }

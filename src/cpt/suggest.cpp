@@ -138,7 +138,7 @@ std::vector<int> Suggest_Boundaries(std::span<const double> ps, const Segmentati
   return cuts;
 }
 
-int Hole_Tenths(double depth) {
+int holeTenths(double depth) {
   // Only whole tenths above the hole bottom carry readings.
   return depth > 0 ? static_cast<int>(std::floor(10 * depth + 1e-9)) : 0;
 }
@@ -149,21 +149,21 @@ std::string Layering_Text(const std::vector<double>& bottoms) {
   return text;
 }
 
-SuggestedLayering Suggest_Layering(std::span<const double> ps, double depth) {
+SuggestedLayering suggestLayering(std::span<const double> ps, double depth) {
   SuggestedLayering out;
   const std::size_t used =
-      std::min(ps.size(), static_cast<std::size_t>(std::max(Hole_Tenths(depth), 0)));
+      std::min(ps.size(), static_cast<std::size_t>(std::max(holeTenths(depth), 0)));
   for (int t : Suggest_Boundaries(ps.first(used))) out.bottoms.push_back(t / 10.0);
   out.bottoms.push_back(depth);
   out.text = Layering_Text(out.bottoms);
   return out;
 }
 
-SuggestedLayering Suggest_Layering(const CptState& s) {
+SuggestedLayering suggestLayering(const CptState& s) {
   const double depth = s.HoleDepth.num();
   std::vector<double> ps;
   for (int k = 1; k <= kMaxTenths && k <= 10 * depth + 1e-9; ++k) ps.push_back(s.PsSeries[k].num());
-  return Suggest_Layering(ps, depth);
+  return suggestLayering(ps, depth);
 }
 
 std::vector<LayerStatistics> Layer_Statistics(const CptState& s) {

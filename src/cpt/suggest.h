@@ -43,14 +43,14 @@ struct SuggestedLayering {
 };
 
 // The whole tenths of a hole of `depth` metres, the ones that carry readings.
-int Hole_Tenths(double depth);
+int holeTenths(double depth);
 // The layering text "JJ,H1,...,HJJ" of the layers' bottoms in metres.
 std::string Layering_Text(const std::vector<double>& bottoms);
 
 // The layering of a hole of `depth` metres whose tenths 1..N read `ps`.
-SuggestedLayering Suggest_Layering(std::span<const double> ps, double depth);
+SuggestedLayering suggestLayering(std::span<const double> ps, double depth);
 // The same for the hole in the state: PsSeries over its depth.
-SuggestedLayering Suggest_Layering(const CptState& s);
+SuggestedLayering suggestLayering(const CptState& s);
 
 // The readings of one layer, over the tenths its mean LayerPs averages; Ps in MPa.
 struct LayerStatistics {

@@ -135,7 +135,7 @@ std::vector<ControlRow> controlTable(double width) {
 }  // namespace
 
 CptWindow::CptWindow(Dialogs& d, Canvas& screen, Canvas& printer, std::string programDir)
-    : dialogs_(d, *this),
+    : dialogs_(d),
       screen_(screen),
       printer_(printer),
       programDir_(std::move(programDir)),
@@ -165,56 +165,6 @@ CptWindow::HoleControls::HoleControls(Form& f)
       print(f.find(ctl::cmdsent_to_printer)),
       printMenu(f.find(ctl::mnuprinter_sent)),
       previewMenu(f.find(ctl::mnuprinter_preview)) {}
-
-std::string CptWindow::HeadShownFirst::inputBox(const std::string& prompt, const std::string& title,
-                                                const std::string& defaultText) {
-  w_.showUnshownHead();
-  return user_.inputBox(prompt, title, defaultText);
-}
-
-std::string CptWindow::HeadShownFirst::layeringInputBox(const std::string& prompt,
-                                                        const std::string& title,
-                                                        const std::string& defaultText,
-                                                        Canvas& canvas, CanvasPicks& picks) {
-  w_.showUnshownHead();
-  return user_.layeringInputBox(prompt, title, defaultText, canvas, picks);
-}
-
-void CptWindow::HeadShownFirst::showTable(const std::string& title, const TextTable& table) {
-  w_.showUnshownHead();
-  user_.showTable(title, table);
-}
-
-Answer CptWindow::HeadShownFirst::messageBox(const std::string& text, const std::string& title,
-                                             Buttons buttons, Icon icon) {
-  w_.showUnshownHead();
-  return user_.messageBox(text, title, buttons, icon);
-}
-
-std::optional<std::string> CptWindow::HeadShownFirst::openFile(const FileDialogSpec& request) {
-  w_.showUnshownHead();
-  return user_.openFile(request);
-}
-
-std::optional<std::string> CptWindow::HeadShownFirst::saveFile(const FileDialogSpec& request) {
-  w_.showUnshownHead();
-  return user_.saveFile(request);
-}
-
-bool CptWindow::HeadShownFirst::printDialog(const std::string& defaultFile) {
-  w_.showUnshownHead();
-  return user_.printDialog(defaultFile);
-}
-
-bool CptWindow::HeadShownFirst::printPreview() {
-  w_.showUnshownHead();
-  return user_.printPreview();
-}
-
-void CptWindow::HeadShownFirst::letEventsRun() {
-  w_.showUnshownHead();
-  user_.letEventsRun();
-}
 
 double CptWindow::chartAreaRight() const {
   const Control& left = form_.at(ctl::Frame5);
@@ -500,14 +450,9 @@ bool CptWindow::guarded(const std::function<void()>& body, bool closeFailedData)
   } catch (const CanvasError& e) {
     dialogs_.messageBox(std::string("打印机出错，本页未打完：") + e.what(), "", Buttons::OK,
                         Icon::Warning);
-  } catch (const TypeMismatch& e) {
-    dialogs_.messageBox(std::string("数据不是数字，命令已停止：") + e.what(), "", Buttons::OK,
-                        Icon::Warning);
   } catch (const std::exception& e) {
-    // A number beyond any the state can hold (a count of 1E300): the command
-    // stops, the window stays.
-    dialogs_.messageBox(std::string("数据超出范围，命令已停止：") + e.what(), "", Buttons::OK,
-                        Icon::Warning);
+    // A number the state cannot take: the command stops, the window stays.
+    dialogs_.messageBox(commandStoppedText(e), "", Buttons::OK, Icon::Warning);
   }
   return false;
 }
@@ -542,10 +487,7 @@ FileDialogSpec CptWindow::fileDialog(const std::string& title, const std::string
 }
 
 void CptWindow::reportRead(const ReadError& e) {
-  std::string text = "读文件出错：" + e.file();
-  if (e.line() > 0) text += "，第" + std::to_string(e.line()) + "行";
-  text += "\r\r" + e.cause();
-  dialogs_.messageBox(text, "", Buttons::OK, Icon::Warning);
+  dialogs_.messageBox(readFaultText(e.file(), e.line(), e.cause()), "", Buttons::OK, Icon::Warning);
 }
 
 void CptWindow::warnIfUtf8(const std::string& path) {
@@ -593,9 +535,9 @@ void CptWindow::clearChart() {
 
 void CptWindow::Clear_Hole() {
   clearHole(st_);
-  layering_ = FileLayering::Unread;
+  if (data_) data_->forgetLayering();
 
-  showHead();
+  showHead(st_.HoleDepth, st_.ProbeFactor);
   form_.setText(ctl::txtzlzl, st_.CompiledBy.str());
   form_.setText(ctl::txtzlfh, st_.CheckedBy.str());
 }
@@ -621,6 +563,8 @@ void CptWindow::Begin_Calculate(Drawing drawing) {
   clearChart();
   picks_.reset();
   if (drawing == Drawing::Unseen) {
+    // What the summary table's writing tells is told over the hole's boxes.
+    if (st_.SummaryFlag.str() == "Y") showHoleHead();
     Divide_Layers();
     cptchart::Limit_Chart_Ps(st_);
   } else {

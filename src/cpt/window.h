@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cpt/state.h"
 #include "form/canvas.h"
@@ -15,9 +16,7 @@
 #include "form/form.h"
 #include "textio/textfile.h"
 
-namespace kv::cpt {
-class HoleReader;
-}
+#include "cpt/hole_file.h"
 
 namespace kv::cpt {
 
@@ -69,9 +68,6 @@ class CptWindow {
   // search passes, whose charts would be cleared before anyone saw them.
   enum class Drawing { Shown, Unseen };
   void Next_Hole(Drawing drawing = Drawing::Shown);
-  void Read_Head(Drawing drawing = Drawing::Shown);
-  void Read_Ci();
-  void Read_Dij();
   void Goto_Hole();                                        // "转到此孔"
   void Begin_Calculate(Drawing drawing = Drawing::Shown);  // "开始计算、绘图"
   void Divide_Layers();
@@ -114,22 +110,12 @@ class CptWindow {
   // True when `path` names the open data or result file.
   bool isDataFile(const std::string& path) const;
   // The open data file; ReadError when it has been closed.
-  HoleReader& openData();
-  // The hole header's fields in the description boxes; AfterClear::Yes for a
-  // hole just read into a cleared state.
-  enum class AfterClear { No, Yes };
-  void showHead(AfterClear afterClear = AfterClear::No);
-  void showNumber(const ControlRef& box, Value CptState::*field,
-                  const std::optional<Value>& cleared);
-  // A hole the go-to passes is not shown in the boxes: the state takes what
-  // the boxes would have given back, and they show the hole the search is on
-  // before anything is shown over them, and when it ends.
-  void keepHeadUnshown();
-  void showUnshownHead();
-  struct UnshownHead {
-    Value depth, factor;  // the numbers read, as the boxes show them
-  };
-  std::optional<UnshownHead> unshownHead_;
+  HoleFile& openData();
+  // The hole header's fields in the description boxes, with these numbers;
+  // a box that already shows its text runs no handler.
+  void showHead(const Value& depth, const Value& factor);
+  // The hole read, its file's names and its header in the boxes.
+  void showHoleHead();
   bool resultMode() const;
   std::string holeLine() const;
   // The layering input box: beside the preview it takes picks on the curve.
@@ -144,35 +130,7 @@ class CptWindow {
   // Thrown to end a command whose message the user has already seen.
   struct Stopped {};
 
-  // The dialogs, each shown over the boxes of the hole being read.
-  class HeadShownFirst : public Dialogs {
-   public:
-    HeadShownFirst(Dialogs& user, CptWindow& w) : user_(user), w_(w) {}
-    std::string inputBox(const std::string& prompt, const std::string& title,
-                         const std::string& defaultText) override;
-    std::string layeringInputBox(const std::string& prompt, const std::string& title,
-                                 const std::string& defaultText, Canvas& canvas,
-                                 CanvasPicks& picks) override;
-    void showTable(const std::string& title, const TextTable& table) override;
-    Answer messageBox(const std::string& text, const std::string& title = {},
-                      Buttons buttons = Buttons::OK, Icon icon = Icon::None) override;
-    std::optional<std::string> openFile(const FileDialogSpec& request) override;
-    std::optional<std::string> saveFile(const FileDialogSpec& request) override;
-    bool printDialog(const std::string& defaultFile = {}) override;
-    bool printPreview() override;
-    void letEventsRun() override;
-    Date today() override { return user_.today(); }
-    bool openDocument(const std::string& path) override { return user_.openDocument(path); }
-    bool showPage(const std::string& title, const std::string& html,
-                  const std::string& folder) override {
-      return user_.showPage(title, html, folder);
-    }
-
-   private:
-    Dialogs& user_;
-    CptWindow& w_;
-  };
-  HeadShownFirst dialogs_;
+  Dialogs& dialogs_;
   Canvas& screen_;
   Canvas& printer_;
   std::string programDir_;
@@ -186,15 +144,13 @@ class CptWindow {
   };
   std::optional<HoleControls> hole_;
   CptState st_;
-  std::unique_ptr<HoleReader> data_;
+  std::unique_ptr<HoleFile> data_;
   int closedLine_ = 0;  // the last line read of the file closed last
   // The picks on the preview while the calculation asks for the layering.
   std::unique_ptr<PreviewPicks> picks_;
-  // Whether the current hole's layering line has been taken from the file,
-  // so a further calculation of the hole uses it again instead of reading on,
-  // and whether it was refused (the hole then stays without layers).
-  enum class FileLayering { Unread, Accepted, Rejected };
-  FileLayering layering_ = FileLayering::Unread;
+  // What the layering line of the hole just read gave to tell, told when
+  // the hole is calculated.
+  std::vector<HoleMessage> layeringTold_;
 };
 
 }  // namespace kv::cpt

@@ -115,12 +115,6 @@ void Form::setText(const ControlRef& c, const std::string& text) {
   setText(*c.control_, c.key_, text);
 }
 
-void Form::setShownText(const ControlRef& c, const std::string& text) {
-  if (c->text == text) return;
-  c.control_->text = text;
-  notify(*c);
-}
-
 void Form::setText(Control& c, const ControlId& key, const std::string& text) {
   if (c.text == text) return;
   c.text = text;

@@ -174,9 +174,6 @@ class Form {
   // Sets a text box's text; runs its change handler when the text changed.
   void setText(const ControlId& key, const std::string& text);
   void setText(const ControlRef& c, const std::string& text);
-  // Shows a text the program's state already holds: the view follows, the
-  // change handler does not run.
-  void setShownText(const ControlRef& c, const std::string& text);
   void setCaption(const ControlId& key, const std::string& caption);
   void setToolTip(const ControlId& key, const std::string& tip);
   // The key combination that presses a button or menu item; "" = none.

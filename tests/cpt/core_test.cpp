@@ -211,7 +211,7 @@ TEST(Layering, ChecksOfTheText) {
     SCOPED_TRACE(c.text);
     CptState s;
     s.HoleDepth = Value(1.5);
-    const LayeringCheck check = checkLayering(s, c.text);
+    const LayeringCheck check = setLayering(s, c.text);
     EXPECT_EQ(check.accepted, std::string(c.fault).empty());
     EXPECT_EQ(check.fault, c.fault);
     EXPECT_EQ(check.title, c.title);
@@ -226,7 +226,7 @@ TEST(Layering, MeansOfTheTenthsOfEachLayer) {
   CptState s;
   for (int k = 1; k <= 20; ++k) s.PsSeries[k] = Value(k <= 5 ? 100 : 254);
   s.PsSeries[3] = Value("100");  // a text counts as its number
-  ASSERT_TRUE(checkLayering(s, "2,0.5,2").accepted);
+  ASSERT_TRUE(setLayering(s, "2,0.5,2").accepted);
   layerMeans(s);
   EXPECT_EQ(s.LayerPs[1].num(), 10);  // Int(500 / 50 + 0.5)
   EXPECT_EQ(s.LayerPs[2].num(), 25);  // Int(3810 / 150 + 0.5) = Int(25.9)
@@ -281,7 +281,7 @@ TEST(Records, SampleDataFileGivesTheSampleResultFile) {
     EXPECT_FALSE(readHead(data, s));
     EXPECT_FALSE(readCorrections(data, s));
     readReadings(data, s);
-    ASSERT_TRUE(checkLayering(s, layering).accepted);
+    ASSERT_TRUE(setLayering(s, layering).accepted);
     ASSERT_FALSE(resultRefusal(s, bytes.empty()));
     if (bytes.empty()) bytes = resultHeading(s);
     bytes += resultRecord(s);
@@ -297,7 +297,7 @@ TEST(Records, SampleDataFileGivesTheSampleResultFile) {
     readHead(result, s);
     readCorrections(result, s);
     readReadings(result, s);
-    EXPECT_TRUE(checkLayering(s, result.readLine()).accepted) << s.HoleNo.str();
+    EXPECT_TRUE(setLayering(s, result.readLine()).accepted) << s.HoleNo.str();
     ++holes;
   }
   EXPECT_EQ(holes, 4);

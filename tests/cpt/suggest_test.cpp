@@ -46,9 +46,9 @@ TEST(Suggest, FindsObviousBoundariesOnWholeTenths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Suggest_Layering(c.ps, c.depth).text, c.text);
+    EXPECT_EQ(suggestLayering(c.ps, c.depth).text, c.text);
   }
-  const SuggestedLayering s = Suggest_Layering(profile({{120, 12}, {50, 28}, {120, 20}}), 6.0);
+  const SuggestedLayering s = suggestLayering(profile({{120, 12}, {50, 28}, {120, 20}}), 6.0);
   EXPECT_THAT(s.bottoms, ElementsAre(1.2, 4.0, 6.0));
 }
 

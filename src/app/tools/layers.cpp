@@ -2,24 +2,25 @@
 //
 // Prints the suggested layering of every hole of a CPT data file, one line
 // per hole: the hole number, a tab and "JJ,H1,...,HJJ". With -o it also
-// writes a result file with those layerings. The CPT window does the reading
-// and the calculation, answered as an engineer who takes every suggestion
-// would answer it, and the holes' records are the ones its save writes, so
-// the file is the one the window would write.
+// writes a result file with those layerings. The holes are read by the CPT
+// core's hole file and calculated as the window calculates a hole answered
+// with its suggestion, and the holes' records are the ones its save writes,
+// so the file is the one the window would write.
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
-#include "cpt/controls.h"
+#include "cpt/hole_file.h"
+#include "cpt/layering.h"
 #include "cpt/records.h"
 #include "cpt/suggest.h"
-#include "cpt/window.h"
-#include "support/recording_canvas.h"
+#include "cptchart/chart.h"
+#include "textio/encoding.h"
 #include "textio/textfile.h"
 
 namespace {
@@ -42,37 +43,34 @@ const std::string kUsage =
     "退出状态：0 完成；1 数据文件有误或结果文件不能写入（未写入也未列出任何孔）；\n"
     "2 命令行有误或被拒绝。\n";
 
-class Answers : public NoUserDialogs {
- public:
-  std::string dataFile;
-  std::string hole, layering;  // the hole being calculated and its answer
-  int layeringAsks = 0;
-  // Every message the window showed, with the data file's line it was on.
-  struct Problem {
-    std::string text;
-    int line;
-  };
-  std::vector<Problem> problems;
-  std::function<int()> line = [] { return 0; };
-
-  std::string inputBox(const std::string&, const std::string& title, const std::string&) override {
-    if (title == "显示比例输入框") return "1";
-    if (title == "分层情况输入框---按Ps值") {
-      // Asked again, the window has refused the suggestion and said why:
-      // no layers ends the loop.
-      if (layeringAsks++ == 0) return layering;
-      problems.push_back({"钻孔" + hole + "的建议分层“" + layering + "”未被接受", line()});
-      return "0,";
-    }
-    problems.push_back({"意外的输入框：" + title, line()});
-    return "";
-  }
-  Answer messageBox(const std::string& text, const std::string&, Buttons buttons, Icon) override {
-    problems.push_back({text, line()});
-    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::OK;
-  }
-  std::optional<std::string> openFile(const FileDialogSpec&) override { return dataFile; }
+// What the window would have told, with the data file's line it was on.
+struct Problem {
+  std::string text;
+  int line;
 };
+
+// Calculates the hole the file has just read as the window does when its
+// layering is answered with `layering`; false when the window would have
+// told something, which is added to `problems`.
+bool calculate(CptState& s, HoleFile& file, const std::string& layering,
+               std::vector<Problem>& problems) {
+  if (s.ResultMode.str() != "Y") {
+    const LayeringCheck c = setLayering(s, layering);
+    if (c.extraOutOfOrder)
+      problems.push_back({kLayerOrderFault + std::string(kAskAgain), file.line()});
+    if (!c.accepted) {
+      // The window asks again; no answer but no layers would end it.
+      problems.push_back({c.fault + kAskAgain, file.line()});
+      problems.push_back(
+          {"钻孔" + s.HoleNo.str() + "的建议分层“" + layering + "”未被接受", file.line()});
+      return false;
+    }
+    layerMeans(s);
+  }
+  // The chart drawn after the layering limits the means it shows.
+  Limit_Chart_Ps(s);
+  return problems.empty();
+}
 
 // A message of the window as one line, with the file and line it concerns.
 std::string problemLine(const std::string& text, const std::string& file, int line) {
@@ -123,9 +121,7 @@ int run(int argc, char** argv) {
     return cli::usageError(kProgram, "-o - 不可用：标准输出上是各孔的建议分层，请给出结果文件名",
                            kUsage);
 
-  Answers answers;
   const fs::path data = fs::absolute(*dataArg);
-  answers.dataFile = data.string();
   if (const auto problem = cli::inputProblem(data.string(), "数据文件")) return fail(*problem);
 
   // Refused before anything is read: the data file as its own result file
@@ -141,47 +137,56 @@ int run(int argc, char** argv) {
     if (fs::is_directory(result)) return fail("这是一个文件夹：" + result.string(), cli::kUsage);
   }
 
-  RecordingCanvas screen, printer;
-  CptWindow window(answers, screen, printer, data.parent_path().string());
-  window.utf8Warned = [](const std::string& t) { std::cerr << kProgram << "：" << t << '\n'; };
-  Form& f = window.form();
-  CptState& s = window.state();
-  answers.line = [&window] { return window.dataLine(); };
-
   // Everything is read and calculated first; the holes' records then go into
   // the result file in one locked append, so parallel runs onto one file
   // each add all their holes whole, and bad input writes nothing.
+  std::vector<Problem> problems;
   std::string listed, records, heading;
   int holes = 0;
-  f.click(cpt::ctl::cmdinit_data);
-  f.click(cpt::ctl::cmdopenfile);
-  while (answers.problems.empty() && f.at(cpt::ctl::cmdnext_rlt).enabled) {
-    const SuggestedLayering suggestion = Suggest_Layering(s);
-    // A hole whose layering stands in the file was calculated as it was read.
-    if (s.ResultMode.str() != "Y") {
-      answers.hole = s.HoleNo.str();
-      answers.layering = suggestion.text;
-      answers.layeringAsks = 0;
-      f.click(cpt::ctl::cmdBegin_calculate);
-    }
-    if (!answers.problems.empty()) break;
-    if (resultArg) {
-      // What the window's save checks before it writes the hole.
-      if (const auto refusal =
-              resultRefusal(s, heading.empty() && fileLength(result.string()) == 0)) {
-        answers.problems.push_back({*refusal, window.dataLine()});
-        break;
-      }
-      if (heading.empty()) heading = resultHeading(s);
-      records += resultRecord(s);
-    }
-    listed += s.HoleNo.str() + '\t' + suggestion.text + '\n';
-    ++holes;
-    f.click(cpt::ctl::cmdnext_rlt);
+  CptState s;
+  clearHole(s);
+  s.DataFile = Value(data.string());
+  s.ResultMode = Value(isResultFileName(data.string()) ? "Y" : "N");
+  auto stopped = [&](const std::exception& e, int line) {
+    problems.push_back({commandStoppedText(e), line});
+  };
+  std::unique_ptr<HoleFile> file;
+  try {
+    file = std::make_unique<HoleFile>(data.string());
+    if (const auto warning = utf8Warning(data.string()))
+      std::cerr << kProgram << "：" << *warning << '\n';
+    file->readHeading(s);
+  } catch (const ReadError& e) {
+    problems.push_back({readFaultText(e.file(), e.line(), e.cause()), e.line()});
+  } catch (const std::exception& e) {
+    stopped(e, file ? file->line() : 0);
   }
-  if (!answers.problems.empty()) {
+  while (problems.empty() && file && !file->atEnd()) {
+    try {
+      const HoleStep step = file->next(s);
+      for (const HoleMessage& m : step.messages) problems.push_back({m.text, m.line});
+      if (!problems.empty()) break;
+      const SuggestedLayering suggestion = suggestLayering(s);
+      if (!calculate(s, *file, suggestion.text, problems)) break;
+      if (resultArg) {
+        // What the window's save checks before it writes the hole.
+        if (const auto refusal =
+                resultRefusal(s, heading.empty() && fileLength(result.string()) == 0)) {
+          problems.push_back({*refusal, file->line()});
+          break;
+        }
+        if (heading.empty()) heading = resultHeading(s);
+        records += resultRecord(s);
+      }
+      listed += s.HoleNo.str() + '\t' + suggestion.text + '\n';
+      ++holes;
+    } catch (const std::exception& e) {
+      stopped(e, file->line());
+    }
+  }
+  if (!problems.empty()) {
     std::string all;
-    for (const auto& p : answers.problems)
+    for (const auto& p : problems)
       all += problemLine(p.text, data.string(), p.line) + "\n" + kProgram + "：";
     return fail(all + "第" + std::to_string(holes + 1) + "孔有误，" +
                 (resultArg ? "未写入结果文件，" : "") + "未列出任何孔。");
