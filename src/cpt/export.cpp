@@ -46,7 +46,7 @@ class ResultHoles {
     }
     if (!first.messages.empty()) stop("", first.messages.front().text);
     if (!first.read || s_.HoleNo.str().empty()) throw ExportError(file + "：文件中没有钻孔");
-    Limit_Chart_Ps(s_);
+    cptchart::Limit_Chart_Ps(s_);
   }
 
   CptState& hole() { return s_; }
@@ -64,7 +64,7 @@ class ResultHoles {
                               (e->line > 0 ? "，第" + std::to_string(e->line) + "行" : "") + "（" +
                               before + "之后的孔）：" + e->cause));
     if (!step.messages.empty()) stop(before, step.messages.front().text);
-    if (step.read) Limit_Chart_Ps(s_);
+    if (step.read) cptchart::Limit_Chart_Ps(s_);
     return step.read;
   }
 

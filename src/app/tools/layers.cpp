@@ -68,7 +68,7 @@ bool calculate(CptState& s, HoleFile& file, const std::string& layering,
     layerMeans(s);
   }
   // The chart drawn after the layering limits the means it shows.
-  Limit_Chart_Ps(s);
+  cptchart::Limit_Chart_Ps(s);
   return problems.empty();
 }
 
