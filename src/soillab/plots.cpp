@@ -94,7 +94,7 @@ class Tracked : public Canvas {
     out_.setDashed(dashed());
     out_.line(x1, y1, x2, y2);
     out_.setDashed(false);
-    if (drawWidth() > 0) segments_.push_back({x1, y1, x2, y2});
+    (drawWidth() > 0 ? segments_ : grid_).push_back({x1, y1, x2, y2});
   }
   void box(double x1, double y1, double x2, double y2) override {
     out_.setDashed(dashed());
@@ -110,12 +110,15 @@ class Tracked : public Canvas {
   void toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) override {
     out_.toolTip(x1, y1, x2, y2, utf8);
   }
-  // Nothing drawn so far lies inside the box.
-  bool isFree(const Box& b) const {
+  // Nothing drawn so far lies inside the box; the grid too when asked.
+  bool isFree(const Box& b, bool ofGrid = false) const {
     for (const Box& t : texts_)
       if (overlaps(b, t)) return false;
     for (const Box& s : segments_)
       if (crosses(b, s.left, s.top, s.right, s.bottom)) return false;
+    if (ofGrid)
+      for (const Box& s : grid_)
+        if (crosses(b, s.left, s.top, s.right, s.bottom)) return false;
     return true;
   }
 
@@ -127,7 +130,7 @@ class Tracked : public Canvas {
 
  private:
   Canvas& out_;
-  std::vector<Box> segments_;  // as (x1, y1, x2, y2)
+  std::vector<Box> segments_, grid_;  // as (x1, y1, x2, y2)
   std::vector<Box> texts_;
 };
 
@@ -136,19 +139,21 @@ struct Pt {
 };
 
 // A label at the first of the wished top-left corners where it lies within
-// the bounds and touches nothing drawn, else at the free place nearest the
-// first of them (searched to a few centimetres), else at the first: a label
-// is never left out.
+// the bounds and touches nothing drawn, not even the grid, else where only
+// the grid passes under it, else at the free place nearest the first of them
+// (searched to a few centimetres), else at the first: a label is never left
+// out.
 void placeLabel(Tracked& c, const std::string& s, const std::vector<Pt>& wished,
                 const Box& bounds) {
   const double w = c.textWidth(s), h = c.textHeight();
-  auto fits = [&](Pt p) {
+  auto fits = [&](Pt p, bool ofGrid = false) {
     const Box b{p.x, p.y, p.x + w, p.y + h};
     return b.left >= bounds.left && b.right <= bounds.right && b.top >= bounds.top &&
-           b.bottom <= bounds.bottom && c.isFree(b);
+           b.bottom <= bounds.bottom && c.isFree(b, ofGrid);
   };
-  for (const Pt& p : wished)
-    if (fits(p)) return text(c, p.x, p.y, s);
+  for (bool ofGrid : {true, false})
+    for (const Pt& p : wished)
+      if (fits(p, ofGrid)) return text(c, p.x, p.y, s);
   const Pt first = wished.front();
   constexpr double kStep = 0.5;
   constexpr int kReach = 60;
@@ -341,8 +346,12 @@ void logGrid(Canvas& c, const Frame& f, bool vertical, double lo, double hi) {
   for (int d = static_cast<int>(std::floor(lo)); d <= static_cast<int>(std::ceil(hi)); ++d)
     for (int halves = 2; halves < 20; ++halves) {
       const double l = d + std::log10(halves / 2.0);
-      // The frame draws the range's ends.
+      // The frame draws the range's ends; halves closer than 2 mm to the
+      // next line would only grey the paper.
       if (l <= lo + 1e-9 || l >= hi - 1e-9) continue;
+      const double next = d + std::log10((halves + 1) / 2.0);
+      const double gap = vertical ? f.px(next) - f.px(l) : f.py(l) - f.py(next);
+      if (halves % 2 == 1 && gap < 2) continue;
       c.setDashed(halves % 2 == 1);
       if (vertical)
         c.line(f.px(l), f.top, f.px(l), f.bottom);

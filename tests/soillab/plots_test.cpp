@@ -282,7 +282,7 @@ TEST(ConePlot, ChecksTheTestWithTheLinesFromTheHighPoint) {
 TEST(ConePlot, LogPaperOfFixedRanges) {
   // Samples with their points in different places draw the same paper:
   // h 1 to 30 mm, w 10 to 100 %, a line at every 1 to 9 times a power of
-  // ten and a dashed one halfway, in the finest pen; a water content under
+  // ten and a dashed one halfway where there is room, in the finest pen; a water content under
   // 10 % adds the decade below.
   auto grid = [](const RecordingCanvas& c) {
     std::vector<CanvasOp> g;
@@ -310,9 +310,9 @@ TEST(ConePlot, LogPaperOfFixedRanges) {
   };
   for (double h : {2.0, 5.0, 9.0, 10.0, 20.0})
     EXPECT_TRUE(has(false, ay.mm(std::log10(h)), false)) << h;
-  for (double h : {1.5, 9.5, 15.0, 25.0}) EXPECT_TRUE(has(false, ay.mm(std::log10(h)), true)) << h;
+  for (double h : {1.5, 2.5, 15.0, 25.0}) EXPECT_TRUE(has(false, ay.mm(std::log10(h)), true)) << h;
   for (double w : {20.0, 50.0, 90.0}) EXPECT_TRUE(has(true, ax.mm(std::log10(w)), false)) << w;
-  for (double w : {15.0, 45.0, 95.0}) EXPECT_TRUE(has(true, ax.mm(std::log10(w)), true)) << w;
+  for (double w : {15.0, 25.0, 45.0}) EXPECT_TRUE(has(true, ax.mm(std::log10(w)), true)) << w;
   EXPECT_TRUE(hasText(a, "30"));
   EXPECT_TRUE(hasText(a, "100"));
 
@@ -695,6 +695,41 @@ TEST_F(PlotsPanel, DescriptionReadsWhatThePlotsShowAtEveryStep) {
   EXPECT_EQ(Format(st().ResIL, "##0.00"), "0.19");
   form().click(soil::ctl::cmdmain_next);
   EXPECT_EQ(description(), "") << "the next round's panel is hidden and says nothing";
+}
+
+// The check frame says so too when the standard's check asks for the cone
+// test to be repeated, and says nothing more when the lines agree.
+TEST_F(PlotsPanel, CheckFrameSaysWhenTheConeTestIsToBeRepeated) {
+  standardLibraries();
+  struct Case {
+    const char* readings;  // h1 and h2 of the three groups
+    const char* frame;
+    const char* check;
+  } cases[] = {
+      {"5,6.4,18", "校验结果", "两线在hp处含水率差 0.0%"},
+      {"5,7.5,18", "校验结果（两线在hp处含水率差 2.2%，需重做试验）",
+       "两线在hp处含水率差 2.2%，需重做试验"},
+  };
+  // Both samples in one file, the first checked and left unsaved.
+  std::vector<std::string> data{*kSample.begin()};
+  for (const Case& k : cases) {
+    std::vector<std::string> sample(kSample.begin() + 1, kSample.end());
+    sample[10] = sample[11] = k.readings;
+    data.insert(data.end(), sample.begin(), sample.end());
+  }
+  writeBytes(path("S.DAT"), gbkLines(data));
+  loadLibraries();
+  openData("S.DAT");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.readings);
+    form().click(soil::ctl::cmdmain_calculate);
+    EXPECT_EQ(caption(soil::ctl::Framcheckresult), k.frame);
+    EXPECT_NE(form().at(soil::ctl::picplots).description.find(k.check), std::string::npos);
+    RecordingCanvas c;
+    form().paint(soil::ctl::picplots, c, 200, 150);
+    EXPECT_TRUE(hasText(c, k.check));
+    form().click(soil::ctl::cmdnosave);
+  }
 }
 
 // A sample without limits: neither plot has anything to read but that.
