@@ -41,15 +41,18 @@ bool overlaps(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Whether the segment passes through the inside of the box (Liang-Barsky).
-bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
+// The part [t0, t1] of the segment from (x1, y1) to (x2, y2) within x from
+// xLo to xHi and y from yLo to yHi (Liang-Barsky); t0 > t1 where it misses.
+// A segment along an edge counts as within only when `edges`.
+std::pair<double, double> clipped(double x1, double y1, double x2, double y2, const Box& range,
+                                  bool edges) {
   double t0 = 0, t1 = 1;
   const double dx = x2 - x1, dy = y2 - y1;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - b.left, b.right - x1, y1 - b.top, b.bottom - y1};
+  const double q[4] = {x1 - range.left, range.right - x1, y1 - range.top, range.bottom - y1};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
-      if (q[i] <= 0) return false;
+      if (q[i] < 0 || (!edges && q[i] == 0)) return {1, 0};
       continue;
     }
     const double t = q[i] / p[i];
@@ -58,6 +61,12 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
     else
       t1 = std::min(t1, t);
   }
+  return {t0, t1};
+}
+
+// Whether the segment passes through the inside of the box.
+bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
+  const auto [t0, t1] = clipped(x1, y1, x2, y2, b, false);
   return t0 < t1;
 }
 
@@ -184,22 +193,9 @@ struct Frame {
   // The data line from (ax, ay) to (bx, by) cut to the frame; nothing when it
   // misses it.
   void clippedLine(Canvas& c, double ax, double ay, double bx, double by) const {
-    double t0 = 0, t1 = 1;
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
-    for (int i = 0; i < 4; ++i) {
-      if (p[i] == 0) {
-        if (q[i] < 0) return;
-        continue;
-      }
-      const double t = q[i] / p[i];
-      if (p[i] < 0)
-        t0 = std::max(t0, t);
-      else
-        t1 = std::min(t1, t);
-    }
+    const auto [t0, t1] = clipped(ax, ay, bx, by, {x0, y0, x1, y1}, true);
     if (t0 > t1) return;
+    const double dx = bx - ax, dy = by - ay;
     c.line(px(ax + t0 * dx), py(ay + t0 * dy), px(ax + t1 * dx), py(ay + t1 * dy));
   }
 };
@@ -616,15 +612,11 @@ void Draw_Cone_Plot(Canvas& out, const Rect& a, const SoilPlotState& s) {
     // the left, hp at the right), a limit beside its drop.
     for (const Crossing& k : crossings) {
       const double y = f.py(k.y), x = f.px(k.x), lw = c.textWidth(k.level);
-      const double l = f.left + kTick + 0.8, r = f.right - 0.8 - lw;
+      const double leftEnd = f.left + kTick + 0.8, rightEnd = f.right - 0.8 - lw;
+      const double first = k.y == 1.3 ? leftEnd : rightEnd,
+                   second = k.y == 1.3 ? rightEnd : leftEnd;
       const double up = y - th - 0.3, down = y + 0.3;
-      const bool atLeft = k.y == 1.3;
-      placeLabel(c, k.level,
-                 {{atLeft ? l : r, up},
-                  {atLeft ? l : r, down},
-                  {atLeft ? r : l, up},
-                  {atLeft ? r : l, down}},
-                 inside);
+      placeLabel(c, k.level, {{first, up}, {first, down}, {second, up}, {second, down}}, inside);
       placeLabel(c, k.name, besidePoint(x, y, c.textWidth(k.name), th, true, true, f.bottom),
                  inside);
     }

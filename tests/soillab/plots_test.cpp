@@ -245,7 +245,9 @@ TEST(ConePlot, ChecksTheTestWithTheLinesFromTheHighPoint) {
     EXPECT_TRUE(hasText(c, k.note));
     const bool retest = std::string(k.note).find("需重做试验") != std::string::npos;
     for (const CanvasOp& t : c.texts())
-      if (t.text != k.note) EXPECT_EQ(t.text.find("需重做试验"), std::string::npos) << t.text;
+      if (t.text != k.note) {
+        EXPECT_EQ(t.text.find("需重做试验"), std::string::npos) << t.text;
+      }
     EXPECT_EQ(Soil_Plots_Description(f.state).find("需重做试验") != std::string::npos, retest);
 
     // Two dashed lines, each through a (the mean furthest right) and one of
@@ -384,8 +386,9 @@ TEST(PlasticityChart, TheExampleLiesInItsZoneWithTheConeValuesOf76g) {
   EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(20), ip.mm(0), wl.mm(100), ip.mm(58.4)));
   EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(0), ip.mm(10), wl.mm(20 + 10 / 0.73), ip.mm(10)));
   for (const CanvasOp& l : c.ofType(CanvasOp::Type::Line))
-    if (near(l.y1, ip.mm(10)) && near(l.y2, ip.mm(10)))
+    if (near(l.y1, ip.mm(10)) && near(l.y2, ip.mm(10))) {
       EXPECT_LE(std::max(l.x1, l.x2), wl.mm(20 + 10 / 0.73) + 1e-6);
+    }
   EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(50), ip.mm(0), wl.mm(50), ip.mm(60)));
   const CanvasOp& b = c.findText("B线");
   EXPECT_LT(std::fabs(b.x1 - wl.mm(50)), 2);

@@ -1,13 +1,12 @@
 // Saves a picture of the soil-test window in the Checking state, after two
 // stored samples, with the example data and the program folder's libraries:
-//   soillab_snapshot <out.png> <scratch folder> [width height]
+//   soillab_snapshot <out.png> <scratch folder>
 // and, beside it, <out>-lines.png with the check frame closed and
 // <out>-library.png with the library frame open.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 
 #include "qtui/fonts.h"
 #include "qtui/form_view.h"
@@ -33,33 +32,33 @@ int main(int argc, char** argv) {
   kv::qtui::FormView view(window.form(), background);
   view.present();
   // Without a window manager nothing maximises: take a desktop-sized window.
-  view.resize(argc > 4 ? std::atoi(argv[3]) : 1400, argc > 4 ? std::atoi(argv[4]) : 900);
+  view.resize(1400, 900);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const std::string scratch = argv[2];
   int rc = 1;
   QTimer::singleShot(300, [&] {
     kv::Form& f = window.form();
-    f.click(kv::soil::ctl::cmdmain_init);
-    f.click(kv::soil::ctl::cmdinit_ok);
+    f.click(soil::ctl::cmdmain_init);
+    f.click(soil::ctl::cmdinit_ok);
     dialogs.open(std::string(KORVANE_EXAMPLES_DIR) + "/SOIL-SAMPLE.DAT");
-    f.click(kv::soil::ctl::cmdmain_openfile);
-    f.click(kv::soil::ctl::cmdmain_calculate);
+    f.click(soil::ctl::cmdmain_openfile);
+    f.click(soil::ctl::cmdmain_calculate);
     dialogs.open(scratch + "/snapshot.csv");
-    f.click(kv::soil::ctl::cmdsavetofile);
-    f.click(kv::soil::ctl::cmdmain_calculate);
+    f.click(soil::ctl::cmdsavetofile);
+    f.click(soil::ctl::cmdmain_calculate);
     dialogs.open(scratch + "/snapshot.csv");
-    f.click(kv::soil::ctl::cmdsavetofile);
-    f.click(kv::soil::ctl::cmdmain_calculate);
-    f.click(kv::soil::ctl::chkhsl[1]);  // one row dropped
+    f.click(soil::ctl::cmdsavetofile);
+    f.click(soil::ctl::cmdmain_calculate);
+    f.click(soil::ctl::chkhsl[1]);  // one row dropped
     QTimer::singleShot(300, [&] {
       rc = view.grab().save(out) ? 0 : 1;
       // And the printed lines once the check frame is closed.
-      window.form().click(kv::soil::ctl::cmdnosave);
+      window.form().click(soil::ctl::cmdnosave);
       QString lines = out;
       lines.replace(QStringLiteral(".png"), QStringLiteral("-lines.png"));
       if (!view.grab().save(lines)) rc = 1;
       // And the library frame, open over the command frame's column.
-      window.form().click(kv::soil::ctl::cmdmain_init);
+      window.form().click(soil::ctl::cmdmain_init);
       QString library = out;
       library.replace(QStringLiteral(".png"), QStringLiteral("-library.png"));
       if (!view.grab().save(library)) rc = 1;
