@@ -41,9 +41,9 @@ bool overlaps(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The part [t0, t1] of the segment from (x1, y1) to (x2, y2) within x from
-// xLo to xHi and y from yLo to yHi (Liang-Barsky); t0 > t1 where it misses.
-// A segment along an edge counts as within only when `edges`.
+// The part [t0, t1] of the segment from (x1, y1) to (x2, y2) within the
+// range's x and y bounds (Liang-Barsky); t0 > t1 where it misses. A segment
+// along an edge counts as within only when `edges`.
 std::pair<double, double> clipped(double x1, double y1, double x2, double y2, const Box& range,
                                   bool edges) {
   double t0 = 0, t1 = 1;
@@ -72,7 +72,7 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
 
 // A canvas that passes everything on and keeps where lines and texts went,
 // so that a label can be put where it touches nothing drawn. The grid, drawn
-// in the finest pen, is the paper: labels lie over it.
+// in the finest pen, is the paper: kept apart, labels may lie over it.
 class Tracked : public Canvas {
  public:
   explicit Tracked(Canvas& out) : out_(out) {
