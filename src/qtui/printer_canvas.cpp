@@ -12,6 +12,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <exception>
 
 #include "qtui/pdf_text.h"
@@ -36,9 +37,10 @@ const char* const kCannotBegin =
     "打印机无法使用：不能开始打印（打印机未连接或拒绝了作业）。"
     "请在“打印机设置”中选择打印机，或选择打印到 PDF 文件。";
 
-QPen penOf(int width) {
+QPen penOf(int width, bool dashed) {
   QPen p(Qt::black);
   p.setWidth(width < 1 ? 1 : width);
+  if (dashed) p.setStyle(Qt::DashLine);
   p.setCapStyle(Qt::RoundCap);
   p.setJoinStyle(Qt::RoundJoin);
   return p;
@@ -189,11 +191,11 @@ void PrinterCanvas::cls() {
 }
 
 void PrinterCanvas::line(double x1, double y1, double x2, double y2) {
-  page().ops.push_back({Op::Kind::Line, {x1, y1}, {x2, y2}, drawWidth(), {}, {}});
+  page().ops.push_back({Op::Kind::Line, {x1, y1}, {x2, y2}, drawWidth(), {}, {}, dashed()});
 }
 
 void PrinterCanvas::box(double x1, double y1, double x2, double y2) {
-  page().ops.push_back({Op::Kind::Box, {x1, y1}, {x2, y2}, drawWidth(), {}, {}});
+  page().ops.push_back({Op::Kind::Box, {x1, y1}, {x2, y2}, drawWidth(), {}, {}, dashed()});
 }
 
 void PrinterCanvas::drawText(double x, double y, const std::string& utf8) {
@@ -249,9 +251,10 @@ void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
       switch (op.kind) {
         case Op::Kind::Line:
         case Op::Kind::Box:
-          if (pen != op.pen) {
-            painter.setPen(penOf(op.pen));
-            pen = op.pen;
+          // Width and dash in one key, apart from the texts' 0.
+          if (const int style = 2 * (std::max(op.pen, 0) + 1) + (op.dashed ? 1 : 0); pen != style) {
+            painter.setPen(penOf(op.pen, op.dashed));
+            pen = style;
           }
           if (op.kind == Op::Kind::Line)
             painter.drawLine(at(op.a), at(op.b));

@@ -56,10 +56,11 @@ class PrinterCanvas : public Canvas {
   // One drawn page: its paper and what was drawn on it, in millimetres.
   struct Op {
     enum class Kind { Line, Box, Text } kind;
-    QPointF a, b;  // line ends / box corners; a text's top-left corner
-    int pen = 1;   // printer pixels
-    QFont font;    // Text
-    QString text;  // Text
+    QPointF a, b;         // line ends / box corners; a text's top-left corner
+    int pen = 1;          // printer pixels
+    QFont font;           // Text
+    QString text;         // Text
+    bool dashed = false;  // Line, Box
     bool operator==(const Op&) const = default;
   };
   struct Page {

@@ -2,6 +2,7 @@
 // one A4 page per save in the file beside the summary.
 #include <algorithm>
 
+#include "soillab/calc.h"
 #include "soillab/plots.h"
 #include "soillab/window.h"
 
@@ -47,9 +48,12 @@ void SoilWindow::addResultsPage(const std::string& path, const RecordWriter& blo
     c.printAt(kMargin, kTop + 10, s.HeadTitle);
     double top = kTop + 18;
 
-    // The cone test's fit and the plasticity chart, side by side.
-    Draw_Soil_Plots(c, {kMargin, top, kPageWidth - 2 * kMargin, kPlotsHeight}, plots);
-    top += kPlotsHeight + 6;
+    // The cone test's fit and the plasticity chart, side by side; a sample
+    // without a limit test has nothing to plot, its results follow the heading.
+    if (!isZero(s.HasLimits)) {
+      Draw_Soil_Plots(c, {kMargin, top, kPageWidth - 2 * kMargin, kPlotsHeight}, plots);
+      top += kPlotsHeight + 6;
+    }
 
     // The block in one column: the face's size shrinks until its longest line
     // fits the width and its lines the height.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "form/canvas.h"
@@ -24,6 +25,20 @@ struct SoilPlotState {
   std::array<bool, 6> rowShown{};
   std::array<bool, 6> rowConfirmed{};
 };
+
+// The standard's check of the cone test: the lines from the high point a
+// (the third group, the one the limits' line is drawn from) through each of
+// the other two, b and c, read at hp; a difference of 2 % or more asks for
+// the test to be repeated.
+struct ConeCheck {
+  double wab = 0, wac = 0;  // water contents (%) of a-b and a-c at hp
+  double difference = 0;    // |wab - wac| to 0.1 %, as stated
+  bool retest = false;      // difference of 2 % or more
+};
+std::optional<ConeCheck> coneCheck(const SoilPlotState& s);
+// The statement of the check: "两线在hp处含水率差 x.x%", and "需重做试验"
+// after it when the test is to be repeated.
+std::string coneCheckText(const ConeCheck& k);
 
 // The cone test: water content (%) against penetration (mm), both axes
 // logarithmic, with the limits' line and crossings and the check of the test.

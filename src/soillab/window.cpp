@@ -261,6 +261,11 @@ void SoilWindow::placePlots() {
 }
 
 void SoilWindow::showPlots() {
+  // A cone test the standard's check rejects is said on the check frame too.
+  const std::optional<ConeCheck> check = coneCheck(plotState());
+  form_.setCaption(ctl::Framcheckresult, check && check->retest
+                                             ? "校验结果（" + coneCheckText(*check) + "）"
+                                             : "校验结果");
   // One change either way: the view draws a control anew at every change.
   const std::string text = Soil_Plots_Description(plotState());
   if (form_.at(ctl::picplots).description != text)

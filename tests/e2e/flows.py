@@ -264,14 +264,16 @@ def soil_reading_flow(p, work, expected):
     if mute:
         raise AssertionError("labels that show nothing read %r" % mute)
 
+    # The standard's two lines agree on this sample; its point is on the
+    # plasticity chart before the save.
+    stored = ("液塑限联合测定：WL=36.53，WP=19.75，两线在hp处含水率差 0.1%。塑性图：WL=36.53，"
+              "WP=19.75，Ip=16.78，IL=0.27，低液限粘土CL  可塑，WL(76)=30.78  Ip(76)=10.97  "
+              "IL(76)=0.40。")
     plots = p.find(w, SOIL_PLOTS)
-    wait_reads("the plots' description", lambda: plots.description,
-               "液塑限联合测定：WL=36.53，WP=19.75。塑性图：尚无试样点（存入文件时标出）。")
+    wait_reads("the plots' description", lambda: plots.description, stored)
     p.press(w, "存入文件")
     choose_file(p, "存入汇总文件", os.path.join(work, "SUM.CSV"))
     k.wait_for("the summary", lambda: os.path.exists(os.path.join(work, "SUM.CSV")))
-    stored = ("液塑限联合测定：WL=36.53，WP=19.75。塑性图：WL=36.53，WP=19.75，Ip=16.78，"
-              "IL=0.27，低液限粘土CL  可塑，WL(76)=30.78  Ip(76)=10.97  IL(76)=0.40。")
     wait_reads("the stored sample's plots", lambda: p.find(w, SOIL_PLOTS).description, stored)
     # The next sample shows its own readings; the second has no limits.
     p.press(w, "计算(下一个)")

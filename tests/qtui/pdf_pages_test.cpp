@@ -420,9 +420,13 @@ TEST_F(SoilPages, EverySavedSampleAddsItsPage) {
        {"取样位置K2    试 样 号S-2   取样深度 2", "饱和含水率 Wm = 100 * 0.704 / 2.726 = 25.821"})
     EXPECT_NE(page2.find(unspaced(line)), std::string::npos) << line << "\n" << page2;
   EXPECT_EQ(page2.find("S-1"), std::string::npos);
-  // The plots above the text: the second sample has no limits to draw.
-  EXPECT_NE(page2.find("无有效液塑限"), std::string::npos) << page2;
+  // The plots above the text, with the standard's check of the bent cone
+  // test; the second sample has no limit test and its page no plots.
+  EXPECT_NE(page1.find(unspaced("两线在hp处含水率差 6.5%，需重做试验")), std::string::npos)
+      << page1;
   EXPECT_EQ(page1.find("无有效液塑限"), std::string::npos) << page1;
+  for (const char* plotText : {"无有效液塑限", "液塑限联合测定", "塑性图", "A线"})
+    EXPECT_EQ(page2.find(plotText), std::string::npos) << plotText << "\n" << page2;
 }
 
 TEST_F(SoilPages, PagesThatCannotBeWrittenLeaveTheSummaryTheReportAndEarlierPages) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "cptchart/canvas_checks.h"
 #include "soil_harness.h"
@@ -146,8 +147,8 @@ TEST(ConePlot, PointsLineAndCrossingsOfTheWorkedExample) {
   }
   for (const char* t : {"WL=41.14", "WP=24.40", "20mm", "hp=2.95mm"})
     EXPECT_TRUE(hasText(c, t)) << t;
-  // The first two means lie 0.0992 lg mm off the line, on either side.
-  EXPECT_TRUE(hasText(c, "平均点偏离直线最大 0.099 (lg mm)"));
+  // Bent: the standard's lines a-b and a-c read 26.64 % and 20.13 % at hp.
+  EXPECT_TRUE(hasText(c, "两线在hp处含水率差 6.5%，需重做试验"));
   EXPECT_FALSE(hasText(c, "无有效液塑限"));
 }
 
@@ -173,7 +174,7 @@ TEST(ConePlot, NoUsableLimitsSaySoInsteadOfTheLine) {
     EXPECT_TRUE(Drawn(c).wide.empty());
     for (const CanvasOp& t : c.texts()) {
       EXPECT_EQ(t.text.rfind("WL=", 0), std::string::npos) << t.text;
-      EXPECT_EQ(t.text.rfind("平均点", 0), std::string::npos) << t.text;
+      EXPECT_EQ(t.text.rfind("两线", 0), std::string::npos) << t.text;
     }
   }
 }
@@ -205,6 +206,129 @@ TEST(ConePlot, WarnsOfAGroupWhoseWaterContentsDifferByMoreThanTwoPoints) {
   }
 }
 
+// The worked example's limit rows (the means of T-1 of the sample file) with
+// its readings, the middle group's as given.
+void workedExample(ConeFixture& f, double middleReading) {
+  const double w[] = {0.2174, 0.2906, 0.3516}, h[] = {4.2, middleReading, 17.8};
+  for (std::size_t g = 0; g < 3; ++g) {
+    f.rec.SyxW[2 * g] = f.rec.SyxW[2 * g + 1] = Value(w[g]);
+    f.rec.ConeH1[g] = f.rec.ConeH2[g] = Value(h[g]);
+  }
+}
+
+// The cone plot's paper, from its frame: w 10 to 100 %, h 1 to 30 mm.
+std::pair<Axis, Axis> paperAxes(const Drawn& d) {
+  return {Axis(1, d.frame.x1, 2, d.frame.x2), Axis(0, d.frame.y2, std::log10(30), d.frame.y1)};
+}
+
+TEST(ConePlot, ChecksTheTestWithTheLinesFromTheHighPoint) {
+  // The lines from the high point a through b and through c, read at hp:
+  // the worked example's agree; bending the middle group's reading parts
+  // them by more than 2 %, and the standard asks for a retest.
+  struct Case {
+    const char* name;
+    double middle;    // the middle group's reading, mm
+    double wab, wac;  // at hp, percent (worked by hand)
+    const char* note;
+  } cases[] = {
+      {"worked example", 10.1, 19.79, 19.68, "两线在hp处含水率差 0.1%"},
+      {"middle too low", 7, 19.82, 24.74, "两线在hp处含水率差 4.9%，需重做试验"},
+      {"middle too high", 12, 19.77, 15.25, "两线在hp处含水率差 4.5%，需重做试验"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ConeFixture f;
+    workedExample(f, k.middle);
+    RecordingCanvas c = f.draw();
+    const Drawn d(c);
+    const auto [ax, ay] = paperAxes(d);
+    EXPECT_TRUE(hasText(c, k.note));
+    const bool retest = std::string(k.note).find("需重做试验") != std::string::npos;
+    for (const CanvasOp& t : c.texts())
+      if (t.text != k.note) {
+        EXPECT_EQ(t.text.find("需重做试验"), std::string::npos) << t.text;
+      }
+    EXPECT_EQ(Soil_Plots_Description(f.state).find("需重做试验") != std::string::npos, retest);
+
+    // Two dashed lines, each through a (the mean furthest right) and one of
+    // the others.
+    ASSERT_EQ(d.diamonds.size(), 3u);
+    std::vector<Pt> means = d.diamonds;
+    std::sort(means.begin(), means.end(), [](Pt p, Pt q) { return p.x < q.x; });
+    std::vector<CanvasOp> dashed;
+    for (const CanvasOp& l : c.ofType(CanvasOp::Type::Line))
+      if (l.dashed && l.drawWidth > 0) dashed.push_back(l);
+    ASSERT_EQ(dashed.size(), 2u);
+    auto through = [](const CanvasOp& l, Pt p) {
+      const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+      return std::fabs(dx * (p.y - l.y1) - dy * (p.x - l.x1)) / std::hypot(dx, dy) < 1e-3;
+    };
+    for (std::size_t g = 0; g < 2; ++g)
+      EXPECT_TRUE(through(dashed[g], means[2]) && through(dashed[g], means[g])) << g;
+    // Their crossings of hp marked on its line, at the water contents read.
+    double hp = 0;
+    for (const CanvasOp& t : c.texts())
+      if (t.text.rfind("hp=", 0) == 0) hp = std::stod(t.text.substr(3));
+    ASSERT_GT(hp, 1);
+    for (double w : {k.wab, k.wac}) {
+      const double x = ax.mm(std::log10(w)), y = ay.mm(std::log10(hp));
+      const bool marked = std::any_of(c.ops.begin(), c.ops.end(), [&](const CanvasOp& l) {
+        return l.type == CanvasOp::Type::Line && std::fabs(l.x1 - x) < 0.05 && near(l.x1, l.x2) &&
+               std::fabs(l.y2 - l.y1) < 5 && std::fabs((l.y1 + l.y2) / 2 - y) < 0.1;
+      });
+      EXPECT_TRUE(marked) << w;
+    }
+  }
+}
+
+TEST(ConePlot, LogPaperOfFixedRanges) {
+  // Samples with their points in different places draw the same paper:
+  // h 1 to 30 mm, w 10 to 100 %, a line at every 1 to 9 times a power of
+  // ten and a dashed one halfway where there is room, in the finest pen; a water content under
+  // 10 % adds the decade below.
+  auto grid = [](const RecordingCanvas& c) {
+    std::vector<CanvasOp> g;
+    for (const CanvasOp& l : c.ofType(CanvasOp::Type::Line))
+      if (l.drawWidth == 0) g.push_back(l);
+    return g;
+  };
+  ConeFixture bent, worked;
+  workedExample(worked, 10.1);
+  const RecordingCanvas a = bent.draw(), b = worked.draw();
+  const std::vector<CanvasOp> paper = grid(a);
+  ASSERT_EQ(paper.size(), grid(b).size());
+  for (std::size_t i = 0; i < paper.size(); ++i) {
+    EXPECT_TRUE(near(paper[i].x1, grid(b)[i].x1) && near(paper[i].y1, grid(b)[i].y1) &&
+                near(paper[i].x2, grid(b)[i].x2) && near(paper[i].y2, grid(b)[i].y2))
+        << i;
+  }
+  const Drawn d(a);
+  const auto [ax, ay] = paperAxes(d);
+  auto has = [&paper](bool vertical, double mm, bool dashed) {
+    return std::any_of(paper.begin(), paper.end(), [&](const CanvasOp& l) {
+      return l.dashed == dashed &&
+             (vertical ? near(l.x1, mm) && near(l.x2, mm) : near(l.y1, mm) && near(l.y2, mm));
+    });
+  };
+  for (double h : {2.0, 5.0, 9.0, 10.0, 20.0})
+    EXPECT_TRUE(has(false, ay.mm(std::log10(h)), false)) << h;
+  for (double h : {1.5, 2.5, 15.0, 25.0}) EXPECT_TRUE(has(false, ay.mm(std::log10(h)), true)) << h;
+  for (double w : {20.0, 50.0, 90.0}) EXPECT_TRUE(has(true, ax.mm(std::log10(w)), false)) << w;
+  for (double w : {15.0, 25.0, 45.0}) EXPECT_TRUE(has(true, ax.mm(std::log10(w)), true)) << w;
+  EXPECT_TRUE(hasText(a, "30"));
+  EXPECT_TRUE(hasText(a, "100"));
+
+  ConeFixture dry;
+  dry.rec.SyxW[0] = dry.rec.SyxW[1] = Value(0.08);
+  const RecordingCanvas wide = dry.draw();
+  const Drawn dw(wide);
+  const Axis two(0, dw.frame.x1, 2, dw.frame.x2);
+  const std::vector<CanvasOp> widePaper = grid(wide);
+  EXPECT_TRUE(std::any_of(widePaper.begin(), widePaper.end(), [&](const CanvasOp& l) {
+    return !l.dashed && near(l.x1, two.mm(1)) && near(l.x2, two.mm(1));
+  })) << "10 % in the middle of 1 to 100 %";
+}
+
 // The plasticity chart of a sample with its indices derived.
 RecordingCanvas plasticity(const SoilRecord& s) {
   RecordingCanvas c;
@@ -227,11 +351,11 @@ TEST(PlasticityChart, TheExampleLiesInItsZoneWithTheConeValuesOf76g) {
   s.LimitWP = 24.40f;
   s.HasLimits = Value(1);
   {
-    // Before the save the chart has no point.
+    // Once the limits are found, before the save, the chart has the point.
     RecordingCanvas c = plasticity(s);
-    const Drawn d(c);
-    EXPECT_TRUE(d.filled.empty());
-    EXPECT_FALSE(hasText(c, "低液限粘土CL  可塑"));
+    EXPECT_EQ(Drawn(c).filled.size(), 1u);
+    EXPECT_TRUE(hasText(c, "(41.14, 16.74)"));
+    EXPECT_TRUE(hasText(c, "低液限粘土CL  可塑"));
     EXPECT_FALSE(hasText(c, "无有效液塑限"));
   }
   for (auto [wl, wp] : {std::pair{0.0, 0.0f}, std::pair{1.0, 1.0f}}) {
@@ -256,10 +380,19 @@ TEST(PlasticityChart, TheExampleLiesInItsZoneWithTheConeValuesOf76g) {
   EXPECT_TRUE(hasText(c, "低液限粘土CL  可塑"));
   EXPECT_TRUE(hasText(c, "WL(76)=33.86  Ip(76)=10.94  IL(76)=0.65"));
 
-  // The classification's lines: the A line from WL 20, Ip 10, WL 50.
+  // The classification's lines: the A line from WL 20, Ip 10 up to the A
+  // line (no further: there the A line parts the zones), the B line WL 50,
+  // named beside it at the bottom.
   EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(20), ip.mm(0), wl.mm(100), ip.mm(58.4)));
-  EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(0), ip.mm(10), wl.mm(100), ip.mm(10)));
+  EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(0), ip.mm(10), wl.mm(20 + 10 / 0.73), ip.mm(10)));
+  for (const CanvasOp& l : c.ofType(CanvasOp::Type::Line))
+    if (near(l.y1, ip.mm(10)) && near(l.y2, ip.mm(10))) {
+      EXPECT_LE(std::max(l.x1, l.x2), wl.mm(20 + 10 / 0.73) + 1e-6);
+    }
   EXPECT_TRUE(kv::testing::hasLine(c, wl.mm(50), ip.mm(0), wl.mm(50), ip.mm(60)));
+  const CanvasOp& b = c.findText("B线");
+  EXPECT_LT(std::fabs(b.x1 - wl.mm(50)), 2);
+  EXPECT_GT(b.y1, ip.mm(10));
   // Each zone's name lies wholly inside its zone.
   RecordingCanvas metrics;
   for (const char* zone : {"高液限粘土CH", "低液限粘土CL", "高液限粉土MH", "低液限粉土ML"}) {
@@ -279,7 +412,7 @@ TEST(PlasticityChart, PointsOnTheZoneLines) {
     Pt from, to;  // the line the point lies on, in WL and Ip
   } cases[] = {
       {50, 30, "高液限粘土CH", {50, 0}, {50, 60}},
-      {40, 10, "低液限粉土ML", {0, 10}, {100, 10}},
+      {30, 10, "低液限粘土CL", {0, 10}, {20 + 10 / 0.73, 10}},
       {60, 0.73 * 40, "高液限粉土MH", {20, 0}, {100, 58.4}},
   };
   for (const Case& k : cases) {
@@ -300,6 +433,127 @@ TEST(PlasticityChart, PointsOnTheZoneLines) {
     const Pt a{wl.mm(k.from.x), ip.mm(k.from.y)}, b{wl.mm(k.to.x), ip.mm(k.to.y)};
     EXPECT_TRUE(kv::testing::hasLine(c, a.x, a.y, b.x, b.y));
     EXPECT_NEAR((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x), 0, 1e-6);
+  }
+}
+
+// Every place where a text meets another text or a line: each text's
+// rectangle in the recording canvas's metrics against the others and against
+// every line and box edge, sampled along its length. The grid lines (the
+// finest pen) are the paper the plots are drawn on and lie under the texts.
+std::vector<std::string> collisions(const RecordingCanvas& c) {
+  struct Rect {
+    double left, top, right, bottom;
+    std::string text;
+    bool holds(double x, double y) const { return x > left && x < right && y > top && y < bottom; }
+  };
+  RecordingCanvas metrics;
+  std::vector<Rect> texts;
+  for (const CanvasOp& t : c.texts()) {
+    metrics.setFontSize(t.fontSize);
+    texts.push_back(
+        {t.x1, t.y1, t.x1 + metrics.textWidth(t.text), t.y1 + metrics.textHeight(), t.text});
+  }
+  std::vector<CanvasOp> segments;
+  for (const CanvasOp& op : c.ops) {
+    if (op.type == CanvasOp::Type::Line && op.drawWidth > 0) segments.push_back(op);
+    if (op.type != CanvasOp::Type::Box) continue;
+    const double x[] = {op.x1, op.x2, op.x2, op.x1, op.x1},
+                 y[] = {op.y1, op.y1, op.y2, op.y2, op.y1};
+    for (int i = 0; i < 4; ++i) {
+      CanvasOp e = op;
+      e.x1 = x[i];
+      e.y1 = y[i];
+      e.x2 = x[i + 1];
+      e.y2 = y[i + 1];
+      segments.push_back(e);
+    }
+  }
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Rect& r = texts[i];
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const Rect& o = texts[j];
+      if (r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+        found.push_back("\"" + r.text + "\" on \"" + o.text + "\"");
+    }
+    for (const CanvasOp& l : segments) {
+      constexpr int kSamples = 400;
+      for (int k = 0; k <= kSamples; ++k) {
+        const double t = static_cast<double>(k) / kSamples;
+        if (r.holds(l.x1 + t * (l.x2 - l.x1), l.y1 + t * (l.y2 - l.y1))) {
+          std::ostringstream line;
+          line << "\"" << r.text << "\" on the line (" << l.x1 << ", " << l.y1 << ")-(" << l.x2
+               << ", " << l.y2 << ")";
+          found.push_back(line.str());
+          break;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+TEST(SoilPlots, NoTextTouchesAnotherTextOrALineAtAnySize) {
+  // Samples that put the lines and points in different places: the bent
+  // test and the worked example, both with their limits found; a test
+  // without a line; a sample without cone data whose point lies in each
+  // zone of the plasticity chart or on the B line.
+  std::vector<std::pair<const char*, SoilRecord>> samples;
+  auto found = [](ConeFixture& f, double wl, float wp) {
+    f.rec.MeanGs = Value::single(2.70f);
+    f.rec.MeanRho = Value::single(1.90f);
+    f.rec.MeanW = Value::single(0.25f);
+    f.rec.LimitWL = Value(wl);
+    f.rec.LimitWP = wp;
+    return f.rec;
+  };
+  {
+    ConeFixture bent;
+    samples.emplace_back("bent", found(bent, 41.142, 24.395f));
+    ConeFixture worked;
+    workedExample(worked, 10.1);
+    samples.emplace_back("worked example", found(worked, 36.532, 19.751f));
+    ConeFixture flat;
+    flat.rec.ConeH1.fill(Value(10));
+    flat.rec.ConeH2.fill(Value(10));
+    samples.emplace_back("no line", flat.rec);
+  }
+  for (auto [wl, ip] : {std::pair{60.0, 35.0}, std::pair{85.0, 30.0}, std::pair{25.0, 5.0},
+                        std::pair{50.0, 30.0}, std::pair{40.0, 16.0}}) {
+    SoilRecord r;
+    r.ResWL = Value(wl);
+    r.ResIP = Value(ip);
+    r.SoilClass = Value(soilClassOf(wl, ip));
+    r.SoilState = "可塑";
+    samples.emplace_back(r.SoilClass.str().c_str(), r);
+    samples.back().first = wl == 50 ? "on the B line" : "zone";
+  }
+  for (const auto& [name, record] : samples)
+    for (auto [w, h] :
+         {std::pair{64.0, 64.0}, std::pair{170.0, 80.0}, std::pair{120.0, 100.0},
+          std::pair{200.0, 150.0}, std::pair{320.0, 110.0}, std::pair{110.0, 240.0}}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h));
+      SoilPlotState state{record};
+      state.rowShown.fill(true);
+      state.rowConfirmed.fill(true);
+      RecordingCanvas c;
+      Draw_Soil_Plots(c, {5, 5, w, h}, state);
+      EXPECT_EQ(collisions(c), std::vector<std::string>{});
+    }
+}
+
+TEST(SoilPlots, FillTheWidthOfTheirArea) {
+  // However wide the panel, the plots reach its right edge (less the
+  // half tick label the frame leaves).
+  ConeFixture f;
+  for (auto [w, h] : {std::pair{400.0, 100.0}, std::pair{170.0, 80.0}, std::pair{150.0, 300.0}}) {
+    SCOPED_TRACE(w);
+    RecordingCanvas c;
+    Draw_Soil_Plots(c, {0, 0, w, h}, f.state);
+    double right = 0;
+    for (const CanvasOp& op : c.ofType(CanvasOp::Type::Box)) right = std::max(right, op.x2);
+    EXPECT_GT(right, w - 5);
+    EXPECT_LE(right, w);
   }
 }
 
@@ -359,8 +613,9 @@ TEST_F(PlotsPanel, FollowsEveryConfirmBoxAndTheSaveAndGoesWithTheNextRound) {
     EXPECT_NEAR(meanOfGroup2(d).y, xs.back().y, 1e-6);
   }
   // Stored: the check frame closes, the panel stays, and the plasticity
-  // chart shows the sample with its name.
-  EXPECT_FALSE(hasText(after, "(41.14, 16.75)"));
+  // chart shows the sample with its name, as it did since the limits were
+  // found.
+  EXPECT_TRUE(hasText(after, "(41.14, 16.75)"));
   dialogs.open(path("S.CSV"));
   form().click(soil::ctl::cmdsavetofile);
   EXPECT_GT(redraws, 1);
@@ -411,22 +666,26 @@ TEST_F(PlotsPanel, DescriptionReadsWhatThePlotsShowAtEveryStep) {
     std::string reads;
     std::vector<std::string> drawn;  // texts the plots show that the description repeats
   };
+  // The sample is bent: the standard's check asks for a retest throughout.
+  const std::string sample =
+      "塑性图：WL=41.14，WP=24.40，Ip=16.75，IL=0.19，低液限粘土CL  可塑，"
+      "WL(76)=33.87  Ip(76)=10.95  IL(76)=0.42。";
   const Step steps[] = {
       {"checking",
        [&] { firstSample(kSample); },
-       "液塑限联合测定：WL=43.43，WP=23.09。塑性图：尚无试样点（存入文件时标出）。",
-       {"WL=43.43", "WP=23.09"}},
+       "液塑限联合测定：WL=43.43，WP=23.09，两线在hp处含水率差 8.0%，需重做试验。塑性图：WL=43.43，"
+       "WP=23.09，Ip=20.34，IL=0.22，低液限粘土CL  可塑，WL(76)=35.40  Ip(76)=13.39  IL(76)=0.41。",
+       {"WL=43.43", "WP=23.09", "两线在hp处含水率差 8.0%，需重做试验", "(43.43, 20.34)"}},
       {"row 6 unconfirmed",
        [&] { form().click(soil::ctl::chksyx[5]); },
-       "液塑限联合测定：WL=41.14，WP=24.40。塑性图：尚无试样点（存入文件时标出）。",
-       {"WL=41.14", "WP=24.40"}},
+       "液塑限联合测定：WL=41.14，WP=24.40，两线在hp处含水率差 6.5%，需重做试验。" + sample,
+       {"WL=41.14", "WP=24.40", "两线在hp处含水率差 6.5%，需重做试验", "(41.14, 16.75)"}},
       {"stored",
        [&] {
          dialogs.open(path("S.CSV"));
          form().click(soil::ctl::cmdsavetofile);
        },
-       "液塑限联合测定：WL=41.14，WP=24.40。塑性图：WL=41.14，WP=24.40，Ip=16.75，IL=0.19，"
-       "低液限粘土CL  可塑，WL(76)=33.87  Ip(76)=10.95  IL(76)=0.42。",
+       "液塑限联合测定：WL=41.14，WP=24.40，两线在hp处含水率差 6.5%，需重做试验。" + sample,
        {"低液限粘土CL  可塑", "WL(76)=33.87  Ip(76)=10.95  IL(76)=0.42", "(41.14, 16.75)"}},
   };
   for (const Step& s : steps) {
@@ -439,6 +698,41 @@ TEST_F(PlotsPanel, DescriptionReadsWhatThePlotsShowAtEveryStep) {
   EXPECT_EQ(Format(st().ResIL, "##0.00"), "0.19");
   form().click(soil::ctl::cmdmain_next);
   EXPECT_EQ(description(), "") << "the next round's panel is hidden and says nothing";
+}
+
+// The check frame says so too when the standard's check asks for the cone
+// test to be repeated, and says nothing more when the lines agree.
+TEST_F(PlotsPanel, CheckFrameSaysWhenTheConeTestIsToBeRepeated) {
+  standardLibraries();
+  struct Case {
+    const char* readings;  // h1 and h2 of the three groups
+    const char* frame;
+    const char* check;
+  } cases[] = {
+      {"5,6.4,18", "校验结果", "两线在hp处含水率差 0.0%"},
+      {"5,7.5,18", "校验结果（两线在hp处含水率差 2.2%，需重做试验）",
+       "两线在hp处含水率差 2.2%，需重做试验"},
+  };
+  // Both samples in one file, the first checked and left unsaved.
+  std::vector<std::string> data{*kSample.begin()};
+  for (const Case& k : cases) {
+    std::vector<std::string> sample(kSample.begin() + 1, kSample.end());
+    sample[10] = sample[11] = k.readings;
+    data.insert(data.end(), sample.begin(), sample.end());
+  }
+  writeBytes(path("S.DAT"), gbkLines(data));
+  loadLibraries();
+  openData("S.DAT");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.readings);
+    form().click(soil::ctl::cmdmain_calculate);
+    EXPECT_EQ(caption(soil::ctl::Framcheckresult), k.frame);
+    EXPECT_NE(form().at(soil::ctl::picplots).description.find(k.check), std::string::npos);
+    RecordingCanvas c;
+    form().paint(soil::ctl::picplots, c, 200, 150);
+    EXPECT_TRUE(hasText(c, k.check));
+    form().click(soil::ctl::cmdnosave);
+  }
 }
 
 // A sample without limits: neither plot has anything to read but that.
