@@ -41,11 +41,22 @@ for tool in korvane korvane-sheets korvane-layers; do
   [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 defaults="$prefix/share/korvane/programdir"
-diff -r -x examples "$source/programdir" "$defaults" || fail "the program folder's defaults differ"
+# The launcher's pictures are drawn by the build, the rest is programdir/.
+diff -r -x examples -x 'splash*.png' "$source/programdir" "$defaults" ||
+  fail "the program folder's defaults differ"
 diff -r "$source/examples" "$defaults/examples" || fail "the sample files differ"
 
 # The width and height of a PNG file, from its header.
 pngSize() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+# At the size the launcher shows it, and twice that for scaled screens.
+for picture in splash.png:510x402 splash@2x.png:1020x804; do
+  file="$defaults/${picture%%:*}"
+  if [ -f "$file" ]; then
+    [ "$(pngSize "$file")" = "${picture#*:}" ] || fail "$file is $(pngSize "$file"), not ${picture#*:}"
+  else
+    fail "no ${picture%%:*} in the program folder's defaults"
+  fi
+done
 icons="$prefix/share/icons/hicolor"
 for size in 48 256; do
   icon="$icons/${size}x$size/apps/korvane.png"
