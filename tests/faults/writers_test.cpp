@@ -690,7 +690,9 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     }
     if (!fault.notCopied.empty() && fault.notCopied[0] == largest &&
         !fs::exists(fs::path(KORVANE_PROGRAMDIR) / largest)) {
-      skipped.push_back(std::string(fault.name) + " (no launcher pictures without the program)");
+      skipped.push_back(std::string(fault.name) +
+                        " (the launcher's pictures are drawn only where "
+                        "the program is built)");
       continue;
     }
     Scratch scratch;
