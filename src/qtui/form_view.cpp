@@ -725,10 +725,6 @@ QString FormView::accessibleNameFor(const Control& c) const {
 
 namespace {
 
-// A picture decoded by the reader its file name calls for and scaled once,
-// as the label would scale it, to the pixels it covers: the label keeps no
-// full-size copy of a large picture and scales nothing when it paints.
-// Safe on any thread: it makes a QImage, not a pixmap.
 // A reader of the format its name says: a reader left to guess loads and
 // asks every image plugin even when the format is built in.
 QImageReader readerOf(const QString& path) {
@@ -755,6 +751,10 @@ QString pictureFile(const QString& path, QSize shown) {
   return doubled;
 }
 
+// A picture decoded by the reader its file name calls for and scaled once,
+// as the label would scale it, to the pixels it covers: the label keeps no
+// full-size copy of a large picture and scales nothing when it paints.
+// Safe on any thread: it makes a QImage, not a pixmap.
 QImage pictureAt(const QString& file, QSize shown) {
   const QString path = pictureFile(file, shown);
   // Read as the format its name says first. A file whose contents are some

@@ -63,7 +63,7 @@ Mean meanLine(RecordWriter& f, const std::string& opening, const std::string& se
 
 }  // namespace
 
-void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) {
+void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   const int nb = rowCount(s.CountBz, 3), nh = rowCount(s.CountHd, 3), nw = rowCount(s.CountHsl, 6);
   if (s.CountBz.num() > 0) line(f, "比重计算：");
   for (int k = 0; k < nb; ++k) {
@@ -75,7 +75,7 @@ void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) 
                 gf(s.BzMass1[k]) + " - " + gf(s.BzpLibEmpty[j]) + " + " + gf(s.BzpLibFull[j]) +
                 " - " + plainText(s.BzMass2[k]) + ")" + " = " + F3(s.BzGs[k]));
   }
-  if (s.CountBz.num() > 0) Write_Gs_Mean(f, s, rows);
+  if (s.CountBz.num() > 0) Write_Gs_Mean(f, s, confirmed);
 
   if (s.CountHd.num() > 0) line(f, "容重计算：");
   for (int k = 0; k < nh; ++k) {
@@ -86,7 +86,7 @@ void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) 
     line(f, "ρ(" + gf(k + 1) + ") = (" + gf(s.HdMass[k]) + " - " + gf(s.HdLibMass[j]) + " ) / " +
                 gf(s.HdLibVolume[j]) + " = " + F3(s.HdRho[k]));
   }
-  Write_Rho_Mean(f, s, rows);
+  Write_Rho_Mean(f, s, confirmed);
 
   // Water content rows, natural and of the limits alike.
   auto waterRows = [&](int rows, const auto& no, const auto& wet, const auto& dry, auto& w) {
@@ -101,36 +101,37 @@ void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) 
   };
   if (s.CountHsl.num() > 0) line(f, "含水量计算： ");
   waterRows(nw, s.HslNo, s.HslWet, s.HslDry, s.HslW);
-  Write_W_Mean(f, s, rows);
+  Write_W_Mean(f, s, confirmed);
 
   if (s.HasLimits.num() > 0) line(f, "塑液限含水量计算：");
   waterRows(6, s.SyxNo, s.SyxWet, s.SyxDry, s.SyxW);
-  Write_Limits(f, s, rows);
+  Write_Limits(f, s, confirmed);
 }
 
-void Write_Gs_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) {
+void Write_Gs_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   const Mean m =
-      meanLine(f, "G = (", " + ", confirmedValues(s.BzGs.data(), rows.bz.data(), 0, 3), false);
+      meanLine(f, "G = (", " + ", confirmedValues(s.BzGs.data(), confirmed.bz.data(), 0, 3), false);
   s.MeanGs = Value(m.value);
 }
 
-void Write_Rho_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) {
+void Write_Rho_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   const Mean m =
-      meanLine(f, "ρ = (", " +", confirmedValues(s.HdRho.data(), rows.hd.data(), 0, 3), true);
+      meanLine(f, "ρ = (", " +", confirmedValues(s.HdRho.data(), confirmed.hd.data(), 0, 3), true);
   s.MeanRho = Value::single(static_cast<float>(m.value));
 }
 
-void Write_W_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) {
+void Write_W_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   const Mean m =
-      meanLine(f, "W = (", " + ", confirmedValues(s.HslW.data(), rows.hsl.data(), 0, 6), true);
+      meanLine(f, "W = (", " + ", confirmedValues(s.HslW.data(), confirmed.hsl.data(), 0, 6), true);
   s.MeanW = Value::single(static_cast<float>(m.value));
 }
 
-void Write_Limits(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows) {
+void Write_Limits(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   if (isZero(s.HasLimits)) return;
   std::array<float, 3> mean{};
   for (int g = 0; g < 3; ++g) {
-    const std::vector<double> group = confirmedValues(s.SyxW.data(), rows.syx.data(), 2 * g, 2);
+    const std::vector<double> group =
+        confirmedValues(s.SyxW.data(), confirmed.syx.data(), 2 * g, 2);
     mean[static_cast<std::size_t>(g)] =
         static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", group, true).value);
   }

@@ -10,11 +10,11 @@
 
 namespace kv::soil {
 
-void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows);
-void Write_Gs_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows);
-void Write_Rho_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows);
-void Write_W_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows);
-void Write_Limits(RecordWriter& f, SoilRecord& s, const ConfirmedRows& rows);
+void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed);
+void Write_Gs_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed);
+void Write_Rho_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed);
+void Write_W_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed);
+void Write_Limits(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed);
 void Write_Result(RecordWriter& f, SoilRecord& s);
 
 }  // namespace kv::soil
