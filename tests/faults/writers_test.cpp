@@ -718,8 +718,8 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     EXPECT_EQ(snapshot(in.user), expected);
   }
   if (!skipped.empty())
-    GTEST_SKIP() << "mounting a file system and dropping to an unprivileged user need root; "
-                    "not run: "
+    GTEST_SKIP() << "not run (mounting a file system and dropping to an unprivileged user need "
+                    "root): "
                  << ::testing::PrintToString(skipped);
 }
 
