@@ -258,6 +258,12 @@ int main(int argc, char** argv) {
   }
   std::printf("window %d x %d, %d starts each, medians (platform %s)\n", width, height, runs,
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
+  // Every desktop runs a session bus, and Qt talks to it at start-up (the
+  // accessibility bus, the platform theme): without one the figures are not
+  // a desktop's.
+  std::printf("session bus: %s\n", std::getenv("DBUS_SESSION_BUS_ADDRESS")
+                                       ? "yes"
+                                       : "none (run the bench under dbus-run-session)");
   // The peak is wait4's, over the whole process; VmHWM is the child's own
   // figure read after its first paint. The two disagree by up to 1 MiB
   // either way (the kernel counts them differently), so both are shown.

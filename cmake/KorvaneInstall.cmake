@@ -15,9 +15,7 @@ if(TARGET korvane-sheets)
 endif()
 
 set(korvane_share ${CMAKE_INSTALL_DATADIR}/korvane)
-if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/programdir)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/programdir/ DESTINATION ${korvane_share}/programdir)
-endif()
+install(DIRECTORY ${KORVANE_PROGRAMDIR}/ DESTINATION ${korvane_share}/programdir)
 if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/examples)
   # Inside the defaults, so the first start puts them in the user's program
   # folder too, where the file dialogs open.

@@ -24,5 +24,12 @@ target_compile_definitions(korvane_qt_settings INTERFACE
 
 # Where the test executables find their fixtures and the sample program folder.
 set(KORVANE_FIXTURES_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures)
-set(KORVANE_PROGRAMDIR ${PROJECT_SOURCE_DIR}/programdir)
+# The program folder's defaults as shipped: programdir/ with, in a build with
+# the program, the launcher's pictures the build draws (src/app).
+set(KORVANE_PROGRAMDIR_SOURCE ${PROJECT_SOURCE_DIR}/programdir)
+if(KORVANE_BUILD_GUI)
+  set(KORVANE_PROGRAMDIR ${PROJECT_BINARY_DIR}/programdir)
+else()
+  set(KORVANE_PROGRAMDIR ${KORVANE_PROGRAMDIR_SOURCE})
+endif()
 set(KORVANE_EXAMPLES_DIR ${PROJECT_SOURCE_DIR}/examples)

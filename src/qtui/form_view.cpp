@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "qtui/fonts.h"
+#include "qtui/picture_mark.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 #include "qtui/units.h"
@@ -724,15 +725,41 @@ QString FormView::accessibleNameFor(const Control& c) const {
 
 namespace {
 
+// A reader of the format its name says: a reader left to guess loads and
+// asks every image plugin even when the format is built in.
+QImageReader readerOf(const QString& path) {
+  return QImageReader(path, QFileInfo(path).suffix().toLower().toLatin1());
+}
+
+// The picture file to read for `shown` pixels: on a screen that shows a
+// picture larger than its file, the copy at twice its size beside it
+// ("name@2x.png") when the tool that drew the two marked them as one
+// picture. A picture the office put there itself carries no such mark, or
+// not its copy's, and is read as it is.
+QString pictureFile(const QString& path, QSize shown) {
+  QImageReader base = readerOf(path);
+  const QSize size = base.size();
+  if (!size.isValid() || (shown.width() <= size.width() && shown.height() <= size.height()))
+    return path;
+  const QFileInfo info(path);
+  const QString doubled = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                          QStringLiteral("@2x.") + info.suffix();
+  const QString mark = base.text(QString::fromLatin1(kPictureMark));
+  if (mark.isEmpty() || !QFileInfo::exists(doubled)) return path;
+  QImageReader copy = readerOf(doubled);
+  if (copy.size() != size * 2 || copy.text(QString::fromLatin1(kPictureMark)) != mark) return path;
+  return doubled;
+}
+
 // A picture decoded by the reader its file name calls for and scaled once,
 // as the label would scale it, to the pixels it covers: the label keeps no
 // full-size copy of a large picture and scales nothing when it paints.
 // Safe on any thread: it makes a QImage, not a pixmap.
-QImage pictureAt(const QString& path, QSize shown) {
-  // Read as the format its name says first: a reader left to guess loads and
-  // asks every image plugin even when the format is built in. A file whose
-  // contents are some other format is still read, by its contents.
-  QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+QImage pictureAt(const QString& file, QSize shown) {
+  const QString path = pictureFile(file, shown);
+  // Read as the format its name says first. A file whose contents are some
+  // other format is still read, by its contents.
+  QImageReader reader = readerOf(path);
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
   if (image.isNull()) image = QImageReader(path).read();

@@ -95,6 +95,18 @@ float singleSum(const std::vector<double>& values) {
   return sum;
 }
 
+float singleMean(const std::vector<double>& values) {
+  return values.empty() ? 0.0f : singleSum(values) / static_cast<float>(values.size());
+}
+
+std::vector<double> confirmedValues(const Value* values, const bool* confirmed, int first,
+                                    int count) {
+  std::vector<double> rows;
+  for (int k = first; k < first + count; ++k)
+    if (confirmed[k]) rows.push_back(values[k].num());
+  return rows;
+}
+
 std::optional<int> rowsOf(double count, int max) {
   const double bound = count - 1;
   if (std::isnan(bound) || bound > max) return std::nullopt;
@@ -111,12 +123,9 @@ Value Log_Ten(double x) {
 
 std::array<float, 3> coneGroupMeans(const SoilRecord& s, const std::array<bool, 6>& confirmed) {
   std::array<float, 3> mean{};
-  for (std::size_t g = 0; g < 3; ++g) {
-    std::vector<double> rows;
-    for (std::size_t k = 2 * g; k < 2 * g + 2; ++k)
-      if (confirmed[k]) rows.push_back(s.SyxW[k].num());
-    mean[g] = rows.empty() ? 0.0f : singleSum(rows) / static_cast<float>(rows.size());
-  }
+  for (int g = 0; g < 3; ++g)
+    mean[static_cast<std::size_t>(g)] =
+        singleMean(confirmedValues(s.SyxW.data(), confirmed.data(), 2 * g, 2));
   return mean;
 }
 

@@ -34,6 +34,18 @@ std::optional<double> waterContent(const SoilRecord& s, const Value& no, const V
 // The single-precision sum of row values, in row order: each addition in
 // double, the sum kept as a single.
 float singleSum(const std::vector<double>& values);
+// The single quotient of that sum and the count; 0 without rows.
+float singleMean(const std::vector<double>& values);
+
+// The rows of the check frame the user confirmed (确认 enabled and ticked):
+// the means, the limits and the report take these rows only.
+struct ConfirmedRows {
+  std::array<bool, 3> bz{}, hd{};
+  std::array<bool, 6> hsl{}, syx{};
+};
+// The values of the confirmed rows first .. first + count - 1 of a test.
+std::vector<double> confirmedValues(const Value* values, const bool* confirmed, int first,
+                                    int count);
 
 // Rows a test count asks for: the loop 0 to count - 1 with its bound rounded
 // half to even, none for a count of 0 or less; nullopt when that is more than

@@ -12,9 +12,19 @@ Value rowValue(std::optional<double> v) {
 
 }  // namespace
 
-bool SoilWindow::confirmed(const ArrayKey<ControlKind::CheckBox>& chk, int k) const {
-  const Control& c = form_.at(chk[k]);
-  return c.enabled && c.checked;
+ConfirmedRows SoilWindow::confirmedRows() const {
+  const auto confirmed = [this](const ArrayKey<ControlKind::CheckBox>& chk, auto& rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const Control& c = form_.at(chk[static_cast<int>(k)]);
+      rows[k] = c.enabled && c.checked;
+    }
+  };
+  ConfirmedRows rows;
+  confirmed(ctl::chkbz, rows.bz);
+  confirmed(ctl::chkhd, rows.hd);
+  confirmed(ctl::chkhsl, rows.hsl);
+  confirmed(ctl::chksyx, rows.syx);
+  return rows;
 }
 
 void SoilWindow::fillRow(const ctl::TestRows& test, int k, const Value& no, const Value& value,
@@ -60,14 +70,6 @@ bool SoilWindow::Calculate_Sample() {
   return true;
 }
 
-std::vector<double> SoilWindow::confirmedValues(const ArrayKey<ControlKind::CheckBox>& chk,
-                                                const Value* values, int first, int count) const {
-  std::vector<double> rows;
-  for (int k = first; k < first + count; ++k)
-    if (confirmed(chk, k)) rows.push_back(values[k].num());
-  return rows;
-}
-
 void SoilWindow::showMean(const std::vector<double>& rows, Value& mean,
                           Key<ControlKind::Label> label, const std::string& prefix, float scale) {
   if (rows.empty()) {
@@ -75,28 +77,30 @@ void SoilWindow::showMean(const std::vector<double>& rows, Value& mean,
     form_.setCaption(label, prefix + "0.00");
     return;
   }
-  const float sum = singleSum(rows), n = static_cast<float>(rows.size());
-  mean = Value::single(sum / n);
-  form_.setCaption(label, prefix + Format(scale * sum / n, "##0.00"));
+  const float m = singleMean(rows);
+  mean = Value::single(m);
+  form_.setCaption(label, prefix + Format(scale * m, "##0.00"));
 }
 
 void SoilWindow::Mean_Gs() {
-  showMean(confirmedValues(ctl::chkbz, st_.BzGs.data(), 0, 3), st_.MeanGs, ctl::lblbz_g, "G=", 1);
+  showMean(confirmedValues(st_.BzGs.data(), confirmedRows().bz.data(), 0, 3), st_.MeanGs,
+           ctl::lblbz_g, "G=", 1);
 }
 
 void SoilWindow::Mean_Rho() {
-  showMean(confirmedValues(ctl::chkhd, st_.HdRho.data(), 0, 3), st_.MeanRho, ctl::lblhd_r, "R=", 1);
+  showMean(confirmedValues(st_.HdRho.data(), confirmedRows().hd.data(), 0, 3), st_.MeanRho,
+           ctl::lblhd_r, "R=", 1);
 }
 
 void SoilWindow::Mean_W() {
   // The label in percent, the mean a fraction.
-  showMean(confirmedValues(ctl::chkhsl, st_.HslW.data(), 0, 6), st_.MeanW, ctl::lblhsl_w,
-           "W=", 100);
+  showMean(confirmedValues(st_.HslW.data(), confirmedRows().hsl.data(), 0, 6), st_.MeanW,
+           ctl::lblhsl_w, "W=", 100);
 }
 
 void SoilWindow::Calculate_Limits() {
   if (isZero(st_.HasLimits)) return;
-  const LimitPoints p = computeLimits(coneGroupMeans(st_, limitRowsConfirmed()), st_);
+  const LimitPoints p = computeLimits(coneGroupMeans(st_, confirmedRows().syx), st_);
   if (!p.defined()) {
     // No line through the points: the sample counts as one without limits.
     st_.LimitWL = Value(0);
@@ -110,17 +114,11 @@ void SoilWindow::Calculate_Limits() {
   st_.LimitWP = static_cast<float>(p.WP);
 }
 
-std::array<bool, 6> SoilWindow::limitRowsConfirmed() const {
-  std::array<bool, 6> on{};
-  for (std::size_t k = 0; k < 6; ++k) on[k] = confirmed(ctl::chksyx, static_cast<int>(k));
-  return on;
-}
-
 SoilPlotState SoilWindow::plotState() const {
   SoilPlotState p{st_};
   for (std::size_t k = 0; k < 6; ++k)
     p.rowShown[k] = form_.at(ctl::chksyx[static_cast<int>(k)]).enabled;
-  p.rowConfirmed = limitRowsConfirmed();
+  p.rowConfirmed = confirmedRows().syx;
   return p;
 }
 

@@ -1,7 +1,8 @@
 // The calculation report: every formula of a stored sample with its numbers.
+#include "soillab/report.h"
+
 #include <vector>
 
-#include "soillab/controls.h"
 #include "soillab/window.h"
 
 namespace kv::soil {
@@ -50,7 +51,7 @@ Mean meanLine(RecordWriter& f, const std::string& opening, const std::string& se
   }
   if (m.n == 0) return m;
   if (single)
-    m.value = singleSum(rows) / static_cast<float>(m.n);
+    m.value = singleMean(rows);
   else
     m.value = sum / m.n;
   text = Trim(text.substr(0, text.size() - 2));
@@ -62,8 +63,7 @@ Mean meanLine(RecordWriter& f, const std::string& opening, const std::string& se
 
 }  // namespace
 
-void SoilWindow::Write_Calculate(RecordWriter& f) {
-  SoilRecord& s = st_;
+void Write_Calculate(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   const int nb = rowCount(s.CountBz, 3), nh = rowCount(s.CountHd, 3), nw = rowCount(s.CountHsl, 6);
   if (s.CountBz.num() > 0) line(f, "比重计算：");
   for (int k = 0; k < nb; ++k) {
@@ -75,7 +75,7 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
                 gf(s.BzMass1[k]) + " - " + gf(s.BzpLibEmpty[j]) + " + " + gf(s.BzpLibFull[j]) +
                 " - " + plainText(s.BzMass2[k]) + ")" + " = " + F3(s.BzGs[k]));
   }
-  if (s.CountBz.num() > 0) Write_Gs_Mean(f);
+  if (s.CountBz.num() > 0) Write_Gs_Mean(f, s, confirmed);
 
   if (s.CountHd.num() > 0) line(f, "容重计算：");
   for (int k = 0; k < nh; ++k) {
@@ -86,7 +86,7 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
     line(f, "ρ(" + gf(k + 1) + ") = (" + gf(s.HdMass[k]) + " - " + gf(s.HdLibMass[j]) + " ) / " +
                 gf(s.HdLibVolume[j]) + " = " + F3(s.HdRho[k]));
   }
-  Write_Rho_Mean(f);
+  Write_Rho_Mean(f, s, confirmed);
 
   // Water content rows, natural and of the limits alike.
   auto waterRows = [&](int rows, const auto& no, const auto& wet, const auto& dry, auto& w) {
@@ -101,38 +101,39 @@ void SoilWindow::Write_Calculate(RecordWriter& f) {
   };
   if (s.CountHsl.num() > 0) line(f, "含水量计算： ");
   waterRows(nw, s.HslNo, s.HslWet, s.HslDry, s.HslW);
-  Write_W_Mean(f);
+  Write_W_Mean(f, s, confirmed);
 
   if (s.HasLimits.num() > 0) line(f, "塑液限含水量计算：");
   waterRows(6, s.SyxNo, s.SyxWet, s.SyxDry, s.SyxW);
-  Write_Limits(f);
+  Write_Limits(f, s, confirmed);
 }
 
-void SoilWindow::Write_Gs_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues(ctl::chkbz, st_.BzGs.data(), 0, 3);
-  const Mean m = meanLine(f, "G = (", " + ", rows, false);
-  st_.MeanGs = Value(m.value);
+void Write_Gs_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
+  const Mean m =
+      meanLine(f, "G = (", " + ", confirmedValues(s.BzGs.data(), confirmed.bz.data(), 0, 3), false);
+  s.MeanGs = Value(m.value);
 }
 
-void SoilWindow::Write_Rho_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues(ctl::chkhd, st_.HdRho.data(), 0, 3);
-  const Mean m = meanLine(f, "ρ = (", " +", rows, true);
-  st_.MeanRho = Value::single(static_cast<float>(m.value));
+void Write_Rho_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
+  const Mean m =
+      meanLine(f, "ρ = (", " +", confirmedValues(s.HdRho.data(), confirmed.hd.data(), 0, 3), true);
+  s.MeanRho = Value::single(static_cast<float>(m.value));
 }
 
-void SoilWindow::Write_W_Mean(RecordWriter& f) {
-  const std::vector<double> rows = confirmedValues(ctl::chkhsl, st_.HslW.data(), 0, 6);
-  const Mean m = meanLine(f, "W = (", " + ", rows, true);
-  st_.MeanW = Value::single(static_cast<float>(m.value));
+void Write_W_Mean(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
+  const Mean m =
+      meanLine(f, "W = (", " + ", confirmedValues(s.HslW.data(), confirmed.hsl.data(), 0, 6), true);
+  s.MeanW = Value::single(static_cast<float>(m.value));
 }
 
-void SoilWindow::Write_Limits(RecordWriter& f) {
-  SoilRecord& s = st_;
+void Write_Limits(RecordWriter& f, SoilRecord& s, const ConfirmedRows& confirmed) {
   if (isZero(s.HasLimits)) return;
   std::array<float, 3> mean{};
   for (int g = 0; g < 3; ++g) {
-    const std::vector<double> rows = confirmedValues(ctl::chksyx, s.SyxW.data(), 2 * g, 2);
-    mean[g] = static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", rows, true).value);
+    const std::vector<double> group =
+        confirmedValues(s.SyxW.data(), confirmed.syx.data(), 2 * g, 2);
+    mean[static_cast<std::size_t>(g)] =
+        static_cast<float>(meanLine(f, "W(" + gf(g + 1) + ") = (", " + ", group, true).value);
   }
   const LimitPoints p = computeLimits(mean, s);
   for (int g = 0; g < 3; ++g) {
@@ -166,8 +167,7 @@ void SoilWindow::Write_Limits(RecordWriter& f) {
   s.LimitWP = static_cast<float>(p.WP);
 }
 
-void SoilWindow::Write_Result(RecordWriter& f) {
-  SoilRecord& s = st_;
+void Write_Result(RecordWriter& f, SoilRecord& s) {
   takeMeans(s);
   line(f, "塑性指数 IP = " + Format(s.ResWL, "###0.00") + " - " + Format(s.ResWP, "###0.00") +
               " = " + Format(s.ResIP, "###0.00"));

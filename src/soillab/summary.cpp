@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "soillab/controls.h"
+#include "soillab/report.h"
 #include "soillab/window.h"
 
 #include <algorithm>
@@ -258,8 +259,8 @@ RecordWriter SoilWindow::sampleBlock() {
            {Value("取样深度"), ';'},
            {st_.SampleDepth, 0}});
   f.print({});
-  Write_Calculate(f);
-  Write_Result(f);
+  Write_Calculate(f, st_, confirmedRows());
+  Write_Result(f, st_);
   return f;
 }
 

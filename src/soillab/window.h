@@ -60,14 +60,6 @@ class SoilWindow {
   // The sample as the plots draw it: the record and the limit rows' boxes.
   SoilPlotState plotState() const;
 
-  // Report writers (the calculation report is built in f and appended whole).
-  void Write_Calculate(RecordWriter& f);
-  void Write_Gs_Mean(RecordWriter& f);
-  void Write_Rho_Mean(RecordWriter& f);
-  void Write_W_Mean(RecordWriter& f);
-  void Write_Limits(RecordWriter& f);
-  void Write_Result(RecordWriter& f);
-
   // The report name formed from a summary path; empty when it cannot be formed.
   static std::string reportName(const std::string& summaryPath);
   // The results pages' file beside the summary, named as the report is.
@@ -97,13 +89,8 @@ class SoilWindow {
   void cmdmain_next();
   void mnumenu_button();
 
-  // A confirmed row: its check box enabled and ticked.
-  bool confirmed(const ArrayKey<ControlKind::CheckBox>& chk, int k) const;
-  // The six limit rows' 确认 boxes, confirmed or not.
-  std::array<bool, 6> limitRowsConfirmed() const;
-  // The values of the confirmed rows first .. first + count - 1 of a test.
-  std::vector<double> confirmedValues(const ArrayKey<ControlKind::CheckBox>& chk,
-                                      const Value* values, int first, int count) const;
+  // The check frame's rows the user confirmed, as their 确认 boxes stand.
+  ConfirmedRows confirmedRows() const;
   // One of the check frame's means: the single quotient of the rows' single
   // sum and count (0 without rows); the label shows scale times it.
   void showMean(const std::vector<double>& rows, Value& mean, Key<ControlKind::Label> label,
@@ -130,7 +117,8 @@ class SoilWindow {
   // of a new report: each append puts them first when it finds its file empty.
   RecordWriter summaryHeading() const;
   RecordWriter reportHeading();
-  // The sample's block of the report (its writers recompute the means).
+  // The sample's block of the report (its writers recompute the means from
+  // the rows confirmed).
   RecordWriter sampleBlock();
   // Adds the stored sample's page, its report block and plots, to `path`;
   // a failure is told and leaves the summary and the report as they are.

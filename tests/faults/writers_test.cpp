@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <cerrno>
@@ -612,7 +613,13 @@ std::vector<std::string> startProblems(const Install& in, Runs runs, rlim_t size
 
 TEST(WritersUnderFaults, ProgramFolderCopies) {
   const auto none = [](const Install&) { return std::vector<std::string>{}; };
-  // splash.png is the largest default and the last one copied.
+  // The launcher's picture at twice its size is the largest default and the
+  // last one copied; the build draws it where it builds the program.
+  const std::string largest = "splash@2x.png";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(KORVANE_PROGRAMDIR))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
   const FolderFault faults[] = {
       {"a full device",
        Runs::Here,
@@ -622,20 +629,20 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
          mountFull(s, in.home, "size=1m");
          // Room for every default but the largest.
          const fs::path filler = in.home / ".filler";
-         fs::resize_file(filler, fs::file_size(filler) - 80 * 4096);
+         fs::resize_file(filler, fs::file_size(filler) - 92 * 4096);
        },
-       {"splash.png"},
-       [](const Install& in) {
-         return std::vector<std::string>{in.notCopied("splash.png", "磁盘空间不足")};
+       {largest},
+       [&](const Install& in) {
+         return std::vector<std::string>{in.notCopied(largest, "磁盘空间不足")};
        }},
       {"a file size limit",
        Runs::SizeLimited,
        false,
        90000,
        [](Install&, Scratch&) {},
-       {"splash.png"},
-       [](const Install& in) {
-         return std::vector<std::string>{in.notCopied("splash.png", "文件超过允许的大小")};
+       {largest},
+       [&](const Install& in) {
+         return std::vector<std::string>{in.notCopied(largest, "文件超过允许的大小")};
        }},
       // The office's own read-only copy is kept as it is.
       {"a read-only file",
@@ -650,22 +657,17 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
        },
        {},
        none},
-      {"a read-only folder",
-       Runs::Unprivileged,
-       true,
-       RLIM_INFINITY,
+      {"a read-only folder", Runs::Unprivileged, true, RLIM_INFINITY,
        [](Install& in, Scratch& s) {
          fs::create_directory(in.user);
          handToNobody(s.root);
          fs::permissions(in.user, fs::perms::owner_read | fs::perms::owner_exec);
        },
-       {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help", "rjbasic.dat",
-        "splash.png"},
-       [](const Install& in) {
+       names,
+       [&](const Install& in) {
          std::vector<std::string> said;
-         for (const char* name : {"BZP.DAT", "HD.DAT", "Korvane.htm", "LH.DAT", "basic.dat", "help",
-                                  "rjbasic.dat", "splash.png"})
-           said.push_back(std::string(name) == "help"
+         for (const std::string& name : names)
+           said.push_back(name == "help"
                               ? "无法建立文件夹 " + (in.user / name).string() + "：没有访问权限"
                               : in.notCopied(name, "没有访问权限"));
          return said;
@@ -706,6 +708,13 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
       skipped.push_back(fault.name);
       continue;
     }
+    if (!fault.notCopied.empty() && fault.notCopied[0] == largest &&
+        !fs::exists(fs::path(KORVANE_PROGRAMDIR) / largest)) {
+      skipped.push_back(std::string(fault.name) +
+                        " (the launcher's pictures are drawn only where "
+                        "the program is built)");
+      continue;
+    }
     Scratch scratch;
     ASSERT_FALSE(scratch.root.empty());
     Install in(scratch.root);
@@ -729,8 +738,8 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
     EXPECT_EQ(snapshot(in.user), expected);
   }
   if (!skipped.empty())
-    GTEST_SKIP() << "mounting a file system and dropping to an unprivileged user need root; "
-                    "not run: "
+    GTEST_SKIP() << "not run (mounting a file system and dropping to an unprivileged user need "
+                    "root): "
                  << ::testing::PrintToString(skipped);
 }
 

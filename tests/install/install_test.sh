@@ -41,19 +41,27 @@ for tool in korvane korvane-sheets korvane-layers; do
   [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 defaults="$prefix/share/korvane/programdir"
-diff -r -x examples "$source/programdir" "$defaults" || fail "the program folder's defaults differ"
+# The launcher's pictures are drawn by the build, the rest is programdir/.
+diff -r -x examples -x 'splash*.png' "$source/programdir" "$defaults" ||
+  fail "the program folder's defaults differ"
 diff -r "$source/examples" "$defaults/examples" || fail "the sample files differ"
 
 # The width and height of a PNG file, from its header.
 pngSize() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+# A picture that must be there at its size; the name says what it is.
+pictureOfSize() {
+  if [ -f "$1" ]; then
+    [ "$(pngSize "$1")" = "$2" ] || fail "$1 is $(pngSize "$1"), not $2"
+  else
+    fail "no $3"
+  fi
+}
+# The launcher's picture at the size it is shown, and twice that for scaled screens.
+pictureOfSize "$defaults/splash.png" 510x402 "splash.png in the program folder's defaults"
+pictureOfSize "$defaults/splash@2x.png" 1020x804 "splash@2x.png in the program folder's defaults"
 icons="$prefix/share/icons/hicolor"
 for size in 48 256; do
-  icon="$icons/${size}x$size/apps/korvane.png"
-  if [ -f "$icon" ]; then
-    [ "$(pngSize "$icon")" = "${size}x$size" ] || fail "$icon is $(pngSize "$icon"), not ${size}x$size"
-  else
-    fail "no ${size}x$size icon"
-  fi
+  pictureOfSize "$icons/${size}x$size/apps/korvane.png" "${size}x$size" "${size}x$size icon"
 done
 [ -f "$icons/scalable/apps/korvane.svg" ] || fail "no scalable icon"
 

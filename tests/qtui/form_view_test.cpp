@@ -116,6 +116,58 @@ TEST(PictureView, TheFirstPaintShowsThePictureWhateverFormatItsFileHolds) {
   }
 }
 
+// A picture shown larger than its file is read from its copy at twice the
+// size when the picture tool marked the two as one picture; a picture put
+// there by hand, or a copy that is not its own, leaves the file read and
+// scaled as it is.
+TEST(PictureView, AScaledScreenShowsTheMarkedCopyAtTwiceTheSize) {
+  testing::app();
+  QWidget probe;
+  const QSize shown(pxX(probe, 1200, kTwipsPerInch), pxY(probe, 900, kTwipsPerInch));
+  const QColor red(200, 0, 0), blue(0, 0, 200);
+  struct Case {
+    const char* what;
+    QSize base;
+    const char* baseMark;
+    QSize copy;
+    const char* copyMark;
+    QColor seen;
+  };
+  const Case cases[] = {
+      {"the shipped pair", shown / 2, "Korvane launcher", shown, "Korvane launcher", blue},
+      {"a picture of the office's own", shown / 2, "", shown, "Korvane launcher", red},
+      {"another picture's copy", shown / 2, "Korvane launcher", shown, "Other", red},
+      {"a copy not twice the size", shown / 2, "Korvane launcher", shown / 2 * 3 / 2,
+       "Korvane launcher", red},
+      {"a picture as large as shown", shown, "Korvane launcher", shown * 2, "Korvane launcher",
+       red},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto save = [&](const QString& name, QSize size, const char* mark, const QColor& colour) {
+      QImage image(size, QImage::Format_RGB32);
+      image.fill(colour);
+      if (*mark) image.setText(QStringLiteral("Picture"), QString::fromLatin1(mark));
+      ASSERT_TRUE(image.save(dir.filePath(name)));
+    };
+    save(QStringLiteral("splash.png"), c.base, c.baseMark, red);
+    save(QStringLiteral("splash@2x.png"), c.copy, c.copyMark, blue);
+    Form form("frmpic", Unit::Twips);
+    form.width = 1200;
+    form.height = 900;
+    constexpr Key<ControlKind::Picture> imgpic{"imgpic"};
+    form.declare({{imgpic, {}, "", {0, 0, 1200, 900}}});
+    form.edit(imgpic).text = dir.filePath(QStringLiteral("splash.png")).toStdString();
+    FormView view(form);
+    view.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage seen = view.grab().toImage();
+    EXPECT_EQ(seen.pixelColor(seen.width() / 2, seen.height() / 2), c.seen);
+  }
+}
+
 // A drawing area shows the model's picture, drawn at the size the view shows
 // it, and drawn anew when the model says it changed or the area is resized.
 TEST(DrawingView, PaintsThePictureAtTheSizeShownAndAgainOnChange) {

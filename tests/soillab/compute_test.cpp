@@ -1,5 +1,6 @@
 #include "soil_harness.h"
 #include "soillab/controls.h"
+#include "soillab/report.h"
 
 namespace kv::soil::test {
 namespace {
@@ -141,6 +142,42 @@ TEST(Limits, LogTenAndThePointsOfTheWorkedExample) {
       {"xp", p.xp, "1.387"},         {"WP", p.WP, "24.40"}};
   for (const Row& r : rows)
     EXPECT_EQ(Format(r.value, r.name[0] == 'W' ? "##0.00" : "###0.000"), r.shown) << r.name;
+}
+
+// The report is written from the sample's values and the rows confirmed
+// alone: a copy of the sample, with a row left out, gives its own mean lines
+// whatever the window's boxes show.
+TEST_F(Compute, TheReportComesFromTheValuesAndTheRowsConfirmed) {
+  standardLibraries();
+  firstSample(kSample);
+  struct Case {
+    const char* what;
+    int leftOut;  // water content row not confirmed, -1: none
+    const char* meanLine;
+    float mean;
+  };
+  const Case cases[] = {
+      {"every row", -1, "W = (0.250 + 0.250 + 0.250 + 0.250 + 0.250 + 0.400) / 6 = 0.275", 0.275f},
+      {"the sixth row left out", 5, "W = (0.250 + 0.250 + 0.250 + 0.250 + 0.250) / 5 = 0.250",
+       0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoilRecord s = st();
+    ConfirmedRows rows;
+    rows.bz = {true, false, false};
+    rows.hd = {true, false, false};
+    rows.hsl.fill(true);
+    rows.syx.fill(true);
+    if (c.leftOut >= 0) rows.hsl[static_cast<std::size_t>(c.leftOut)] = false;
+    RecordWriter f;
+    Write_Calculate(f, s, rows);
+    EXPECT_NE(f.bytes().find(std::string(c.meanLine) + "\r\n"), std::string::npos) << f.bytes();
+    EXPECT_NE(f.bytes().find("G = (2.703) / 1 = 2.703\r\n"), std::string::npos);
+    EXPECT_EQ(s.MeanW, Value::single(c.mean));
+  }
+  // The window's own sample is left as it was.
+  EXPECT_EQ(st().MeanW, Value::single(0.275f));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Paints the launcher's background picture (our own artwork) into a PNG:
 //   korvane_make_splash <out.png> [width height]
+// The build draws it at the size the launcher shows and at twice that; both
+// carry the same mark, by which the launcher knows the larger for a copy of
+// the smaller.
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -11,6 +14,8 @@
 #include <QRadialGradient>
 #include <cmath>
 #include <cstdio>
+
+#include "qtui/picture_mark.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -94,5 +99,6 @@ int main(int argc, char** argv) {
   p.setPen(QColor(255, 255, 255, 230));
   p.drawText(QRectF(0, h * 0.04, w, h * 0.14), Qt::AlignCenter, QStringLiteral("Korvane"));
   p.end();
+  img.setText(QString::fromLatin1(kv::qtui::kPictureMark), QStringLiteral("Korvane launcher"));
   return img.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
