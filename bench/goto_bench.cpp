@@ -89,20 +89,22 @@ void readAllLines(const std::string& path) {
 
 // The physical limit: the file read in large blocks, its line ends found
 // with memchr, nothing parsed.
+void freadMemchr(const std::string& path) {
+  static std::vector<char> block(1 << 20);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::size_t lines = 0, got;
+  while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
+    for (const char* p = block.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + got - p))) != nullptr;
+         ++p)
+      ++lines;
+  std::fclose(f);
+  benchmark::DoNotOptimize(lines);
+}
+
 void BM_FreadMemchr(benchmark::State& state) {
   const std::string& path = resultFile();
-  std::vector<char> block(1 << 20);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::size_t lines = 0, got;
-    while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
-      for (const char* p = block.data();
-           (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + got - p))) != nullptr;
-           ++p)
-        ++lines;
-    std::fclose(f);
-    benchmark::DoNotOptimize(lines);
-  }
+  for (auto _ : state) freadMemchr(path);
 }
 
 void BM_SequentialRead(benchmark::State& state) {
@@ -113,19 +115,23 @@ void BM_SequentialRead(benchmark::State& state) {
 }
 
 // The go-to from the first hole to the last, on the given screen; "ratio" is
-// its time over that of the baseline read just before it.
+// its time over that of the line reader's read just before it, "limit" over
+// that of the fread + memchr read just before it.
 template <class Screen>
 void BM_GoToLastHole(benchmark::State& state) {
   const std::string& path = resultFile();
   const std::string program = KORVANE_PROGRAMDIR;
   const std::string last = "JT" + std::to_string(kHoles);
   using Clock = std::chrono::steady_clock;
-  Clock::duration read{}, goTo{};
+  Clock::duration read{}, plain{}, goTo{};
   for (auto _ : state) {
     state.PauseTiming();
     const auto readStart = Clock::now();
     readAllLines(path);
     read += Clock::now() - readStart;
+    const auto plainStart = Clock::now();
+    freadMemchr(path);
+    plain += Clock::now() - plainStart;
     kv::ScriptedDialogs d;
     Screen screen;
     NoScreen printer;
@@ -148,6 +154,8 @@ void BM_GoToLastHole(benchmark::State& state) {
                           static_cast<std::int64_t>(kv::fileLength(path)));
   state.counters["ratio"] =
       std::chrono::duration<double>(goTo).count() / std::chrono::duration<double>(read).count();
+  state.counters["limit"] =
+      std::chrono::duration<double>(goTo).count() / std::chrono::duration<double>(plain).count();
 }
 
 BENCHMARK(BM_FreadMemchr)->Unit(benchmark::kMillisecond)->Iterations(3);

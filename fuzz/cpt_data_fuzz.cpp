@@ -1,11 +1,15 @@
-// A CPT data file through the window: open, then every hole calculated with a
-// one-layer answer, saved to a result file and left with "查看下一孔信息";
-// the result file written then reads back to the same holes.
+// A CPT data file read by the core's hole file: every hole laid out with a
+// one-layer answer (an empty one, down to the hole depth, where that is
+// refused), its settlement computed and its record saved as the window saves
+// it; the result file written then reads back to the same holes.
 #include <cstdlib>
 #include <vector>
 
-#include "cpt/controls.h"
-#include "cpt_run.h"
+#include "cpt/layering.h"
+#include "cpt/records.h"
+#include "cptchart/chart.h"
+#include "hole_run.h"
+#include "textio/files.h"
 
 using namespace kv;
 
@@ -18,6 +22,20 @@ struct Saved {
 
 constexpr int kMaxSteps = 64;  // holes walked at most, so a run stays short
 
+// The layering as the window's box would take it; false when neither is
+// accepted (the window would ask again).
+bool layOut(cpt::CptState& s) {
+  for (const char* a : {"1", ""}) {
+    if (cpt::setLayering(s, a).accepted) {
+      cpt::layerMeans(s);
+      cptchart::Limit_Chart_Ps(s);
+      return true;
+    }
+  }
+  cpt::clearLayering(s);
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,36 +45,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rlt = (fuzz::scratch() / "F.RLT").string();
 
   std::vector<Saved> saved;
+  std::string heading, records;
   {
-    fuzz::CptRun run;
-    fuzz::AnyDialogs& d = run.d;
-    cpt::CptWindow& w = run.w;
-    Form& f = run.f;
-    d.savePath = rlt;
-    run.open(dat);
-    for (int step = 0; step < kMaxSteps && w.dataFileOpen(); ++step) {
-      const bool resultMode = w.state().ResultMode.str() == "Y";
-      d.inputs = {"1", ""};
-      fuzz::clickIfReachable(f, cpt::ctl::cmdBegin_calculate);
-      // Only what the save accepted can be compared after reading back.
-      const auto before = std::filesystem::exists(rlt) ? std::filesystem::file_size(rlt) : 0;
-      if (!resultMode && fuzz::clickIfReachable(f, cpt::ctl::cmdnext) &&
-          std::filesystem::exists(rlt) && std::filesystem::file_size(rlt) > before)
-        saved.push_back({w.state().HoleNo.str(), w.state().LayerCount.num()});
-      if (!fuzz::clickIfReachable(f, cpt::ctl::cmdnext_rlt)) break;
+    fuzz::HoleRun run;
+    if (!run.open(dat)) return 0;
+    for (int step = 0; step < kMaxSteps && run.next(); ++step) {
+      try {
+        if (!layOut(run.s)) break;
+        run.settle({"30", "100", "2"});
+        if (cpt::resultRefusal(run.s, heading.empty())) break;
+        if (heading.empty()) heading = cpt::resultHeading(run.s);
+        records += cpt::resultRecord(run.s);
+        saved.push_back({run.s.HoleNo.str(), run.s.LayerCount.num()});
+      } catch (const std::exception&) {
+        break;  // a number the state cannot take stops the command
+      }
     }
   }
   if (saved.empty() || saved.size() >= kMaxSteps) return 0;
+  appendToFile(rlt, records, heading);
 
   // The result file gives back the holes in order, each with its layer count.
-  fuzz::CptRun back;
-  back.open(rlt);
-  cpt::CptWindow& w = back.w;
-  Form& f = back.f;
-  for (std::size_t k = 0; k < saved.size(); ++k) {
-    if (Trim(w.state().HoleNo.str()) != Trim(saved[k].no)) std::abort();
-    if (w.state().LayerCount.num() != saved[k].layers) std::abort();
-    if (k + 1 < saved.size() && !fuzz::clickIfReachable(f, cpt::ctl::cmdnext)) std::abort();
+  fuzz::HoleRun back;
+  if (!back.open(rlt)) std::abort();
+  for (const Saved& h : saved) {
+    if (!back.next()) std::abort();
+    if (Trim(back.s.HoleNo.str()) != Trim(h.no)) std::abort();
+    if (back.s.LayerCount.num() != h.layers) std::abort();
   }
   return 0;
 }
