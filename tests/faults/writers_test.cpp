@@ -613,9 +613,23 @@ std::vector<std::string> startProblems(const Install& in, Runs runs, rlim_t size
 
 TEST(WritersUnderFaults, ProgramFolderCopies) {
   const auto none = [](const Install&) { return std::vector<std::string>{}; };
-  // The launcher's picture at twice its size is the largest default and the
-  // last one copied; the build draws it where it builds the program.
+  // The launcher's picture at twice its size is the last default copied; the
+  // build draws it where it builds the program.
   const std::string largest = "splash@2x.png";
+  // The largest default, and a file size limit that only it exceeds.
+  std::string biggest;
+  std::uintmax_t biggestSize = 0, nextSize = 0;
+  for (const auto& e : fs::recursive_directory_iterator(KORVANE_PROGRAMDIR)) {
+    if (!e.is_regular_file()) continue;
+    const std::uintmax_t size = e.file_size();
+    if (size > biggestSize) {
+      nextSize = biggestSize;
+      biggestSize = size;
+      biggest = fs::relative(e.path(), KORVANE_PROGRAMDIR).string();
+    } else if (size > nextSize) {
+      nextSize = size;
+    }
+  }
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(KORVANE_PROGRAMDIR))
     names.push_back(entry.path().filename().string());
@@ -625,11 +639,17 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
        Runs::Here,
        true,
        RLIM_INFINITY,
-       [](Install& in, Scratch& s) {
+       [&](Install& in, Scratch& s) {
          mountFull(s, in.home, "size=1m");
-         // Room for every default but the largest.
+         // Room for every default before the last one copied, and for half of it.
+         const auto pages = [](std::uintmax_t bytes) { return (bytes + 4095) / 4096; };
+         std::uintmax_t before = 0;
+         for (const auto& e : fs::recursive_directory_iterator(in.defaults))
+           if (e.is_regular_file() && e.path().filename() != largest)
+             before += pages(e.file_size());
+         const std::uintmax_t room = before + pages(fs::file_size(in.defaults / largest)) / 2;
          const fs::path filler = in.home / ".filler";
-         fs::resize_file(filler, fs::file_size(filler) - 92 * 4096);
+         fs::resize_file(filler, fs::file_size(filler) - room * 4096);
        },
        {largest},
        [&](const Install& in) {
@@ -638,11 +658,11 @@ TEST(WritersUnderFaults, ProgramFolderCopies) {
       {"a file size limit",
        Runs::SizeLimited,
        false,
-       90000,
+       static_cast<rlim_t>(nextSize + 1),
        [](Install&, Scratch&) {},
-       {largest},
+       {biggest},
        [&](const Install& in) {
-         return std::vector<std::string>{in.notCopied(largest, "文件超过允许的大小")};
+         return std::vector<std::string>{in.notCopied(biggest, "文件超过允许的大小")};
        }},
       // The office's own read-only copy is kept as it is.
       {"a read-only file",
