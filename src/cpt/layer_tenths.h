@@ -2,6 +2,7 @@
 // to 10 x its bottom. The layer mean and the layer statistics read the same ones.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "cpt/state.h"
@@ -30,10 +31,11 @@ inline Tenths layerTenths(const CptState& s, int i) {
   return {10 * s.LayerDepth[i - 1].num() + 1, 10 * s.LayerDepth[i].num()};
 }
 
-// LayerCount as a whole number of layers the state can hold.
+// LayerCount as a whole number of layers the state can hold: the one rule
+// for the layer means, the chart, the sheet and the settlement. Limited
+// before the rounding, which has no result for huge values.
 inline int wholeLayerCount(const Value& v) {
-  const long long n = RoundEven(v.num());
-  return static_cast<int>(n < 0 ? 0 : n > kMaxLayers ? kMaxLayers : n);
+  return static_cast<int>(RoundEven(std::clamp(v.num(), 0.0, static_cast<double>(kMaxLayers))));
 }
 
 }  // namespace kv::cpt

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cpt/layer_tenths.h"
 #include "textio/textfile.h"
 
 namespace kv::cpt {
@@ -40,8 +41,10 @@ SettlementTable readSettlementTable(const std::string& path) {
 SettlementOutcome settle(CptState& s, const SettlementTable& table, const SettlementSteps& steps) {
   auto stop = [](std::string why) { return SettlementOutcome{0, std::move(why)}; };
   double S = 0;
-  const long long layers = RoundEven(s.LayerCount.num());
-  if (layers > kMaxLayers) return stop("分层数超过40层");
+  // A count that rounds (halves to even) past the state's layers is said so
+  // rather than limited.
+  if (s.LayerCount.num() > kMaxLayers + 0.5) return stop("分层数超过40层");
+  const int layers = wholeLayerCount(s.LayerCount);
   bool narrow = false;
   for (int i = 1; i <= layers && !narrow; ++i) {
     if (steps.beforeLayer) steps.beforeLayer();

@@ -9,6 +9,19 @@ namespace kv::cptchart {
 
 using drawing::printCentred;
 
+namespace {
+
+// The screen chart's scale: every millimetre of its layout divided by it.
+constexpr double kChartScale = 1.5;
+
+// The line under a layer of the screen chart.
+double chartLayerLineY(const cpt::CptState& s, int layer) {
+  constexpr double k = kChartScale;
+  return 25 / k + 15 * s.LayerDepth.at(layer).num() / k;
+}
+
+}  // namespace
+
 void Draw_Ps_Plot(const cpt::CptState& s, Canvas& c, const PlotParams& p) {
   const double k = p.k, ox = p.ox, oy = p.oy, xr = p.xr;
 
@@ -72,7 +85,7 @@ void Draw_Ps_Plot(const cpt::CptState& s, Canvas& c, const PlotParams& p) {
 }
 
 void Draw_Chart(cpt::CptState& s, Canvas& c) {
-  constexpr double k = 1.5;
+  constexpr double k = kChartScale;
   c.cls();
   c.setUnit(Unit::Millimetres);
 
@@ -138,7 +151,7 @@ void Draw_Chart(cpt::CptState& s, Canvas& c) {
   cols.width = {25 / k, 25 / k, 25 / k, 15 / k};
   const int layers = drawing::layerCount(s);
   for (int l = 1; l <= layers; ++l) {
-    const double y = 25 / k + 15 * s.LayerDepth.at(l).num() / k;
+    const double y = chartLayerLineY(s, l);
     drawing::drawLayerRow(c, s, l, cols, y, y - 3 / k);
   }
 }
@@ -149,9 +162,9 @@ void Limit_Chart_Ps(cpt::CptState& s) {
 }
 
 Band Chart_Layer_Band(const cpt::CptState& s, int layer) {
-  constexpr double k = 1.5;
-  auto y = [&](int l) { return 25 / k + 15 * s.LayerDepth.at(l).num() / k; };
-  return {10 / k, layer == 1 ? 20 / k : y(layer - 1), 180 / k, y(layer)};
+  constexpr double k = kChartScale;
+  return {10 / k, layer == 1 ? 20 / k : chartLayerLineY(s, layer - 1), 180 / k,
+          chartLayerLineY(s, layer)};
 }
 
 double Draw_Preview(const cpt::CptState& s, Canvas& c, Dialogs& d) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cpt/layer_tenths.h"
+
 namespace kv::cptchart::drawing {
 
 std::string joined(const Value& label, const Value& value) {
@@ -23,9 +25,7 @@ double reading(const cpt::CptState& s, int i) {
 }
 
 int layerCount(const cpt::CptState& s) {
-  // Limited before the rounding, which has no result for huge values.
-  const double n = std::clamp(s.LayerCount.num(), 0.0, static_cast<double>(cpt::kMaxLayers));
-  return static_cast<int>(RoundEven(n));
+  return cpt::wholeLayerCount(s.LayerCount);
 }
 
 void limitLayerPs(cpt::CptState& s, int layer) {

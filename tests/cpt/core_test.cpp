@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cpt/hole_reader.h"
+#include "cpt/layer_tenths.h"
 #include "cpt/layering.h"
 #include "cpt/records.h"
 #include "cpt/settle.h"
@@ -356,6 +357,8 @@ TEST_F(Settle, Stops) {
     const char* why;
   } cases[] = {
       {41, 10, {"0", "1", "2"}, "分层数超过40层"},
+      {40.6, 10, {"0", "1", "2"}, "分层数超过40层"},
+      {1e300, 10, {"0", "1", "2"}, "分层数超过40层"},
       {1, 61, {"0", "1", "2"}, "第1层的平均Ps值61超出0～60（0～6.0MPa）的范围"},
       {1, 10, {"0", " 1E39 ", "2"}, "基底压力1E39超出单精度数的范围"},
       {1, 20, {"0", "1", "2"}, "第1层（Ps 2MPa）的压缩模量为0"},
@@ -366,6 +369,23 @@ TEST_F(Settle, Stops) {
     s.LayerCount = Value(c.count);
     s.LayerPs[1] = Value(c.ps);
     EXPECT_EQ(run(c.inputs).stopped, c.why);
+  }
+}
+
+// One count of whole layers for the means, the chart, the sheet and the
+// settlement: halves to even, limited to the layers the state holds, also
+// for counts no rounding could give a number for.
+TEST(LayerCount, OneRuleForEveryCount) {
+  const struct {
+    double count;
+    int layers;
+  } cases[] = {{-1e300, 0}, {-0.6, 0},  {-0.4, 0},  {0.5, 0}, {1.5, 2},
+               {2.5, 2},    {39.5, 40}, {40.5, 40}, {41, 40}, {1e300, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    CptState s;
+    s.LayerCount = Value(c.count);
+    EXPECT_EQ(wholeLayerCount(s.LayerCount), c.layers);
   }
 }
 
