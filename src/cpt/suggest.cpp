@@ -320,7 +320,8 @@ bool looksInterbedded(std::span<const double> ps) {
   for (int i = 1; i < n; ++i) {
     int len = 0;
     while (i + len < n && side(v[i + len]) != 0 && side(v[i + len]) == side(v[i])) ++len;
-    if (len >= 2 && len <= kInterbedTenths && i + len < n) return true;
+    if (len >= 2 && len <= kInterbedTenths && i + len < n && side(v[i - 1]) != side(v[i]))
+      return true;
     i += len;
   }
   return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cpt/layer_picks.h"
 #include "cpt/suggest.h"
 #include "cpt/synthetic.h"
 #include "cpt_fixture.h"
@@ -223,6 +224,29 @@ TEST_F(Statistics, OfEachLayerOverTheTenthsItsMeanUses) {
   EXPECT_DOUBLE_EQ(Layer_Statistics(w->state())[0].sd, 0);
   calculate("0,");
   EXPECT_THAT(Layer_Statistics(w->state()), IsEmpty());
+}
+
+TEST_F(Statistics, AnInterbeddedLayerIsFlaggedInTheTable) {
+  start();
+  // 4 MPa sand holding 0.3 m of 0.2 MPa clay, over 0.6 MPa clay.
+  std::vector<std::string> lines{"A,B,C", "S1,L,D,E,3.0,1", "0,0,0,0"};
+  int read = 0;  // ten readings a line
+  for (const auto& [ps, count] : {std::pair{400, 8}, {20, 3}, {400, 9}, {60, 10}})
+    for (int i = 0; i < count; ++i, ++read) {
+      if (read % 10 == 0) lines.emplace_back();
+      lines.back() += (read % 10 ? "," : "") + std::to_string(ps);
+    }
+  open(put("S.DAT", lines));
+  calculate("2,2,3");
+  const TextTable t = layerStatisticsTable(w->state());
+  ASSERT_EQ(t.header.size(), 9u);
+  EXPECT_EQ(t.header.back(), "备注");
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].back(), "夹层？");
+  EXPECT_EQ(t.rows[1].back(), "");
+  // The clay a layer of its own: no interbed, and the table keeps its eight columns.
+  calculate("4,0.8,1.1,2,3");
+  EXPECT_EQ(layerStatisticsTable(w->state()).header.size(), 8u);
 }
 
 }  // namespace
