@@ -86,6 +86,23 @@ std::string PreviewPicks::suggestion() {
   return shown_;
 }
 
+std::vector<std::string> PreviewPicks::detailChoices() const {
+  std::vector<std::string> names;
+  for (Detail d : {Detail::Coarse, Detail::Normal, Detail::Fine}) names.push_back(detailName(d));
+  return names;
+}
+
+std::string PreviewPicks::chooseDetail(int choice, const std::string& text) {
+  const Detail chosen = static_cast<Detail>(std::clamp(choice, 0, 2));
+  if (chosen == detail_) return text;
+  const bool followed = !text.empty() && text == suggested_.text;
+  detail_ = chosen;
+  suggested_ = suggestLayering(st_, detail_);
+  if (followed) return suggestion();
+  redraw();
+  return text;
+}
+
 void PreviewPicks::clear() {
   if (picked_.empty() && shown_.empty()) return;
   picked_.clear();
