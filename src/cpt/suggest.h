@@ -19,7 +19,7 @@ constexpr double kBoundarySensitivity = 0.6;
 // allows for (a cone reading feels the soil of some tenths around it): the
 // first cut's value, and the bounds of the one each hole's residuals give.
 constexpr double kReadingCorrelation = 0.7;
-constexpr double kMinCorrelation = 0.3, kMaxEstimatedCorrelation = 0.85;
+constexpr double kMinCorrelation = 0.65, kMaxEstimatedCorrelation = 0.85;
 // Readings at or below this Ps (0.01 MPa) are one value in the cost: in log
 // scale a step of 0.01 MPa near zero would be a factor of 2.
 constexpr double kPsFloor = 5;
