@@ -86,6 +86,23 @@ std::string PreviewPicks::suggestion() {
   return shown_;
 }
 
+std::vector<std::string> PreviewPicks::detailChoices() const {
+  std::vector<std::string> names;
+  for (Detail d : {Detail::Coarse, Detail::Normal, Detail::Fine}) names.push_back(detailName(d));
+  return names;
+}
+
+std::string PreviewPicks::chooseDetail(int choice, const std::string& text) {
+  const Detail chosen = static_cast<Detail>(std::clamp(choice, 0, 2));
+  if (chosen == detail_) return text;
+  const bool followed = !text.empty() && text == suggested_.text;
+  detail_ = chosen;
+  suggested_ = suggestLayering(st_, detail_);
+  if (followed) return suggestion();
+  redraw();
+  return text;
+}
+
 void PreviewPicks::clear() {
   if (picked_.empty() && shown_.empty()) return;
   picked_.clear();
@@ -120,6 +137,14 @@ void PreviewPicks::drawMarks() {
   c_.printAt(x, y, Value("建议分层：" + suggested_.text));
   c_.printAt(x, y + 3, Value(std::string("按") + kSuggestionKey + "键把建议分层填入输入框"));
   c_.printAt(x, y + 6, Value("单击曲线图：加一条分层线；单击分层线：去掉它"));
+  // Interbedded layers are flagged for the engineer to judge, not divided.
+  std::string interbeds;
+  for (std::size_t i = 0; i < suggested_.interbedded.size(); ++i)
+    if (suggested_.interbedded[i])
+      interbeds += "第" + std::to_string(i + 1) + "层（" +
+                   depthText(i ? suggested_.bottoms[i - 1] : 0) + "～" +
+                   depthText(suggested_.bottoms[i]) + " m）";
+  if (!interbeds.empty()) c_.printAt(x, y + 9, Value("夹层？" + interbeds));
   c_.setFontBold(bold);
 }
 
@@ -128,6 +153,10 @@ TextTable layerStatisticsTable(const CptState& s) {
   t.header = {"层号",        "深度(m)",  "读数个数",    "平均值(MPa)",
               "标准差(MPa)", "变异系数", "最小值(MPa)", "最大值(MPa)"};
   const std::vector<LayerStatistics> stats = Layer_Statistics(s);
+  // The remark column only when a layer looks interbedded.
+  const bool remarks = std::any_of(stats.begin(), stats.end(),
+                                   [](const LayerStatistics& st) { return st.interbedded; });
+  if (remarks) t.header.push_back("备注");
   for (std::size_t i = 0; i < stats.size(); ++i) {
     const LayerStatistics& st = stats[i];
     const bool any = st.count > 0;
@@ -137,6 +166,7 @@ TextTable layerStatisticsTable(const CptState& s) {
          depthText(s.LayerDepth[i].num()) + "～" + depthText(s.LayerDepth[i + 1].num()),
          std::to_string(st.count), mpa(st.mean), mpa(st.sd),
          st.cv ? Format(*st.cv, "0.000") : std::string("—"), mpa(st.min), mpa(st.max)});
+    if (remarks) t.rows.back().push_back(st.interbedded ? "夹层？" : "");
   }
   return t;
 }
@@ -177,7 +207,7 @@ std::string Chart_Description(CptState& s) {
     const auto& cells = table.rows[i];
     text += "第" + cells[0] + "层：";
     for (std::size_t k = 1; k < cells.size() && k < table.header.size(); ++k)
-      text += table.header[k] + " " + cells[k] + "，";
+      if (!cells[k].empty()) text += table.header[k] + " " + cells[k] + "，";
     const auto shown = cptchart::drawing::layerTexts(s, static_cast<int>(i) + 1);
     const auto cell = [](const std::string& v) { return v.empty() ? std::string("—") : v; };
     text += bearing + " " + cell(shown[1]) + "，" + modulus + " " + cell(shown[2]) + "。";

@@ -26,6 +26,11 @@ class PreviewPicks : public CanvasPicks {
   std::string click(double x, double y, const std::string& text) override;
   // The suggested layering, whose boundaries become the picks.
   std::string suggestion() override;
+  // 粗, 中, 细; 中 at first. The dashed suggestion is drawn anew; a box
+  // holding the old suggestion takes the new one.
+  std::vector<std::string> detailChoices() const override;
+  int detail() const override { return static_cast<int>(detail_); }
+  std::string chooseDetail(int choice, const std::string& text) override;
 
   // The suggestion and the picked boundaries over the preview already drawn.
   void drawMarks();
@@ -41,6 +46,7 @@ class PreviewPicks : public CanvasPicks {
   const CptState& st_;
   Canvas& c_;
   cptchart::PreviewScale scale_;
+  Detail detail_ = Detail::Normal;
   SuggestedLayering suggested_;
   int holeTenths_;
   std::vector<int> picked_;  // tenths of a metre, ascending

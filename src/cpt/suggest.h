@@ -16,8 +16,27 @@ constexpr int kMinLayerTenths = 4;
 // Scales the penalty of a boundary: larger suggests fewer layers.
 constexpr double kBoundarySensitivity = 0.6;
 // Lag-one correlation of neighbouring readings (log Ps) that the penalty
-// allows for: a cone reading feels the soil of some tenths around it.
+// allows for (a cone reading feels the soil of some tenths around it): the
+// first cut's value, and the bounds of the one each hole's residuals give.
 constexpr double kReadingCorrelation = 0.7;
+constexpr double kMinCorrelation = 0.65, kMaxEstimatedCorrelation = 0.85;
+// Readings at or below this Ps (0.01 MPa) are one value in the cost: in log
+// scale a step of 0.01 MPa near zero would be a factor of 2.
+constexpr double kPsFloor = 5;
+// A layer thinner than this (tenths) whose mean lies between its neighbours'
+// and whose readings run from one towards the other is a ramp, no layer.
+constexpr int kRampTenths = 8;
+// A layer thinner than this (tenths) above and below which the soil is
+// either harder or softer is a lens; it stays a layer only against a
+// neighbour whose Ps differs from its own by this factor or more.
+constexpr int kLensTenths = 6;
+constexpr double kLensContrast = 2.0;
+// A layer is flagged as interbedded when its readings vary this much
+// (coefficient of variation), or when a run of at most kInterbedTenths
+// readings lies this factor away from the readings of the layer around it.
+constexpr double kInterbedCv = 0.4;
+constexpr int kInterbedTenths = 3;
+constexpr double kInterbedRatio = 3.0;
 // A single reading this many times above (or below) both neighbours, which
 // agree with each other, is a spike (a gravel grain), not a layer.
 constexpr double kSpikeRatio = 1.6;
@@ -27,9 +46,19 @@ constexpr double kSpikeRatio = 1.6;
 struct Segmentation {
   int minLayerTenths = kMinLayerTenths;
   double sensitivity = kBoundarySensitivity;
-  double correlation = kReadingCorrelation;
+  // None: estimated for each hole from the residuals of a first cut.
+  std::optional<double> correlation;
+  // False: the plain cut of the readings as they are, spikes and interbeds
+  // left in, no ramp and lens rules.
   bool removeSpikes = true;
 };
+
+// How finely the suggestion divides a hole: 粗, 中, 细.
+enum class Detail { Coarse, Normal, Fine };
+// The detail's penalty and minimum thickness; Normal is the default cut.
+Segmentation segmentationFor(Detail detail);
+// "粗", "中", "细".
+const char* detailName(Detail detail);
 
 // Change points of a Ps profile: ps[k - 1] is the Ps of tenth k (k = 1..N);
 // readings of 0 or below count as missing. Gives the tenths t (each the last
@@ -38,9 +67,15 @@ struct Segmentation {
 std::vector<int> Suggest_Boundaries(std::span<const double> ps, const Segmentation& how = {});
 
 struct SuggestedLayering {
-  std::vector<double> bottoms;  // H(1..JJ) in metres; the last is the hole depth
-  std::string text;             // "JJ,H1,...,HJJ" as the layering input box takes it
+  std::vector<double> bottoms;    // H(1..JJ) in metres; the last is the hole depth
+  std::string text;               // "JJ,H1,...,HJJ" as the layering input box takes it
+  std::vector<bool> interbedded;  // for each layer: it looks interbedded (see below)
 };
+
+// Whether the readings of one layer, top down (0.01 MPa; 0 or below missing), look interbedded:
+// strongly varying, or holding a short run of readings far off the rest. Such a layer is flagged,
+// not divided.
+bool looksInterbedded(std::span<const double> ps);
 
 // The whole tenths of a hole of `depth` metres, the ones that carry readings.
 int holeTenths(double depth);
@@ -48,9 +83,10 @@ int holeTenths(double depth);
 std::string Layering_Text(const std::vector<double>& bottoms);
 
 // The layering of a hole of `depth` metres whose tenths 1..N read `ps`.
-SuggestedLayering suggestLayering(std::span<const double> ps, double depth);
+SuggestedLayering suggestLayering(std::span<const double> ps, double depth,
+                                  Detail detail = Detail::Normal);
 // The same for the hole in the state: PsSeries over its depth.
-SuggestedLayering suggestLayering(const CptState& s);
+SuggestedLayering suggestLayering(const CptState& s, Detail detail = Detail::Normal);
 
 // The readings of one layer, over the tenths its mean LayerPs averages; Ps in MPa.
 struct LayerStatistics {
@@ -59,6 +95,7 @@ struct LayerStatistics {
   double sd = 0;             // sample standard deviation (n - 1); 0 for one reading
   std::optional<double> cv;  // sd / mean; none when the mean is 0
   double min = 0, max = 0;
+  bool interbedded = false;  // looksInterbedded of the readings
 };
 
 // One entry for each layer 1..LayerCount of the state's layering.

@@ -45,6 +45,13 @@ class CanvasPicks {
   virtual std::string click(double x, double y, const std::string& text) = 0;
   // The text the suggestion key puts into the box; empty: there is none.
   virtual std::string suggestion() = 0;
+  // How finely the suggestion may divide, coarsest first, and the choice in
+  // force; no choices: the box shows none.
+  virtual std::vector<std::string> detailChoices() const { return {}; }
+  virtual int detail() const { return 0; }
+  // Another choice of detail, while the box holds `text`: the suggestion
+  // follows at once; gives the text the box holds after it.
+  virtual std::string chooseDetail(int /*choice*/, const std::string& text) { return text; }
 };
 
 // The key that puts the suggestion into an input box that takes picks.

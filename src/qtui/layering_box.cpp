@@ -1,13 +1,16 @@
 #include "qtui/layering_box.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "qtui/qt_text.h"
@@ -35,6 +38,23 @@ LayeringBox::LayeringBox(QWidget* parent, const QString& prompt, const QString& 
 std::optional<QString> LayeringBox::run(ScreenCanvas& canvas, CanvasPicks& picks) {
   canvas_ = &canvas;
   picks_ = &picks;
+  if (const auto choices = picks.detailChoices(); !choices.empty() && !details_) {
+    // 粗 / 中 / 细: the suggestion follows the choice at once.
+    details_ = new QButtonGroup(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("建议分层细度："), this));
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      auto* b = new QRadioButton(qs(choices[i]), this);
+      b->setChecked(static_cast<int>(i) == picks.detail());
+      details_->addButton(b, static_cast<int>(i));
+      row->addWidget(b);
+    }
+    row->addStretch();
+    static_cast<QVBoxLayout*>(layout())->insertLayout(2, row);
+    connect(details_, &QButtonGroup::idClicked, this, [this](int id) {
+      if (picks_) edit_->setText(qs(picks_->chooseDetail(id, ss(edit_->text()))));
+    });
+  }
   canvas.clicked = [this, &picks](double x, double y) {
     edit_->setText(qs(picks.click(x, y, ss(edit_->text()))));
     // The click made the window active; typing goes on in the box.

@@ -9,6 +9,7 @@
 
 #include "form/dialogs.h"
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 
@@ -29,6 +30,8 @@ class LayeringBox : public QDialog {
 
   QLabel* label() const { return label_; }
   QLineEdit* edit() const { return edit_; }
+  // The 粗 / 中 / 细 choice, once run() has shown picks that offer it.
+  QButtonGroup* details() const { return details_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +39,7 @@ class LayeringBox : public QDialog {
  private:
   QLabel* label_;
   QLineEdit* edit_;
+  QButtonGroup* details_ = nullptr;
   QPointer<ScreenCanvas> canvas_;
   CanvasPicks* picks_ = nullptr;
 };

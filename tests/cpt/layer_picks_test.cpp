@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "cpt/controls.h"
+#include "cpt/layer_picks.h"
 #include "cpt_fixture.h"
 #include "cptchart/chart.h"
 
@@ -124,6 +125,38 @@ TEST_F(Picks, PreviewShowsTheSuggestionAndThePicks) {
   EXPECT_THAT(bold, ElementsAreArray({true, true, false, false, false}));
   // The chart after it keeps the preview's font size for its first line.
   EXPECT_EQ(screen.findText("Velmora").fontSize, 6);
+}
+
+// Beside the preview: the interbedded layer of the suggestion flagged, and the
+// suggestion drawn anew at another detail.
+TEST(PreviewHint, FlagsInterbedsAndFollowsTheDetail) {
+  CptState s;
+  s.HoleDepth = Value(7.0);
+  // Clay, 3 m of sand with 0.3 m of clay in it, clay; a 0.4 m lens in the lower clay.
+  for (int k = 1; k <= 70; ++k)
+    s.PsSeries[k] = Value(k <= 20             ? 80
+                          : k <= 50           ? (k > 32 && k <= 35 ? 40 : 1000)
+                          : k > 60 && k <= 64 ? 400
+                                              : 80);
+  RecordingCanvas c;
+  PreviewPicks picks(s, c, 1);
+  picks.drawMarks();
+  auto hints = [&] {
+    std::vector<std::string> out;
+    for (const CanvasOp& op : c.texts())
+      if (op.text.rfind("建议分层", 0) == 0 || op.text.rfind("夹层", 0) == 0)
+        out.push_back(op.text);
+    c.ops.clear();
+    return out;
+  };
+  EXPECT_THAT(hints(), ElementsAreArray({"建议分层：5,2,5,6,6.4,7", "夹层？第2层（2.0～5.0 m）"}));
+  // 粗 takes 0.6 m at least; a box holding a text of its own keeps it.
+  EXPECT_EQ(picks.chooseDetail(0, "2,3,7"), "2,3,7");
+  const auto coarse = hints();
+  ASSERT_FALSE(coarse.empty());
+  EXPECT_NE(coarse[0], "建议分层：5,2,5,6,6.4,7");
+  EXPECT_EQ(picks.chooseDetail(1, coarse[0].substr(std::string("建议分层：").size())),
+            "5,2,5,6,6.4,7");
 }
 
 // A typed text is drawn as the picks at the next click, even one that picks nothing.

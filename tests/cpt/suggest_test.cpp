@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cpt/layer_picks.h"
 #include "cpt/suggest.h"
 #include "cpt/synthetic.h"
 #include "cpt_fixture.h"
@@ -103,6 +104,43 @@ TEST(Suggest, BoundariesKeepTheMinimumThickness) {
   EXPECT_THAT(cuts, ElementsAre(10, 15, 25));
 }
 
+// Profiles as they come from the field, with the boundaries an engineer draws.
+TEST(Suggest, ReadsRampsLensesSoftTopsAndInterbedsAsAnEngineerDoes) {
+  // Soft clay (0.5 MPa) runs up to sand (8 MPa) over 0.6 m.
+  std::vector<double> ramp = profile({{50, 30}});
+  for (int i = 1; i <= 6; ++i) ramp.push_back(std::round(50 * std::pow(16.0, i / 7.0)));
+  for (double p : profile({{800, 30}})) ramp.push_back(p);
+  // Soft clay with a 0.5 m and a 0.4 m lens of weak contrast.
+  const std::vector<double> lenses =
+      profile({{60, 20}, {100, 5}, {60, 20}, {40, 4}, {60, 20}, {300, 20}});
+  // A top metre of 0.01 to 0.03 MPa over clay.
+  std::vector<double> top{1, 2, 1, 2, 1, 3, 2, 1, 2, 1};
+  for (double p : profile({{80, 30}})) top.push_back(p);
+  // Clay, then 3 m of sand (10 MPa) with clay interbeds of 0.3 and 0.2 m, then clay.
+  const std::vector<double> interbeds =
+      profile({{80, 20}, {1000, 12}, {50, 3}, {1000, 8}, {50, 2}, {1000, 5}, {80, 20}});
+  struct Case {
+    const char* name;
+    std::vector<double> ps;
+    std::vector<int> boundaries;
+    std::vector<bool> interbedded;
+  };
+  const Case cases[] = {
+      {"one boundary in the ramp", ramp, {33}, {false, false}},
+      {"lenses stay in the clay", lenses, {69}, {false, false}},
+      {"the soft top is one layer", top, {10}, {false, false}},
+      {"interbeds flagged, not split", interbeds, {20, 50}, {false, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cuts = Suggest_Boundaries(c.ps);
+    ASSERT_EQ(cuts.size(), c.boundaries.size()) << ::testing::PrintToString(cuts);
+    for (std::size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(cuts[i], c.boundaries[i], 2);
+    const SuggestedLayering s = suggestLayering(c.ps, static_cast<double>(c.ps.size()) / 10);
+    EXPECT_EQ(s.interbedded, c.interbedded);
+  }
+}
+
 TEST(Suggest, FindsTheLayersOfSyntheticHoles) {
   // Seeds apart from the benchmark's and from those it was tuned on.
   BoundaryScore score;
@@ -186,6 +224,29 @@ TEST_F(Statistics, OfEachLayerOverTheTenthsItsMeanUses) {
   EXPECT_DOUBLE_EQ(Layer_Statistics(w->state())[0].sd, 0);
   calculate("0,");
   EXPECT_THAT(Layer_Statistics(w->state()), IsEmpty());
+}
+
+TEST_F(Statistics, AnInterbeddedLayerIsFlaggedInTheTable) {
+  start();
+  // 4 MPa sand holding 0.3 m of 0.2 MPa clay, over 0.6 MPa clay.
+  std::vector<std::string> lines{"A,B,C", "S1,L,D,E,3.0,1", "0,0,0,0"};
+  int read = 0;  // ten readings a line
+  for (const auto& [ps, count] : {std::pair{400, 8}, {20, 3}, {400, 9}, {60, 10}})
+    for (int i = 0; i < count; ++i, ++read) {
+      if (read % 10 == 0) lines.emplace_back();
+      lines.back() += (read % 10 ? "," : "") + std::to_string(ps);
+    }
+  open(put("S.DAT", lines));
+  calculate("2,2,3");
+  const TextTable t = layerStatisticsTable(w->state());
+  ASSERT_EQ(t.header.size(), 9u);
+  EXPECT_EQ(t.header.back(), "备注");
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].back(), "夹层？");
+  EXPECT_EQ(t.rows[1].back(), "");
+  // The clay a layer of its own: no interbed, and the table keeps its eight columns.
+  calculate("4,0.8,1.1,2,3");
+  EXPECT_EQ(layerStatisticsTable(w->state()).header.size(), 8u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -403,6 +404,56 @@ TEST_F(QtDialogsTest, LayeringBoxTakesClicksOnThePreviewOnly) {
   QTest::keyClick(&window, Qt::Key_F1);
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(helped, 1);
+}
+
+// 粗 / 中 / 细 in the layering box: the suggestion follows the choice at once,
+// into the box when it holds the suggestion.
+TEST_F(QtDialogsTest, LayeringBoxDetailChangesTheSuggestion) {
+  using namespace Qt::StringLiterals;
+  cpt::CptState s;
+  s.HoleDepth = Value(6.0);
+  // A 0.4 m stiff lens: a layer at 中; 粗 takes 0.6 m at least.
+  for (int k = 1; k <= 60; ++k) s.PsSeries[k] = Value(k > 20 && k <= 24 ? 400 : 100);
+  ScreenCanvas canvas(Unit::Millimetres);
+  canvas.setMinimumSize(400, 500);
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  whenShown<QInputDialog>([](QInputDialog* d) {
+    d->setTextValue(QStringLiteral("1"));
+    d->accept();
+  });
+  const double k = cptchart::Draw_Preview(s, canvas, dialogs);
+  cpt::PreviewPicks picks(s, canvas, k);
+  picks.drawMarks();
+  QStringList texts, choices;
+  std::function<void()> work = [&] {
+    LayeringBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<LayeringBox*>(w); b && b->isVisible()) box = b;
+    if (!box || !box->details()) {
+      QTimer::singleShot(10, work);
+      return;
+    }
+    for (QAbstractButton* b : box->details()->buttons())
+      choices << b->text() + (b->isChecked() ? u"*"_s : QString());
+    QTest::keyClick(box->edit(), Qt::Key_F2);
+    texts << box->edit()->text();
+    QTest::mouseClick(box->details()->button(0), Qt::LeftButton);
+    texts << box->edit()->text();
+    QTest::mouseClick(box->details()->button(2), Qt::LeftButton);
+    texts << box->edit()->text();
+    // A text of the user's own stays as it is.
+    box->edit()->setText(u"2,3,6"_s);
+    QTest::mouseClick(box->details()->button(1), Qt::LeftButton);
+    texts << box->edit()->text();
+    QTest::keyClick(box->edit(), Qt::Key_Return);
+  };
+  QTimer::singleShot(0, work);
+  const std::string answer =
+      dialogs.layeringInputBox("请输入分层", "分层情况输入框---按Ps值", "", canvas, picks);
+  EXPECT_EQ(choices, QStringList({u"粗"_s, u"中*"_s, u"细"_s}));
+  EXPECT_EQ(texts, QStringList({u"3,2,2.4,6"_s, u"3,1.8,2.4,6"_s, u"3,2,2.4,6"_s, u"2,3,6"_s}));
+  EXPECT_EQ(answer, "2,3,6");
 }
 
 TEST_F(QtDialogsTest, TableShowsItsHeaderAndCellsUntilClosed) {
