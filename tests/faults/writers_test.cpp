@@ -497,18 +497,8 @@ int failuresAtOnce(int n, const std::function<int()>& body) {
   ::close(gate[1]);
   int failed = n - static_cast<int>(children.size());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  for (const pid_t pid : children) {
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-  }
+  for (const pid_t pid : children)
+    if (test::exitCodeBy(pid, deadline) != 0) ++failed;
   ::close(gate[0]);
   return failed;
 }

@@ -19,6 +19,21 @@ inline constexpr int kBlocked = -1;
 // ... and for a child that ended by a signal.
 inline constexpr int kKilled = -2;
 
+// Waits for the child `pid` until `deadline` and kills it then: its exit
+// code, kBlocked or kKilled.
+inline int exitCodeBy(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return kBlocked;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+}
+
 // Runs body in a forked child and gives the code it returns (99 for an
 // exception); a child that has not ended within `limit` is killed.
 inline int exitCodeWithin(std::chrono::milliseconds limit, const std::function<int()>& body) {
@@ -34,17 +49,7 @@ inline int exitCodeWithin(std::chrono::milliseconds limit, const std::function<i
     std::fflush(nullptr);
     ::_exit(code);
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return kBlocked;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+  return exitCodeBy(pid, std::chrono::steady_clock::now() + limit);
 }
 
 }  // namespace kv::test
