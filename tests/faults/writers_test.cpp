@@ -475,23 +475,15 @@ TEST(WritersUnderFaults, SoilSummaryAndReport) {
 int failuresAtOnce(int n, const std::function<int()>& body) {
   int gate[2];
   if (::pipe(gate) != 0) return n;
-  std::fflush(nullptr);
   std::vector<pid_t> children;
   for (int i = 0; i < n; ++i) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = test::forkRunning([&] {
       ::close(gate[1]);
       char c;
       // Returns when the parent lets go of the gate's other end.
       [[maybe_unused]] const ssize_t opened = ::read(gate[0], &c, 1);
-      int code = 99;
-      try {
-        code = body();
-      } catch (...) {
-      }
-      std::fflush(nullptr);
-      ::_exit(code);
-    }
+      return body();
+    });
     if (pid > 0) children.push_back(pid);
   }
   ::close(gate[1]);

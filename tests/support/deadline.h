@@ -34,12 +34,11 @@ inline int exitCodeBy(pid_t pid, std::chrono::steady_clock::time_point deadline)
   return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
 }
 
-// Runs body in a forked child and gives the code it returns (99 for an
-// exception); a child that has not ended within `limit` is killed.
-inline int exitCodeWithin(std::chrono::milliseconds limit, const std::function<int()>& body) {
+// Forks a child that runs body and exits with the code it returns (99 for
+// an exception); the child's pid, or -1.
+inline pid_t forkRunning(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
-  if (pid < 0) return kKilled;
   if (pid == 0) {
     int code = 99;
     try {
@@ -49,6 +48,14 @@ inline int exitCodeWithin(std::chrono::milliseconds limit, const std::function<i
     std::fflush(nullptr);
     ::_exit(code);
   }
+  return pid;
+}
+
+// Runs body in a forked child and gives the code it returns (99 for an
+// exception); a child that has not ended within `limit` is killed.
+inline int exitCodeWithin(std::chrono::milliseconds limit, const std::function<int()>& body) {
+  const pid_t pid = forkRunning(body);
+  if (pid < 0) return kKilled;
   return exitCodeBy(pid, std::chrono::steady_clock::now() + limit);
 }
 
