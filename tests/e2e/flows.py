@@ -372,13 +372,20 @@ def screens_flow(p, work, expected):
     all_shown_inside(w, ["继续下一次计算", "初始化程序", "打开数据文件", "开始计算、绘图",
                          "查看下一孔信息", "打印", "退出(X)", "资料复核"])
     # 继续下一次计算 maximises the window again, as the window manager reports.
-    xid = p.xid(CPT)
+    asked = [0]
 
     def unmaximise():
         # Asked again until the window manager has taken it: a request sent
-        # while it still settles the first maximising may be lost.
-        subprocess.run(["wmctrl", "-i", "-r", xid, "-b", "remove,maximized_vert,maximized_horz"],
-                       check=True)
+        # while it still settles the first maximising may be lost. The window
+        # is looked up each time, as maximised() does, so a request never
+        # goes to a window id the toolkit has since replaced. Now and then
+        # the window manager keeps a state it no longer acts on; a toggle
+        # brings it back in step (the next removal undoes a toggle that
+        # maximised).
+        asked[0] += 1
+        how = "toggle" if asked[0] % 4 == 0 else "remove"
+        subprocess.run(["wmctrl", "-i", "-r", p.xid(CPT), "-b",
+                        how + ",maximized_vert,maximized_horz"], check=True)
         time.sleep(0.3)
         return not maximised(p, CPT)
     # A loaded machine can take the window manager a while to let go.
