@@ -1,13 +1,14 @@
 #include "textio/encoding.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "textio/errors.h"
+#include "textio/regular_file.h"
 
 namespace kv {
 
@@ -87,26 +88,19 @@ bool looksLikeUtf8(std::string_view bytes) {
 }
 
 bool fileLooksLikeUtf8(const std::string& path) {
-  // Never waits on a FIFO or a device: only a regular file is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  // Opened and read as the reader does: never waiting on a FIFO or a device.
+  const detail::RegularFile f = detail::openRegular(path, O_RDONLY);
+  if (f.fd < 0) return false;
+  Utf8Scan scan;
+  std::vector<char> chunk(256 * 1024);
+  try {
+    for (std::size_t got; (got = detail::readChunk(f.fd, chunk.data(), chunk.size(), path, 0)) > 0;)
+      if (!scan.feed(reinterpret_cast<const unsigned char*>(chunk.data()), got)) break;
+  } catch (const ReadError&) {
+    ::close(f.fd);
     return false;
   }
-  Utf8Scan scan;
-  std::vector<unsigned char> chunk(256 * 1024);
-  for (;;) {
-    const ssize_t r = ::read(fd, chunk.data(), chunk.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (r == 0 || !scan.feed(chunk.data(), static_cast<std::size_t>(r))) break;
-  }
-  ::close(fd);
+  ::close(f.fd);
   return scan.looksUtf8();
 }
 
