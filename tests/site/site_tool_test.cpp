@@ -12,6 +12,7 @@
 
 #include "site/codes.h"
 #include "site/holes.h"
+#include "site/soil_codes.h"
 #include "site/suggest_codes.h"
 #include "site/tables.h"
 #include "support/tool_run.h"
@@ -28,6 +29,11 @@ using testing::readerMissing;
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The summary the soil window wrote in the end-to-end run.
+std::string soilSummary() {
+  return slurp(fs::path(KORVANE_SOIL_SUMMARY));
 }
 
 // The sample result file with `from` (ASCII) replaced by `to` once.
@@ -170,6 +176,29 @@ TEST_F(SiteTool, EachResultFileTakesTheCodesBesideItselfEvenWhereHoleNumbersCome
   EXPECT_THAT(dump, HasSubstr("H6 s ⑥ General\n"));
 }
 
+TEST_F(SiteTool, TheSoilSummaryAddsItsSamplesAndTheirStatisticsWithTheCodesBesideIt) {
+  if (readerMissing()) GTEST_SKIP() << "python3-openpyxl is missing";
+  const std::string k12 = put("K12.RLT", sample()), soilFile = put("S.CSV", soilSummary());
+  // T-1 coded by the engineer; the other samples get suggested codes.
+  put("S.LYR", "\"T-1\",\"3\",0\r\n");
+  const kv::test::ToolRun r = run({"--soil", soilFile, "-o", at("场地.xlsx"), k12});
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  Site site = readSite({k12}, kBasic);
+  suggestCodes(site, true);
+  SoilSummary soil = readSoilSummary(soilFile);
+  readSoilCodes(at("S.LYR"), soil);
+  suggestSoilCodes(soil, true);
+  const std::vector<Table> tables = {holesTable(site), statisticsTable(site),
+                                     soilSamplesTable(soil), soilStatisticsTable(soil)};
+  const std::string dump = dumpWorkbook(at("场地.xlsx"));
+  EXPECT_EQ(dump, expectedDump(tables));
+  EXPECT_THAT(dump, HasSubstr("sheet 试样 frozen A2\n"));
+  EXPECT_THAT(dump, HasSubstr("sheet 试样统计 frozen A2\n"));
+  EXPECT_THAT(dump, HasSubstr(" s ③ General\n"));
+  EXPECT_EQ(slurp(at("S.LYR")), "\"T-1\",\"3\",0\r\n");
+}
+
 TEST_F(SiteTool, BadInputIsToldWithFileLineAndHoleAndNothingIsWritten) {
   struct Case {
     std::string name;
@@ -212,6 +241,21 @@ TEST_F(SiteTool, BadInputIsToldWithFileLineAndHoleAndNothingIsWritten) {
        {at("K12.RLT") + "，第2行，钻孔JT1：分层与分层编号文件 " + at("K12.LYR") +
             "，第1行起所记的不同",
         "未写入任何文件"}},
+      {"a CSV without the soil summary's columns",
+       [&] {
+         return std::vector<std::string>{"--soil", put("S.CSV", "\"a\",\"b\"\r\n1,2\r\n"), "-o",
+                                         out, put("K12.RLT", sample())};
+       },
+       1,
+       {at("S.CSV") + "，第", "未写入任何文件"}},
+      {"the codes of samples the summary lacks",
+       [&] {
+         put("S.LYR", "\"T-9\",\"1\",0\r\n");
+         return std::vector<std::string>{"--soil", put("S.CSV", soilSummary()), "-o", out,
+                                         put("K12.RLT", sample())};
+       },
+       1,
+       {at("S.LYR") + "，第1行，试样T-9：汇总表中没有这个试样", "未写入任何文件"}},
       {"a missing result file",
        [&] {
          return std::vector<std::string>{"-o", out, at("没有.RLT")};

@@ -76,19 +76,24 @@ std::string absolute(const std::string& path) {
   return fs::absolute(path).lexically_normal().string();
 }
 
-// The mismatches between a codes file and the holes it is applied to that
-// make it the codes of other holes: a hole of the file the site lacks, a
-// hole whose layers differ. A hole the file has no line for is not one of
-// them: it gets suggested codes.
+// Of what does not match between a codes file and the holes (or samples)
+// it was applied to, what makes it the codes of others: a hole the file
+// names that is not there, a hole (in `changed`) whose layers differ. A hole
+// the file has no line for is not one of them: it gets suggested codes.
+std::vector<std::string> codesOfOthers(const std::vector<CodeMismatch>& found,
+                                       const std::string& codesPath,
+                                       const std::set<std::string>& changed) {
+  std::vector<std::string> problems;
+  for (const CodeMismatch& m : found)
+    if (m.file == codesPath || changed.count(m.hole))
+      problems.push_back(cli::messageLine(m.text, m.file, m.line, m.hole));
+  return problems;
+}
+
 std::vector<std::string> codeProblems(Site& site, const CodesFile& codes) {
   std::set<std::string> inFile;
   for (const CodeLine& l : codes.lines) inFile.insert(l.hole);
-  std::vector<std::string> problems;
-  for (const CodeMismatch& m : applyCodes(site, codes)) {
-    if (m.file != codes.path && !inFile.count(m.hole)) continue;
-    problems.push_back(cli::messageLine(m.text, m.file, m.line, m.hole));
-  }
-  return problems;
+  return codesOfOthers(applyCodes(site, codes), codes.path, inFile);
 }
 
 // Each result file's holes given the codes of its own NAME.LYR (where there
@@ -212,8 +217,8 @@ int run(int argc, char** argv) {
     std::vector<Table> tables = {holesTable(site), statisticsTable(site)};
     if (soilArg) {
       SoilSummary soil = readSoilSummary(absolute(*soilArg));
-      for (const CodeMismatch& m : readSoilCodes(soilCodesFileName(soil.file), soil))
-        problems.push_back(cli::messageLine(m.text, m.file, m.line));
+      const std::string codes = soilCodesFileName(soil.file);
+      problems = codesOfOthers(readSoilCodes(codes, soil), codes, {});
       if (!problems.empty()) return badInput(problems);
       suggestSoilCodes(soil, true);
       tables.push_back(soilSamplesTable(soil));
