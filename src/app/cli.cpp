@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <system_error>
 #include <utility>
 
 #include "shell/program_folder.h"
+#include "textio/files.h"
 
 namespace kv::cli {
 
@@ -39,6 +41,20 @@ std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string
     return std::nullopt;
   }
   return std::fflush(stdout) == 0 ? kDone : kFailed;
+}
+
+int fail(const std::string& program, const std::string& message, int code) {
+  std::fprintf(stderr, "%s：%s\n", program.c_str(), message.c_str());
+  return code;
+}
+
+int runTool(const std::string& program, int (*body)(int, char**), int argc, char** argv) {
+  ignoreFileSizeSignal();
+  try {
+    return body(argc, argv);
+  } catch (const std::exception& e) {
+    return fail(program, e.what());
+  }
 }
 
 int usageError(const std::string& program, const std::string& problem, const std::string& usage) {

@@ -21,6 +21,14 @@ std::string versionLine(const std::string& program);
 std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string& program,
                                        const std::string& usage);
 
+// "program：message" on stderr; gives `code`.
+int fail(const std::string& program, const std::string& message, int code = kFailed);
+
+// A tool's main: `body` run with the file size signal ignored (a write past
+// the limit then fails and is told like any other), anything it lets
+// through told as a failure.
+int runTool(const std::string& program, int (*body)(int, char**), int argc, char** argv);
+
 // "program：problem" and the usage on stderr; gives kUsage.
 int usageError(const std::string& program, const std::string& problem, const std::string& usage);
 

@@ -15,6 +15,7 @@
 #include "site/soil_codes.h"
 #include "site/suggest_codes.h"
 #include "site/tables.h"
+#include "site_fixture.h"
 #include "support/tool_run.h"
 #include "workbook_reader.h"
 
@@ -25,27 +26,6 @@ namespace fs = std::filesystem;
 using testing::dumpWorkbook;
 using ::testing::HasSubstr;
 using testing::readerMissing;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The summary the soil window wrote in the end-to-end run.
-std::string soilSummary() {
-  return slurp(fs::path(KORVANE_SOIL_SUMMARY));
-}
-
-// The sample result file with `from` (ASCII) replaced by `to` once.
-std::string sample(const std::string& from = {}, const std::string& to = {}) {
-  std::string bytes = slurp(fs::path(KORVANE_EXAMPLES_DIR) / "CPT-SAMPLE.RLT");
-  if (!from.empty()) {
-    const std::size_t at = bytes.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) bytes.replace(at, from.size(), to);
-  }
-  return bytes;
-}
 
 std::string columnLetters(std::size_t c) {
   std::string s;
@@ -83,18 +63,19 @@ std::string expectedDump(const std::vector<Table>& tables) {
   return dump;
 }
 
-class SiteTool : public ::testing::Test {
+class SiteTool : public testing::SiteFolder {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "korvane_site_tool.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
+  // The summary the soil window wrote in the end-to-end run.
+  static std::string soilSummary() { return slurp(KORVANE_SOIL_SUMMARY); }
+  // The sample result file with `from` (ASCII) replaced by `to` once.
+  static std::string sample(const std::string& from = {}, const std::string& to = {}) {
+    std::string bytes = slurp((fs::path(KORVANE_EXAMPLES_DIR) / "CPT-SAMPLE.RLT").string());
+    if (!from.empty()) {
+      const std::size_t at = bytes.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    }
+    return bytes;
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
   // The codes file of the holes of `result` with the codes `code` gives
@@ -112,7 +93,6 @@ class SiteTool : public ::testing::Test {
   }
 
   static constexpr const char* kBasic = KORVANE_BASIC_DIR;
-  fs::path dir;
 };
 
 TEST_F(SiteTool, TheWorkbookHoldsTheCoresTablesWithTheCodesBesideTheResultFileAndSuggestions) {
@@ -156,7 +136,8 @@ TEST_F(SiteTool, TheWorkbookHoldsTheCoresTablesWithTheCodesBesideTheResultFileAn
   EXPECT_THAT(dump, HasSubstr("R2 s ⑦ General\n"));
   EXPECT_THAT(dump, HasSubstr("sheet 分层统计 frozen A2\n"));
   // Each table also as its CSV.
-  for (const Table& t : tables) EXPECT_EQ(slurp(dir / "表" / (t.name + ".csv")), csvText(t));
+  for (const Table& t : tables)
+    EXPECT_EQ(slurp((dir / "表" / (t.name + ".csv")).string()), csvText(t));
   // The inputs as they were: nothing written beside them.
   EXPECT_EQ(slurp(k12), sample());
 }

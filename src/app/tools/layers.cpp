@@ -73,8 +73,7 @@ bool calculate(CptState& s, HoleFile& file, const std::string& layering,
 }
 
 int fail(const std::string& message, int code = cli::kFailed) {
-  std::cerr << kProgram << "：" << message << '\n';
-  return code;
+  return cli::fail(kProgram, message, code);
 }
 
 int run(int argc, char** argv) {
@@ -192,10 +191,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kv::ignoreFileSizeSignal();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  return kv::cli::runTool(kProgram, run, argc, argv);
 }

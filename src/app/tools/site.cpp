@@ -58,12 +58,11 @@ int usage(const std::string& problem) {
 }
 
 void tell(const std::string& message) {
-  std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
+  cli::fail(kProgram, message);
 }
 
 int fail(const std::string& message, int code = cli::kFailed) {
-  tell(message);
-  return code;
+  return cli::fail(kProgram, message, code);
 }
 
 // Bad input: every problem on a line of its own, then that nothing was written.
@@ -286,10 +285,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kv::ignoreFileSizeSignal();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  return kv::cli::runTool(kProgram, run, argc, argv);
 }
