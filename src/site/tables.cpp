@@ -9,8 +9,9 @@ namespace kv::site {
 
 namespace {
 
-std::string pattern(int decimals) {
-  return decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') : "0";
+std::string_view pattern(int decimals) {
+  static constexpr std::string_view patterns[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
+  return patterns[std::clamp(decimals, 0, 4)];
 }
 
 Cell text(std::string t, std::string tip = {}) {
@@ -56,19 +57,25 @@ Table holesTable(const Site& site) {
     for (const char* what : {"层底(m)", "Ps(MPa)", "承载力(MPa)", "模量(MPa)", "编号"})
       t.header.push_back(n + what);
   }
+  t.rows.reserve(site.holes.size());
   for (const SiteHole& h : site.holes) {
     std::vector<Cell> row{text(h.number), text(h.location), number(h.depth, 1)};
     if (h.refused) row[0].tip = "本孔的分层数据不成立，不分层";
+    row.reserve(t.header.size());
     for (const SiteLayer& l : h.layers) {
-      std::vector<Cell> group{
-          number(l.bottom, 1), number(l.ps, 2), entry(l.bearing, 2), entry(l.modulus, 1),
-          text(l.code.empty() ? "" : circledCode(l.code), l.code.empty() ? "未编号" : "")};
-      for (Cell& c : group) {
-        c.struck = l.excluded;
-        if (l.excluded) c.tip = "已剔除，不参加统计";
-      }
-      if (l.interbed && !l.excluded) group[1].tip = "读数起伏大，疑有夹层";
-      row.insert(row.end(), group.begin(), group.end());
+      const std::size_t group = row.size();
+      row.push_back(number(l.bottom, 1));
+      row.push_back(number(l.ps, 2));
+      row.push_back(entry(l.bearing, 2));
+      row.push_back(entry(l.modulus, 1));
+      row.push_back(l.code.empty() ? text("", "未编号") : text(circledCode(l.code)));
+      if (l.excluded)
+        for (std::size_t c = group; c < row.size(); ++c) {
+          row[c].struck = true;
+          row[c].tip = "已剔除，不参加统计";
+        }
+      else if (l.interbed)
+        row[group + 1].tip = "读数起伏大，疑有夹层";
     }
     row.resize(t.header.size());
     t.rows.push_back(std::move(row));
