@@ -196,7 +196,9 @@ TEST_F(SiteTool, BadInputIsToldWithFileLineAndHoleAndNothingIsWritten) {
              put("K12.RLT", sample(" 4 , 1.5 , 3.8 , 6.2 , 8.3 ", " 5 , 1.5 , 3.8 , 6.2 , 8.3 "))};
        },
        1,
-       {at("K12.RLT") + " 第22行：钻孔JT2的分层数据不成立", "输入有误，未写入任何文件。"}},
+       {at("K12.RLT") + " 第22行：钻孔JT2的分层数据不成立",
+        at("K12.RLT") + " 第11行：钻孔JT2的分层不成立：工作簿中它将没有分层，也不参加统计\n",
+        "输入有误，未写入任何文件。"}},
       {"the codes of another result file",
        [&] {
          const std::string other = put("ZK.RLT", sample());

@@ -197,11 +197,16 @@ int run(int argc, char** argv) {
     std::vector<std::string> problems;
     for (const cpt::HoleMessage& m : site.messages)
       problems.push_back(cli::messageLine(m.text, m.file, m.line, m.hole));
-    bool refused = false;
-    for (const SiteHole& h : site.holes) refused = refused || h.refused;
     // A refused layering is bad input as the window tells it: the hole would
     // stand in the workbook without layers and be missing from every
     // statistic, which the design team could not see.
+    bool refused = false;
+    for (const SiteHole& h : site.holes) {
+      if (!h.refused) continue;
+      refused = true;
+      problems.push_back(cli::messageLine(
+          "钻孔" + h.number + "的分层不成立：工作簿中它将没有分层，也不参加统计", h.file, h.line));
+    }
     if (refused) return badInput(problems);
     for (const std::string& p : problems) tell(p);
     problems.clear();
