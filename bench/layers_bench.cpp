@@ -100,11 +100,46 @@ std::vector<int> pelt(std::span<const double> ps, double beta) {
   return cuts;
 }
 
+// A hole with what is known of it beyond its boundaries: the lag-one
+// correlation of its readings (NaN where the generator does not tell) and,
+// for each boundary, the factor between the Ps of the layers it parts.
+struct BenchHole {
+  SyntheticHole hole;
+  double correlation = NAN;
+  std::vector<double> contrast;
+};
+
+// The factor at each boundary from the readings: the ratio of the median Ps
+// of the true layers on either side.
+std::vector<double> readingContrasts(const SyntheticHole& h) {
+  std::vector<double> medians;
+  int top = 0;
+  for (std::size_t j = 0; j <= h.boundaries.size(); ++j) {
+    const int bottom = j < h.boundaries.size() ? h.boundaries[j] : static_cast<int>(h.ps.size());
+    std::vector<double> v;
+    for (int i = top; i < bottom; ++i)
+      if (h.ps[i] > 0) v.push_back(h.ps[i]);
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    medians.push_back(v.empty() ? 1 : v[v.size() / 2]);
+    top = bottom;
+  }
+  std::vector<double> out;
+  for (std::size_t j = 0; j + 1 < medians.size(); ++j)
+    out.push_back(std::max(medians[j], medians[j + 1]) / std::min(medians[j], medians[j + 1]));
+  return out;
+}
+
+BenchHole projectHole(unsigned seed) {
+  BenchHole b{kv::cpt::Synthetic_Hole(seed)};
+  b.contrast = readingContrasts(b.hole);
+  return b;
+}
+
 // The independent generator: its own random engine and distributions.
 // 1 to 7 layers, thickness log-uniform 0.4 to 4 m; Ps steps of a factor 1.4 to
 // 5 between layers; linear transitions over 0 to 4 readings; AR(1) noise in
 // log Ps with correlation 0.3 to 0.9 and spread 0.06 to 0.18; 1.5 % spikes.
-SyntheticHole independentHole(unsigned seed) {
+BenchHole independentHole(unsigned seed) {
   std::minstd_rand rng(seed * 2654435761u + 12345u);
   auto u = [&] {
     return (static_cast<double>(rng() - rng.min()) + 0.5) / (rng.max() - rng.min() + 1.0);
@@ -153,7 +188,10 @@ SyntheticHole independentHole(unsigned seed) {
     h.ps.push_back(std::max(1.0, std::round(ps)));
   }
   h.depth = n / 10.0;
-  return h;
+  BenchHole b{h, phi};
+  for (std::size_t j = 0; j + 1 < level.size(); ++j)
+    b.contrast.push_back(std::exp(std::fabs(level[j + 1] - level[j])));
+  return b;
 }
 
 void report(const char* name, const BoundaryScore& s) {
@@ -162,14 +200,19 @@ void report(const char* name, const BoundaryScore& s) {
 }
 
 constexpr int kTolerance = 2;  // +-0.2 m
+// The sub-cases: holes whose readings are less correlated than this, and
+// boundaries between layers less than this factor apart in Ps.
+constexpr double kLowCorrelation = 0.55, kWeakContrast = 2.0;
+
+using Generator = std::function<BenchHole(unsigned)>;
 
 // PELT's beta with the best F1 on the tuning holes (seeds 5001 to 6000).
-double tunedBeta(const std::function<SyntheticHole(unsigned)>& generator) {
+double tunedBeta(const Generator& generator) {
   double best = 0, bestF1 = -1;
   for (double beta : {2.0, 4.0, 8.0, 12.0, 16.0, 24.0, 32.0, 48.0, 64.0, 96.0}) {
     BoundaryScore s;
     for (unsigned seed = 5001; seed <= 6000; ++seed) {
-      const SyntheticHole h = generator(seed);
+      const SyntheticHole h = generator(seed).hole;
       s.add(pelt(h.ps, beta), h.boundaries, kTolerance);
     }
     if (s.f1() > bestF1) bestF1 = s.f1(), best = beta;
@@ -177,8 +220,26 @@ double tunedBeta(const std::function<SyntheticHole(unsigned)>& generator) {
   return best;
 }
 
-void run(const char* title, const std::function<SyntheticHole(unsigned)>& generator, unsigned first,
-         int holes) {
+// One method's scores: on every hole, on the holes of low correlation, on
+// the holes holding a weak boundary, and on the weak boundaries alone (each
+// found when a boundary of the method lies within the tolerance, matched one
+// to one among them).
+struct Scores {
+  BoundaryScore all, lowCorrelation, weakHoles, weakBoundaries;
+  void add(const BenchHole& b, std::span<const int> found) {
+    const SyntheticHole& h = b.hole;
+    all.add(found, h.boundaries, kTolerance);
+    if (b.correlation < kLowCorrelation) lowCorrelation.add(found, h.boundaries, kTolerance);
+    std::vector<int> weak;
+    for (std::size_t j = 0; j < h.boundaries.size(); ++j)
+      if (b.contrast[j] < kWeakContrast) weak.push_back(h.boundaries[j]);
+    if (weak.empty()) return;
+    weakHoles.add(found, h.boundaries, kTolerance);
+    weakBoundaries.add(found, weak, kTolerance);
+  }
+};
+
+void run(const char* title, const Generator& generator, unsigned first, int holes) {
   kv::cpt::Segmentation spiky;
   spiky.removeSpikes = false;
   // A textbook BIC: readings taken as independent, penalty 2 log n.
@@ -188,28 +249,63 @@ void run(const char* title, const std::function<SyntheticHole(unsigned)>& genera
   kv::cpt::Segmentation fixed;
   fixed.correlation = kv::cpt::kReadingCorrelation;
   const double beta = tunedBeta(generator);
-  BoundaryScore ours, withFixed, withSpikes, bic, base, tuned;
+  char peltName[64];
+  std::snprintf(peltName, sizeof peltName, "PELT, tuned beta %.1f", beta);
+  using Cut = std::function<std::vector<int>(std::span<const double>)>;
+  const struct {
+    const char* name;
+    Cut cut;
+    bool subCases;
+  } methods[] = {
+      {"suggested (optimal partitioning)",
+       [](std::span<const double> ps) { return kv::cpt::Suggest_Boundaries(ps); }, true},
+      {"  the same, fixed correlation 0.7",
+       [&](std::span<const double> ps) { return kv::cpt::Suggest_Boundaries(ps, fixed); }, true},
+      {"  plain cut, spikes and rules out",
+       [&](std::span<const double> ps) { return kv::cpt::Suggest_Boundaries(ps, spiky); }, false},
+      {"  textbook BIC, independent",
+       [&](std::span<const double> ps) { return kv::cpt::Suggest_Boundaries(ps, independent); },
+       false},
+      {"baseline (binary segmentation)", baseline, false},
+      {peltName, [beta](std::span<const double> ps) { return pelt(ps, beta); }, true},
+  };
+  std::vector<Scores> scores(std::size(methods));
   for (int i = 0; i < holes; ++i) {
-    const SyntheticHole h = generator(first + static_cast<unsigned>(i));
-    ours.add(kv::cpt::Suggest_Boundaries(h.ps), h.boundaries, kTolerance);
-    withFixed.add(kv::cpt::Suggest_Boundaries(h.ps, fixed), h.boundaries, kTolerance);
-    withSpikes.add(kv::cpt::Suggest_Boundaries(h.ps, spiky), h.boundaries, kTolerance);
-    bic.add(kv::cpt::Suggest_Boundaries(h.ps, independent), h.boundaries, kTolerance);
-    base.add(baseline(h.ps), h.boundaries, kTolerance);
-    tuned.add(pelt(h.ps, beta), h.boundaries, kTolerance);
+    const BenchHole b = generator(first + static_cast<unsigned>(i));
+    for (std::size_t k = 0; k < std::size(methods); ++k)
+      scores[k].add(b, methods[k].cut(b.hole.ps));
   }
+  const Scores& ours = scores.front();
   std::printf("%s: %d holes from seed %u, %d boundaries, tolerance +-0.2 m\n\n", title, holes,
-              first, ours.truth);
+              first, ours.all.truth);
   std::printf("%-34s %9s %6s %6s %9s %11s\n", "method", "precision", "recall", "F1", "error(m)",
               "exact count");
-  report("suggested (optimal partitioning)", ours);
-  report("  the same, fixed correlation 0.7", withFixed);
-  report("  plain cut, spikes and rules out", withSpikes);
-  report("  textbook BIC, independent", bic);
-  report("baseline (binary segmentation)", base);
-  char name[64];
-  std::snprintf(name, sizeof name, "PELT, tuned beta %.1f", beta);
-  report(name, tuned);
+  for (std::size_t k = 0; k < std::size(methods); ++k) report(methods[k].name, scores[k].all);
+  std::printf(
+      "\nsub-cases: %d holes of correlation < %.2f; %d holes with a boundary of contrast "
+      "< %.0fx, %d such boundaries\n",
+      ours.lowCorrelation.holes, kLowCorrelation, ours.weakHoles.holes, kWeakContrast,
+      ours.weakBoundaries.truth);
+  std::printf("%-34s %10s %10s %10s %10s %10s\n", "method", "F1 lowcor", "rec lowcor", "F1 weak",
+              "rec weak", "rec wbound");
+  for (std::size_t k = 0; k < std::size(methods); ++k) {
+    if (!methods[k].subCases) continue;
+    const Scores& s = scores[k];
+    // A generator that does not tell the correlation has no such holes.
+    auto score = [](const BoundaryScore& b, double v) {
+      if (b.holes)
+        std::printf(" %10.3f", v);
+      else
+        std::printf(" %10s", "-");
+    };
+    std::printf("%-34s", methods[k].name);
+    score(s.lowCorrelation, s.lowCorrelation.f1());
+    score(s.lowCorrelation, s.lowCorrelation.recall());
+    score(s.weakHoles, s.weakHoles.f1());
+    score(s.weakHoles, s.weakHoles.recall());
+    score(s.weakBoundaries, s.weakBoundaries.recall());
+    std::printf("\n");
+  }
   std::printf("\n");
 }
 
@@ -218,9 +314,7 @@ void run(const char* title, const std::function<SyntheticHole(unsigned)>& genera
 int main(int argc, char** argv) {
   const unsigned first = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1;
   const int holes = argc > 2 ? std::atoi(argv[2]) : 2000;
-  run(
-      "project generator", [](unsigned seed) { return kv::cpt::Synthetic_Hole(seed); }, first,
-      holes);
+  run("project generator", projectHole, first, holes);
   run("independent generator (correlation 0.3-0.9)", independentHole, first, holes);
   return 0;
 }

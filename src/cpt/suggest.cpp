@@ -9,7 +9,8 @@
 // noise, sigma^2 (1 + phi) / (1 - phi) for lag-one correlation phi. sigma is
 // estimated robustly for each hole. phi taken from the raw readings, broken by
 // steps, is too unsteady; it is taken instead from the residuals of a first cut
-// at a typical phi, within bounds, and the hole is cut again with it.
+// at a typical phi, in the thick layers only and away from their boundaries,
+// shrunk towards a prior and bounded, and the hole is cut again with it.
 //
 // The cut is then read as an engineer reads it: a thin layer on a ramp between
 // two soils goes into the neighbour it is nearer, a thin lens of weak contrast
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "cpt/layer_tenths.h"
 #include "textio/value.h"
@@ -155,23 +157,32 @@ std::vector<int> partition(const RunCost& cost, int n, int m, double scale, doub
   return cuts;
 }
 
-// Lag-one correlation of the readings about the means of their layers.
-double residualCorrelation(const std::vector<double>& x, const RunCost& cost,
-                           const std::vector<int>& cuts) {
+// Lag-one correlation of the readings about the means of their layers, from
+// the layers of kCorrelationReadings or more, less the kCorrelationEdge
+// readings next to each boundary (a transition there reads as correlation);
+// none when no layer is that thick. In a thinner layer the mean takes most of
+// the correlation away, more than any correction gives back.
+std::optional<double> residualCorrelation(const std::vector<double>& x, const RunCost& cost,
+                                          const std::vector<int>& cuts) {
   double lagged = 0, squares = 0;
   const int n = static_cast<int>(x.size());
+  int used = 0, layers = 0;
   for (std::size_t j = 0; j <= cuts.size(); ++j) {
-    const int s = j ? cuts[j - 1] : 0, t = j < cuts.size() ? cuts[j] : n;
+    const int s = j ? cuts[j - 1] + kCorrelationEdge : 0;
+    const int t = j < cuts.size() ? cuts[j] - kCorrelationEdge : n;
+    if (t - s < kCorrelationReadings) continue;
     const double mean = cost.mean(s, t);
+    ++layers;
+    used += t - s;
     for (int i = s; i < t; ++i) {
       squares += (x[i] - mean) * (x[i] - mean);
       if (i > s) lagged += (x[i] - mean) * (x[i - 1] - mean);
     }
   }
-  if (!(squares > 0)) return kReadingCorrelation;
+  if (!(squares > 0)) return std::nullopt;
   // Each layer's own mean takes some correlation away: about (1 + 4 phi) / n
   // for a layer of n readings.
-  const double r = lagged / squares, layerReadings = double(n) / double(cuts.size() + 1);
+  const double r = lagged / squares, layerReadings = double(used) / double(layers);
   return r + (1 + 4 * r) / layerReadings;
 }
 
@@ -271,10 +282,11 @@ std::vector<int> Suggest_Boundaries(std::span<const double> ps, const Segmentati
   double phi = how.correlation.value_or(kReadingCorrelation);
   std::vector<int> cuts = partition(cost, n, m, scaleFor(phi), penalty);
   if (!how.correlation) {
-    // Halfway from the typical value to the hole's own: one hole's estimate
-    // alone is too unsteady.
-    const double own = residualCorrelation(x, cost, cuts);
-    phi = std::clamp((kReadingCorrelation + own) / 2, kMinCorrelation, kMaxEstimatedCorrelation);
+    // Shrunk towards the prior: one hole's estimate alone is too unsteady.
+    // A hole without a layer thick enough to tell counts as typical.
+    const double own = residualCorrelation(x, cost, cuts).value_or(kReadingCorrelation);
+    phi = std::clamp((1 - kOwnCorrelationWeight) * kCorrelationPrior + kOwnCorrelationWeight * own,
+                     kMinCorrelation, kMaxEstimatedCorrelation);
     cuts = partition(cost, n, m, scaleFor(phi), penalty);
   }
   if (how.removeSpikes)

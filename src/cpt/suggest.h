@@ -19,7 +19,13 @@ constexpr double kBoundarySensitivity = 0.6;
 // allows for (a cone reading feels the soil of some tenths around it): the
 // first cut's value, and the bounds of the one each hole's residuals give.
 constexpr double kReadingCorrelation = 0.7;
-constexpr double kMinCorrelation = 0.65, kMaxEstimatedCorrelation = 0.85;
+constexpr double kMinCorrelation = 0.5, kMaxEstimatedCorrelation = 0.85;
+// The hole's own correlation is read in its layers of this many readings or
+// more, the readings this near a boundary left out, and weighs this much
+// against the prior (one hole's estimate strays by about 0.2; the four
+// values chosen on the benchmark's tuning holes, see bench/README.md).
+constexpr int kCorrelationReadings = 20, kCorrelationEdge = 2;
+constexpr double kOwnCorrelationWeight = 0.3, kCorrelationPrior = 0.62;
 // Readings at or below this Ps (0.01 MPa) are one value in the cost: in log
 // scale a step of 0.01 MPa near zero would be a factor of 2.
 constexpr double kPsFloor = 5;

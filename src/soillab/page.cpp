@@ -18,6 +18,9 @@ constexpr const char* kTextFace = "新宋体";
 constexpr double kTextSize = 9;   // points, when the block fits
 constexpr double kLeading = 1.3;  // line step in font heights
 constexpr double kPointMm = 25.4 / 72;
+// Said on the page of a sample whose limit test gave no limits.
+constexpr const char* kNoLimitsLine =
+    "无有效液塑限：液塑限联合测定的读数定不出液限和塑限，本页不绘液塑限图和塑性图。";
 
 // The lines of a report block (GBK, CR LF), without the empty first one.
 std::vector<std::string> blockLines(const RecordWriter& block) {
@@ -49,10 +52,14 @@ void SoilWindow::addResultsPage(const std::string& path, const RecordWriter& blo
     double top = kTop + 18;
 
     // The cone test's fit and the plasticity chart, side by side; a sample
-    // without a limit test has nothing to plot, its results follow the heading.
-    if (!isZero(s.HasLimits)) {
+    // without limits has nothing to plot, its results follow the heading,
+    // after a line that says why where its limit test gave none.
+    if (limitsUsable(s)) {
       Draw_Soil_Plots(c, {kMargin, top, kPageWidth - 2 * kMargin, kPlotsHeight}, plots);
       top += kPlotsHeight + 6;
+    } else if (!isZero(s.HasLimits)) {
+      c.printAt(kMargin, top, Value(kNoLimitsLine));
+      top += 8;
     }
 
     // The block in one column: the face's size shrinks until its longest line

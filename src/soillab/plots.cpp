@@ -22,6 +22,9 @@ constexpr double kFullWidth = 110, kLeastScale = 0.75, kMostScale = 1.3;
 constexpr double kMark = 1.6;   // side of a determination's mark
 constexpr double kPoint = 2.4;  // size of a mean's point
 constexpr double kTick = 1.2;
+// How far a label inside a frame keeps from its edges: nearer, it seems to
+// lean on the frame.
+constexpr double kInset = 1.0;
 
 enum class Align { Left, Center, Right };
 
@@ -387,7 +390,7 @@ Frame frameIn(Canvas& c, const Rect& a, int noteLines, bool legend, const Fonts&
 
 // The inside of the frame, where labels of what it shows go.
 Box insideOf(const Frame& f) {
-  return {f.left + 0.2, f.top + 0.2, f.right - 0.2, f.bottom - 0.2};
+  return {f.left + kInset, f.top + kInset, f.right - kInset, f.bottom - kInset};
 }
 
 // The title over the area and the names of the axes: the y axis's over the
@@ -612,7 +615,7 @@ void Draw_Cone_Plot(Canvas& out, const Rect& a, const SoilPlotState& s) {
     // the left, hp at the right), a limit beside its drop.
     for (const Crossing& k : crossings) {
       const double y = f.py(k.y), x = f.px(k.x), lw = c.textWidth(k.level);
-      const double leftEnd = f.left + kTick + 0.8, rightEnd = f.right - 0.8 - lw;
+      const double leftEnd = f.left + kTick + 0.8, rightEnd = f.right - kTick - 0.8 - lw;
       const double first = k.y == 1.3 ? leftEnd : rightEnd,
                    second = k.y == 1.3 ? rightEnd : leftEnd;
       const double up = y - th - 0.3, down = y + 0.3;
@@ -701,12 +704,12 @@ void Draw_Plasticity_Chart(Canvas& out, const Rect& a, const SoilPlotState& s) {
   auto lower = [zh](Pt p, double by) {
     return std::vector<Pt>{p, {p.x, p.y + by * zh}, {p.x, p.y + 2 * by * zh}};
   };
-  placeLabel(c, zones[0], lower({x50 - 1 - c.textWidth(zones[0]), f.top + 0.8}, 1), inside);
-  placeLabel(c, zones[1], lower({x50 + 1, f.top + 0.8}, 1), inside);
-  const double mhLeft = f.right - 1 - c.textWidth(zones[2]);
+  placeLabel(c, zones[0], lower({x50 - 1 - c.textWidth(zones[0]), f.top + kInset}, 1), inside);
+  placeLabel(c, zones[1], lower({x50 + 1, f.top + kInset}, 1), inside);
+  const double mhLeft = f.right - kInset - c.textWidth(zones[2]);
   const double mhWl = f.x0 + (mhLeft - f.left) / (f.right - f.left) * (f.x1 - f.x0);
   const double underA = f.py(std::min(f.y1, 0.73 * (mhWl - 20))) + 0.5;
-  const double bottom = f.bottom - zh - 0.8;
+  const double bottom = f.bottom - zh - kInset;
   placeLabel(
       c, zones[2],
       lower({mhLeft, mhWl >= 50 && underA < bottom ? underA : bottom}, underA < bottom ? 1 : -1),
@@ -730,7 +733,7 @@ void Draw_Plasticity_Chart(Canvas& out, const Rect& a, const SoilPlotState& s) {
       at.push_back({f.px(wlA) - 1 - w, f.py(0.73 * (wlA - 20)) - th - 0.3});
     }
     placeLabel(c, "A线", at, inside);
-    const double wb = c.textWidth("B线"), low = f.bottom - th - 0.8;
+    const double wb = c.textWidth("B线"), low = f.bottom - th - kInset;
     placeLabel(c, "B线",
                {{x50 + 0.8, low},
                 {x50 - 0.8 - wb, low},

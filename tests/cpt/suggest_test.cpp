@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "cpt/layer_picks.h"
 #include "cpt/suggest.h"
@@ -151,6 +152,39 @@ TEST(Suggest, FindsTheLayersOfSyntheticHoles) {
   EXPECT_GE(score.f1(), 0.85);
   EXPECT_GT(score.exactShare(), 0.5);
   EXPECT_LT(score.meanError(), 0.05);
+}
+
+// Layers of the given Ps and thickness (tenths) with lognormal noise of
+// lag-one correlation phi and spread 0.12, drawn from the seed.
+std::vector<double> noisyHole(std::uint32_t seed, double phi,
+                              std::initializer_list<std::pair<double, int>> layers) {
+  std::mt19937 rng(seed);
+  auto u = [&rng] { return (static_cast<double>(rng()) + 0.5) / 4294967296.0; };
+  auto normal = [&u] { return std::sqrt(-2 * std::log(u())) * std::cos(6.283185307179586 * u()); };
+  constexpr double kSpread = 0.12;
+  std::vector<double> ps;
+  double e = kSpread * normal();
+  for (const auto& [level, tenths] : layers)
+    for (int i = 0; i < tenths; ++i) {
+      if (!ps.empty()) e = phi * e + std::sqrt(1 - phi * phi) * kSpread * normal();
+      ps.push_back(std::round(level * std::exp(e)));
+    }
+  return ps;
+}
+
+TEST(Suggest, AWeakLayerStandsOutOfReadingsThatWanderLittle) {
+  // Readings whose noise hardly carries from one tenth to the next (lag-one
+  // correlation 0.3): a 2 m layer only 1.5 times as hard as the soil around
+  // it is its own layer in most holes; the penalty of a typical correlation
+  // of 0.7 would take these wobbles for slow wander and miss it in many.
+  constexpr int kHoles = 40;
+  int found = 0;
+  for (std::uint32_t seed = 1; seed <= kHoles; ++seed) {
+    const std::vector<int> cuts =
+        Suggest_Boundaries(noisyHole(seed, 0.3, {{100, 20}, {150, 20}, {100, 20}}));
+    found += cuts.size() == 2 && std::abs(cuts[0] - 20) <= 2 && std::abs(cuts[1] - 40) <= 2;
+  }
+  EXPECT_GE(found, 30) << "of " << kHoles;
 }
 
 TEST(Synthetic, HolesFollowTheirSeedAndTheRanges) {

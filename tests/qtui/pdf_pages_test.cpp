@@ -344,7 +344,8 @@ TEST_F(PdfPages, FileWhosePagesCannotBeKeptIsLeftAsItWas) {
 
 // --------------------------------------------------------------- the window
 
-// Two samples of the save tests' data, stored in S.CSV of a folder.
+// Two samples of the save tests' data, stored in S.CSV of a folder, and a
+// third whose limit test has equal readings in every group (no limits).
 class SoilPages : public Folder {
  protected:
   struct Run {
@@ -363,10 +364,12 @@ class SoilPages : public Folder {
     file("BZP.DAT", {"no,full,empty", "1,150.000,50.000"});
     file("HD.DAT", {"no,mass,volume", "1,40,60"});
     file("LH.DAT", {"no,mass", "1,20", "2,20", "3,20", "4,20", "5,20", "6,20", "7,20"});
-    file("S.DAT", {"t,a,b",    "K1+10,1.5,S-1", "1,1,2,1", "1,60,156.3", "1,160",   "1,45,40",
-                   "2,46,40",  "5,10,18",       "5,10,18", "1,46,40",    "2,46,40", "3,53,45",
-                   "4,53,45",  "5,48,40",       "6,48,40", "K2,2,S-2",   "2,2,1,0", "1,60,156.3",
-                   "1,61,157", "1,159.4",       "1,160.6", "3,45,40"});
+    file("S.DAT",
+         {"t,a,b",    "K1+10,1.5,S-1", "1,1,2,1", "1,60,156.3", "1,160",    "1,45,40", "2,46,40",
+          "5,10,18",  "5,10,18",       "1,46,40", "2,46,40",    "3,53,45",  "4,53,45", "5,48,40",
+          "6,48,40",  "K2,2,S-2",      "2,2,1,0", "1,60,156.3", "1,61,157", "1,159.4", "1,160.6",
+          "3,45,40",  "K3,3,S-3",      "1,1,1,1", "1,60,156.3", "1,160",    "1,45,40", "10,10,10",
+          "10,10,10", "1,46,40",       "2,46,40", "3,53,45",    "4,53,45",  "5,48,40", "6,48,40"});
     auto r = std::make_unique<Run>();
     r->window = std::make_unique<soil::SoilWindow>(r->dialogs, r->background, folder);
     r->window->resultPages = to;
@@ -427,6 +430,24 @@ TEST_F(SoilPages, EverySavedSampleAddsItsPage) {
   EXPECT_EQ(page1.find("无有效液塑限"), std::string::npos) << page1;
   for (const char* plotText : {"无有效液塑限", "液塑限联合测定", "塑性图", "A线"})
     EXPECT_EQ(page2.find(plotText), std::string::npos) << plotText << "\n" << page2;
+}
+
+TEST_F(SoilPages, ASampleWhoseLimitTestGaveNoLimitsHasItsResultsAndWhyNoPlots) {
+  std::unique_ptr<Run> r = start(path("lab"), &pages);
+  for (int k = 0; k < 3; ++k) save(*r, csv());
+  EXPECT_TRUE(r->dialogs.messages().empty());
+  EXPECT_NE(info(pdf()).find("Pages:           3"), std::string::npos) << info(pdf());
+  const std::string page = pageText(pdf(), 3), flat = unspaced(page);
+  const std::string why =
+      unspaced("无有效液塑限：液塑限联合测定的读数定不出液限和塑限，本页不绘液塑限图和塑性图。");
+  for (const std::string& line : {unspaced("取样位置K3    试 样 号S-3   取样深度 3"),
+                                  unspaced("W(3) = (0.400 + 0.400) / 2 = 0.400"),
+                                  unspaced("饱和含水率 Wm = 100 * 0.689 / 2.703 = 25.500"), why})
+    EXPECT_NE(flat.find(line), std::string::npos) << line << "\n" << page;
+  for (const char* plotText : {"液塑限联合测定lg", "塑性图Ip", "A线", "20mm", "h(mm)"})
+    EXPECT_EQ(flat.find(plotText), std::string::npos) << plotText << "\n" << page;
+  // The reason where the plots would be: under the heading, over the results.
+  EXPECT_LT(flat.find(why), flat.find(unspaced("取样位置K3"))) << page;
 }
 
 TEST_F(SoilPages, PagesThatCannotBeWrittenLeaveTheSummaryTheReportAndEarlierPages) {

@@ -440,19 +440,26 @@ TEST(PlasticityChart, PointsOnTheZoneLines) {
 // rectangle in the recording canvas's metrics against the others and against
 // every line and box edge, sampled along its length. The grid lines (the
 // finest pen) are the paper the plots are drawn on and lie under the texts.
-std::vector<std::string> collisions(const RecordingCanvas& c) {
-  struct Rect {
-    double left, top, right, bottom;
-    std::string text;
-    bool holds(double x, double y) const { return x > left && x < right && y > top && y < bottom; }
-  };
+struct TextRect {
+  double left, top, right, bottom;
+  std::string text;
+  bool holds(double x, double y) const { return x > left && x < right && y > top && y < bottom; }
+};
+
+std::vector<TextRect> textRects(const RecordingCanvas& c) {
   RecordingCanvas metrics;
-  std::vector<Rect> texts;
+  std::vector<TextRect> texts;
   for (const CanvasOp& t : c.texts()) {
     metrics.setFontSize(t.fontSize);
     texts.push_back(
         {t.x1, t.y1, t.x1 + metrics.textWidth(t.text), t.y1 + metrics.textHeight(), t.text});
   }
+  return texts;
+}
+
+std::vector<std::string> collisions(const RecordingCanvas& c) {
+  using Rect = TextRect;
+  const std::vector<Rect> texts = textRects(c);
   std::vector<CanvasOp> segments;
   for (const CanvasOp& op : c.ops) {
     if (op.type == CanvasOp::Type::Line && op.drawWidth > 0) segments.push_back(op);
@@ -487,6 +494,29 @@ std::vector<std::string> collisions(const RecordingCanvas& c) {
           found.push_back(line.str());
           break;
         }
+      }
+    }
+  }
+  return found;
+}
+
+// Every text that reaches into a plot's frame (the boxes larger than the
+// marks) without keeping about a millimetre inside its edges: a label of what
+// the frame shows lies wholly within it, off the edges, or wholly outside.
+std::vector<std::string> outOfFrame(const RecordingCanvas& c) {
+  constexpr double kClear = 0.9;
+  std::vector<std::string> found;
+  for (const CanvasOp& f : c.ofType(CanvasOp::Type::Box)) {
+    if (f.x2 - f.x1 <= 10 || f.y2 - f.y1 <= 10) continue;
+    for (const TextRect& t : textRects(c)) {
+      const bool into = t.left < f.x2 && f.x1 < t.right && t.top < f.y2 && f.y1 < t.bottom;
+      if (into && (t.left < f.x1 + kClear || t.right > f.x2 - kClear || t.top < f.y1 + kClear ||
+                   t.bottom > f.y2 - kClear)) {
+        std::ostringstream out;
+        out << "\"" << t.text << "\" (" << t.left << ", " << t.top << ")-(" << t.right << ", "
+            << t.bottom << ") at the edge of the frame (" << f.x1 << ", " << f.y1 << ")-(" << f.x2
+            << ", " << f.y2 << ")";
+        found.push_back(out.str());
       }
     }
   }
@@ -529,9 +559,9 @@ TEST(SoilPlots, NoTextTouchesAnotherTextOrALineAtAnySize) {
     samples.back().first = wl == 50 ? "on the B line" : "zone";
   }
   for (const auto& [name, record] : samples)
-    for (auto [w, h] :
-         {std::pair{64.0, 64.0}, std::pair{170.0, 80.0}, std::pair{120.0, 100.0},
-          std::pair{200.0, 150.0}, std::pair{320.0, 110.0}, std::pair{110.0, 240.0}}) {
+    for (auto [w, h] : {std::pair{64.0, 64.0}, std::pair{170.0, 80.0}, std::pair{120.0, 100.0},
+                        std::pair{200.0, 150.0}, std::pair{320.0, 110.0}, std::pair{110.0, 240.0},
+                        std::pair{136.5, 202.9}}) {  // the last: the panel of a 1280 x 800 window
       SCOPED_TRACE(std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h));
       SoilPlotState state{record};
       state.rowShown.fill(true);
@@ -539,6 +569,7 @@ TEST(SoilPlots, NoTextTouchesAnotherTextOrALineAtAnySize) {
       RecordingCanvas c;
       Draw_Soil_Plots(c, {5, 5, w, h}, state);
       EXPECT_EQ(collisions(c), std::vector<std::string>{});
+      EXPECT_EQ(outOfFrame(c), std::vector<std::string>{});
     }
 }
 
