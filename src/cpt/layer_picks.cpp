@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cpt/layer_tenths.h"
 #include "cpt/split.h"
 #include "cpt/window.h"
 #include "cptchart/drawing.h"
@@ -31,7 +32,7 @@ PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
       c_(c),
       scale_{k},
       suggested_(suggestLayering(s)),
-      holeTenths_(holeTenths(s.HoleDepth.num())) {}
+      holeTenths_(holeTenths(s.HoleDepth.num(), kAnyTenths, kTenthSlack)) {}
 
 std::string PreviewPicks::text() const {
   return layeringText(picked_, holeTenths_, st_.HoleDepth.num());

@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     Holes, ScreenPlotDepth,
     ::testing::Values(DepthCase{5.3, 7, 53, false, " 5.3 ", " 16.3 "},
                       DepthCase{0.05, 2, 0, false, " 0 ", " 0 "},
+                      // A rounding error short of 6.1 m: the curve stops at 6.0 m,
+                      // where the suggestion and the picks take 6.1 m.
+                      DepthCase{6.09999999999, 8, 60, false, " 6 ", " 18.4 "},
                       DepthCase{11, 13, 110, false, " 11 ", " 33.5 "},
                       DepthCase{12.6, 13, 126, false, " 12.6 ", " 37.8 "},
                       DepthCase{12.7, 13, 127, true, " 12.7 ", " 38.2 "},

@@ -277,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedDepthCase{13.0, 15, 14, 15, 130, " 13 ", " 39.4 "},
                       PrintedDepthCase{13.9, 15, 14, 15, 139, " 13.9 ", " 42.3 "},
                       PrintedDepthCase{0.05, 2, 1, 2, 0, " 0 ", " 0 "},
+                      // A rounding error short of 6.1 m: the curve stops at 6.0 m.
+                      PrintedDepthCase{6.09999999999, 8, 7, 8, 60, " 6 ", " 18.4 "},
                       // Typed beyond the readings: the curve stops at index 140.
                       PrintedDepthCase{16.0, 15.6, 15, 15, 140, " 14 ", " 42 "},
                       // Typed negative: the axis points up its full length, no readings.
