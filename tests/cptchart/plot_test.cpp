@@ -3,6 +3,7 @@
 
 #include "canvas_checks.h"
 #include "cptchart/chart.h"
+#include "support/sample_hole.h"
 #include "support/scripted_dialogs.h"
 
 namespace kv::cptchart {
@@ -11,16 +12,18 @@ namespace {
 using namespace kv::testing;
 using cpt::CptState;
 
-// Readings that differ from one tenth to the next: R(i) = 3i + i mod 7.
-double R(int i) {
-  return 3 * i + i % 7;
-}
+// Readings that differ from one tenth to the next.
+constexpr auto R = cpt::testing::steppedReading;
 
 CptState hole(double depth) {
-  CptState s;
-  s.HoleDepth = depth;
-  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
-  return s;
+  cpt::testing::HoleSpec spec;
+  spec.holeNo = spec.location = spec.elevation = spec.date = Value();
+  spec.compiledBy = spec.checkedBy = Value();
+  spec.depth = depth;
+  spec.reading = R;
+  spec.readings = cpt::kMaxTenths;
+  spec.layers = {};
+  return cpt::testing::sampleHole(spec);
 }
 
 constexpr double k = 1.5;
