@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cpt/split.h"
+#include "cpt/layer_tenths.h"
+#include "cpt/layering.h"
 #include "cpt/window.h"
 #include "cptchart/drawing.h"
 
@@ -31,7 +32,7 @@ PreviewPicks::PreviewPicks(const CptState& s, Canvas& c, double k)
       c_(c),
       scale_{k},
       suggested_(suggestLayering(s)),
-      holeTenths_(holeTenths(s.HoleDepth.num())) {}
+      holeTenths_(holeTenths(s.HoleDepth.num(), kAnyTenths, kTenthSlack)) {}
 
 std::string PreviewPicks::text() const {
   return layeringText(picked_, holeTenths_, st_.HoleDepth.num());
@@ -67,10 +68,10 @@ std::string PreviewPicks::click(double x, double y, const std::string& text) {
 
 void PreviewPicks::seed(const std::string& text) {
   picked_.clear();
-  FieldSplitter fields(text);
-  if (!fields.empty()) fields.next();  // the count
+  // The count is not needed: the depths themselves are the boundaries.
+  LayeringFields fields(text);
   while (!fields.empty()) {
-    const long long t = std::llround(10 * Val(TrimView(fields.next())));
+    const long long t = std::llround(10 * fields.nextDepth());
     if (t >= 1 && t <= holeTenths_) picked_.push_back(static_cast<int>(t));
   }
   std::sort(picked_.begin(), picked_.end());

@@ -1,14 +1,37 @@
-// The tenths of a metre whose readings make up a layer: from 10 x its top + 1
-// to 10 x its bottom. The layer mean and the layer statistics read the same ones.
+// The tenths of a metre a hole's readings and its layers reach: how far the
+// readings of a hole go, and the tenths whose readings make up a layer.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cpt/state.h"
 
 namespace kv::cpt {
 
+// A depth this short of a whole tenth, a rounding error (6.09999999999 m),
+// reaches it where a rule passes it as the slack below.
+inline constexpr double kTenthSlack = 1e-9;
+// No limit but what an int holds.
+inline constexpr int kAnyTenths = std::numeric_limits<int>::max();
+
+// The whole tenths of a metre down to `depth`, the ones that carry readings:
+// Int(10 x depth + slack), none for a depth of 0 or less (or no number), at
+// most `limit`. The curve of the chart and the sheet stops at Int(10 x depth)
+// within the readings the state holds, as it always has; the suggestion and
+// the preview's picks count a depth a rounding error short of a tenth as
+// reaching it (6.09999999999 m: 61 tenths for them, 60 for the curve and for
+// the layer mean).
+inline int holeTenths(double depth, int limit, double slack) {
+  const double t = std::floor(10 * depth + slack);
+  return t > 0 ? static_cast<int>(std::min(t, static_cast<double>(limit))) : 0;
+}
+
+// The tenths of a metre whose readings make up a layer: from 10 x its top + 1
+// to 10 x its bottom. The layer mean and the layer statistics read the same
+// ones; the mean divides by 10 x the thickness, so a layer's ends stay as
+// they are, whole or not.
 struct Tenths {
   double first, last;
   double count() const { return last - first + 1; }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cpt/layer_tenths.h"
-#include "cpt/split.h"
 
 namespace kv::cpt {
 
@@ -37,8 +36,8 @@ LayeringCheck setLayering(CptState& s, std::string_view given) {
   const std::string defaulted = given.empty() ? "1," + signedForm(s.HoleDepth) : std::string();
   const std::string_view text = given.empty() ? std::string_view(defaulted) : given;
   LayeringCheck c;
-  FieldSplitter fields(text);
-  s.LayerCount.setNumber(Val(TrimView(fields.next())));
+  LayeringFields fields(text);
+  s.LayerCount.setNumber(fields.count());
   const double count = s.LayerCount.num();
   if (!validCount(count)) {
     // More than 40 layers do not fit the state.
@@ -52,7 +51,7 @@ LayeringCheck setLayering(CptState& s, std::string_view given) {
   double previous = 0;
   while (k <= count && !fields.empty()) {
     ++k;
-    const double d = Val(TrimView(fields.next()));
+    const double d = fields.nextDepth();
     // The one field after the last depth is only checked for order when
     // the state has no room for it.
     if (k <= kMaxLayers) s.LayerDepth[k].setNumber(d);

@@ -295,11 +295,6 @@ std::vector<int> Suggest_Boundaries(std::span<const double> ps, const Segmentati
   return cuts;
 }
 
-int holeTenths(double depth) {
-  // Only whole tenths above the hole bottom carry readings.
-  return depth > 0 ? static_cast<int>(std::floor(10 * depth + 1e-9)) : 0;
-}
-
 std::string Layering_Text(const std::vector<double>& bottoms) {
   std::string text = std::to_string(bottoms.size());
   for (double h : bottoms) text += "," + plainText(h);
@@ -342,7 +337,7 @@ bool looksInterbedded(std::span<const double> ps) {
 SuggestedLayering suggestLayering(std::span<const double> ps, double depth, Detail detail) {
   SuggestedLayering out;
   const std::size_t used =
-      std::min(ps.size(), static_cast<std::size_t>(std::max(holeTenths(depth), 0)));
+      std::min(ps.size(), static_cast<std::size_t>(holeTenths(depth, kAnyTenths, kTenthSlack)));
   int top = 0;
   const auto layerPs = ps.first(used);
   for (int t : Suggest_Boundaries(layerPs, segmentationFor(detail))) {
@@ -359,7 +354,8 @@ SuggestedLayering suggestLayering(std::span<const double> ps, double depth, Deta
 SuggestedLayering suggestLayering(const CptState& s, Detail detail) {
   const double depth = s.HoleDepth.num();
   std::vector<double> ps;
-  for (int k = 1; k <= kMaxTenths && k <= 10 * depth + 1e-9; ++k) ps.push_back(s.PsSeries[k].num());
+  const int n = holeTenths(depth, kMaxTenths, kTenthSlack);
+  for (int k = 1; k <= n; ++k) ps.push_back(s.PsSeries[k].num());
   return suggestLayering(ps, depth, detail);
 }
 

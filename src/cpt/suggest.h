@@ -83,8 +83,6 @@ struct SuggestedLayering {
 // not divided.
 bool looksInterbedded(std::span<const double> ps);
 
-// The whole tenths of a hole of `depth` metres, the ones that carry readings.
-int holeTenths(double depth);
 // The layering text "JJ,H1,...,HJJ" of the layers' bottoms in metres.
 std::string Layering_Text(const std::vector<double>& bottoms);
 

@@ -1,6 +1,5 @@
 #include "cptchart/drawing.h"
 
-#include <algorithm>
 
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
@@ -17,8 +16,7 @@ void printCentred(Canvas& c, double left, double width, double y, const Value& v
 }
 
 int curveEnd(const cpt::CptState& s) {
-  const double n = Int(10 * s.HoleDepth.num());
-  return static_cast<int>(std::clamp(n, 0.0, static_cast<double>(cpt::kMaxTenths)));
+  return cpt::holeTenths(s.HoleDepth.num(), cpt::kMaxTenths, 0);
 }
 
 double reading(const cpt::CptState& s, int i) {

@@ -725,11 +725,16 @@ QString FormView::accessibleNameFor(const Control& c) const {
 
 namespace {
 
-// A reader of the format its name says: a reader left to guess loads and
-// asks every image plugin even when the format is built in.
-QImageReader readerOf(const QString& path) {
-  return QImageReader(path, QFileInfo(path).suffix().toLower().toLatin1());
-}
+// A reader of the format its name says, and no other: a reader that may
+// still guess loads every image plugin (GIF, ICO, JPEG, SVG with its
+// library) to ask whether it reads that format, even one built in.
+class NamedFormatReader : public QImageReader {
+ public:
+  explicit NamedFormatReader(const QString& path)
+      : QImageReader(path, QFileInfo(path).suffix().toLower().toLatin1()) {
+    setAutoDetectImageFormat(false);
+  }
+};
 
 // The picture file to read for `shown` pixels: on a screen that shows a
 // picture larger than its file, the copy at twice its size beside it
@@ -737,7 +742,7 @@ QImageReader readerOf(const QString& path) {
 // picture. A picture the office put there itself carries no such mark, or
 // not its copy's, and is read as it is.
 QString pictureFile(const QString& path, QSize shown) {
-  QImageReader base = readerOf(path);
+  NamedFormatReader base(path);
   const QSize size = base.size();
   if (!size.isValid() || (shown.width() <= size.width() && shown.height() <= size.height()))
     return path;
@@ -746,7 +751,7 @@ QString pictureFile(const QString& path, QSize shown) {
                           QStringLiteral("@2x.") + info.suffix();
   const QString mark = base.text(QString::fromLatin1(kPictureMark));
   if (mark.isEmpty() || !QFileInfo::exists(doubled)) return path;
-  QImageReader copy = readerOf(doubled);
+  NamedFormatReader copy(doubled);
   if (copy.size() != size * 2 || copy.text(QString::fromLatin1(kPictureMark)) != mark) return path;
   return doubled;
 }
@@ -759,9 +764,7 @@ QImage pictureAt(const QString& file, QSize shown) {
   const QString path = pictureFile(file, shown);
   // Read as the format its name says first. A file whose contents are some
   // other format is still read, by its contents.
-  QImageReader reader = readerOf(path);
-  reader.setAutoDetectImageFormat(false);
-  QImage image = reader.read();
+  QImage image = NamedFormatReader(path).read();
   if (image.isNull()) image = QImageReader(path).read();
   if (!image.isNull() && !shown.isEmpty() && image.size() != shown)
     image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -223,6 +223,34 @@ TEST(Layering, ChecksOfTheText) {
   }
 }
 
+// The fields the layering check and the preview's picks both read.
+TEST(Layering, FieldsOfTheText) {
+  struct Case {
+    const char* text;
+    double count;
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {"", 0, {}},
+      {" 2 , 1.5 ,6 ", 2, {1.5, 6}},
+      {"2,1 .5,6", 2, {1.5, 6}},     // blanks inside a number, as Val reads it
+      {"2,1.5,6,", 2, {1.5, 6}},     // a comma at the end adds no field
+      {"3,1.5,,6", 3, {1.5, 0, 6}},  // an empty field reads 0
+      {",1.5", 0, {1.5}},            // so does an empty count
+      {"2,1.5米,6", 2, {1.5, 6}},    // a number ends at a Chinese character
+      {"2,1.5，6", 2, {1.5}},        // a Chinese comma cuts nothing
+      {"两层,1.5,6", 0, {1.5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LayeringFields fields(c.text);
+    EXPECT_EQ(fields.count(), c.count);
+    std::vector<double> depths;
+    while (!fields.empty()) depths.push_back(fields.nextDepth());
+    EXPECT_EQ(depths, c.depths);
+  }
+}
+
 TEST(Layering, MeansOfTheTenthsOfEachLayer) {
   CptState s;
   for (int k = 1; k <= 20; ++k) s.PsSeries[k] = Value(k <= 5 ? 100 : 254);

@@ -4,6 +4,7 @@
 
 #include "cpt/controls.h"
 #include "cpt/layer_picks.h"
+#include "cpt/layering.h"
 #include "cpt_fixture.h"
 #include "cptchart/chart.h"
 
@@ -157,6 +158,26 @@ TEST(PreviewHint, FlagsInterbedsAndFollowsTheDetail) {
   EXPECT_NE(coarse[0], "建议分层：5,2,5,6,6.4,7");
   EXPECT_EQ(picks.chooseDetail(1, coarse[0].substr(std::string("建议分层：").size())),
             "5,2,5,6,6.4,7");
+}
+
+// A depth a rounding error short of 6.1 m: the picks and the suggestion count
+// the tenth at 6.1 m as the hole's, the layer mean (as the curve of the chart
+// and the sheet) stops at 6.0 m.
+TEST(PreviewPicks, DepthJustShortOfATenth) {
+  CptState s;
+  s.HoleDepth = Value(6.09999999999);
+  for (int k = 1; k <= 60; ++k) s.PsSeries[k] = Value(100);
+  s.PsSeries[61] = Value(1000);
+  RecordingCanvas c;
+  PreviewPicks picks(s, c, 1);
+  const cptchart::PreviewScale p{1};
+  EXPECT_EQ(picks.click(30, p.y(6.2), ""), "");
+  EXPECT_EQ(picks.click(30, p.y(6.1), ""), "1,6.1");
+  EXPECT_EQ(picks.click(30, p.y(3.0), "1,6.1"), "2,3,6.1");
+
+  ASSERT_TRUE(setLayering(s, "").accepted);
+  layerMeans(s);
+  EXPECT_EQ(s.LayerPs[1].num(), 10);  // 6000 / 610, not 7000 / 610
 }
 
 // A typed text is drawn as the picks at the next click, even one that picks nothing.

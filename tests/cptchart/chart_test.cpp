@@ -3,30 +3,30 @@
 
 #include "canvas_checks.h"
 #include "cptchart/chart.h"
+#include "support/sample_hole.h"
 
 namespace kv::cptchart {
 namespace {
 
 using namespace kv::testing;
 using cpt::CptState;
+using cpt::testing::HoleSpec;
+using cpt::testing::sampleHole;
 
 constexpr double k = 1.5;
 constexpr double kHeadingPt = 10 / k / 4;  // 5/3 points
 constexpr double kLayerPt = 8 / k;         // 16/3 points
 
 CptState hole53() {
-  CptState s;
-  s.HoleNo = "JT-1";
-  s.HoleElevation = "K1+200";
-  s.HoleLocation = "河岸";
-  s.HoleDate = "2026-12-01";
-  s.HoleDepth = 5.3;
-  s.ProbeFactor = 1;
-  for (int i = 1; i <= 53; ++i) s.PsSeries[i] = 100 + i;
-  s.LayerCount = 1;
-  s.LayerDepth[1] = 5.3;
-  s.LayerPs[1] = 10;
-  return s;
+  HoleSpec spec;
+  spec.holeNo = "JT-1";
+  spec.elevation = "K1+200";
+  spec.location = "河岸";
+  spec.date = "2026-12-01";
+  spec.compiledBy = spec.checkedBy = Value();
+  spec.reading = [](int i) { return 100.0 + i; };
+  spec.layers = {{5.3, 10}};
+  return sampleHole(spec);
 }
 
 // x of a text of `columns` GBK columns centred in a column of the layout.

@@ -3,6 +3,7 @@
 
 #include "canvas_checks.h"
 #include "cptchart/chart.h"
+#include "support/sample_hole.h"
 #include "support/scripted_dialogs.h"
 
 namespace kv::cptchart {
@@ -11,16 +12,18 @@ namespace {
 using namespace kv::testing;
 using cpt::CptState;
 
-// Readings that differ from one tenth to the next: R(i) = 3i + i mod 7.
-double R(int i) {
-  return 3 * i + i % 7;
-}
+// Readings that differ from one tenth to the next.
+constexpr auto R = cpt::testing::steppedReading;
 
 CptState hole(double depth) {
-  CptState s;
-  s.HoleDepth = depth;
-  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
-  return s;
+  cpt::testing::HoleSpec spec;
+  spec.holeNo = spec.location = spec.elevation = spec.date = Value();
+  spec.compiledBy = spec.checkedBy = Value();
+  spec.depth = depth;
+  spec.reading = R;
+  spec.readings = cpt::kMaxTenths;
+  spec.layers = {};
+  return cpt::testing::sampleHole(spec);
 }
 
 constexpr double k = 1.5;
@@ -97,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
     Holes, ScreenPlotDepth,
     ::testing::Values(DepthCase{5.3, 7, 53, false, " 5.3 ", " 16.3 "},
                       DepthCase{0.05, 2, 0, false, " 0 ", " 0 "},
+                      // A rounding error short of 6.1 m: the curve stops at 6.0 m,
+                      // where the suggestion and the picks take 6.1 m.
+                      DepthCase{6.09999999999, 8, 60, false, " 6 ", " 18.4 "},
                       DepthCase{11, 13, 110, false, " 11 ", " 33.5 "},
                       DepthCase{12.6, 13, 126, false, " 12.6 ", " 37.8 "},
                       DepthCase{12.7, 13, 127, true, " 12.7 ", " 38.2 "},

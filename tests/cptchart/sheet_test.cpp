@@ -14,39 +14,32 @@ using cpt::CptState;
 constexpr double k = 1.2;
 constexpr double Y = 72;
 
-double R(int i) {
-  return 3 * i + i % 7;
-}
+constexpr auto R = cpt::testing::steppedReading;
 
 CptState sheetState(double depth = 5.3) {
-  CptState s;
-  s.SheetTitle1 = "华南勘察院";
-  s.SheetTitle2 = "静力触探成果表";
-  s.SheetLabelHoleNo = "孔号：";
-  s.SheetLabelLocation = "位置：";
-  s.SheetLabelElevation = "高程：";
-  s.SheetLabelDate = "日期：";
-  s.SheetLabelProbeFactor = "探头系数：";
-  s.SheetLabelDepth = "孔深：";
-  s.SheetLabelCompiledBy = "整理：";
-  s.SheetLabelCheckedBy = "复核：";
-  s.SheetColumnHead1 = {Value(), "地层", "名称", Value()};
-  s.SheetColumnHead2 = {Value(), "比贯入阻力", "平均值", "Ps(MPa)"};
-  s.SheetColumnHead6 = {Value(), "比贯入阻力Ps", "与深度H关系曲线图", "Ps-H"};
-  s.SheetNote = {Value(), "Ps已校正", "单位MPa"};
-  s.HoleNo = "ZK1";
-  s.HoleElevation = "K1+100";
-  s.HoleLocation = "桥头";
-  s.HoleDate = "2026-11-30";
-  s.HoleDepth = depth;
-  s.ProbeFactor = 1;
-  s.CompiledBy = "";
-  s.CheckedBy = "李四";
-  for (int i = 1; i <= cpt::kMaxTenths; ++i) s.PsSeries[i] = R(i);
-  s.LayerCount = 1;
-  s.LayerDepth[1] = depth;
-  s.LayerPs[1] = 20;
-  return s;
+  cpt::testing::HoleSpec spec;
+  spec.holeNo = "ZK1";
+  spec.elevation = "K1+100";
+  spec.location = "桥头";
+  spec.date = "2026-11-30";
+  spec.depth = depth;
+  spec.compiledBy = "";
+  spec.reading = R;
+  spec.readings = cpt::kMaxTenths;
+  spec.layers = {{depth, 20}};
+  const cpt::testing::SheetWording wording{
+      "华南勘察院",
+      "静力触探成果表",
+      {"孔号：", "位置：", "高程：", "日期：", "探头系数：", "孔深：", "整理：", "复核："},
+      {{{Value(), "地层", "名称", Value()},
+        {Value(), "比贯入阻力", "平均值", "Ps(MPa)"},
+        {},
+        {},
+        {},
+        {Value(), "比贯入阻力Ps", "与深度H关系曲线图", "Ps-H"}}},
+      {Value(), "Ps已校正", "单位MPa"},
+      Value()};
+  return cpt::testing::sampleHole(spec, wording);
 }
 
 // The middle line of the frame's top side tells where the sheet stands.
@@ -277,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedDepthCase{13.0, 15, 14, 15, 130, " 13 ", " 39.4 "},
                       PrintedDepthCase{13.9, 15, 14, 15, 139, " 13.9 ", " 42.3 "},
                       PrintedDepthCase{0.05, 2, 1, 2, 0, " 0 ", " 0 "},
+                      // A rounding error short of 6.1 m: the curve stops at 6.0 m.
+                      PrintedDepthCase{6.09999999999, 8, 7, 8, 60, " 6 ", " 18.4 "},
                       // Typed beyond the readings: the curve stops at index 140.
                       PrintedDepthCase{16.0, 15.6, 15, 15, 140, " 14 ", " 42 "},
                       // Typed negative: the axis points up its full length, no readings.

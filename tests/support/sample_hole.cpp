@@ -4,46 +4,59 @@
 
 namespace kv::cpt::testing {
 
-CptState sampleHole(const char* holeNo) {
+double smoothReading(int tenth) {
+  return std::round(120 + 90 * std::sin(tenth / 6.0) + 4 * tenth);
+}
+
+double steppedReading(int tenth) {
+  return 3 * tenth + tenth % 7;
+}
+
+CptState sampleHole(const HoleSpec& spec) {
   CptState s;
-  s.SheetTitle1 = "公路勘察设计院";
-  s.SheetTitle2 = "静力触探综合成果图";
-  s.SheetLabelHoleNo = "孔号：";
-  s.SheetLabelLocation = "位置：";
-  s.SheetLabelElevation = "孔口标高：";
-  s.SheetLabelDate = "试验日期：";
-  s.SheetLabelProbeFactor = "探头系数：";
-  s.SheetLabelDepth = "孔深(m)：";
-  s.SheetLabelCompiledBy = "资料整理：";
-  s.SheetLabelCheckedBy = "资料复核：";
-  s.SheetColumnHead1 = {Value(), "地层", "编号", ""};
-  s.SheetColumnHead2 = {Value(), "平均", "Ps值", "(MPa)"};
-  s.SheetColumnHead3 = {Value(), "基本", "承载力", "(MPa)"};
-  s.SheetColumnHead4 = {Value(), "压缩", "模量", "(MPa)"};
-  s.SheetColumnHead5 = {Value(), "层底", "深度", "(m)"};
-  s.SheetColumnHead6 = {Value(), "Ps-H", "曲线", ""};
-  s.SheetNote = {Value(), "读数已乘探头系数", "并按每米零漂修正"};
-  s.SheetModeFlag = "N";
+  s.HoleNo = spec.holeNo;
+  s.HoleLocation = spec.location;
+  s.HoleElevation = spec.elevation;
+  s.HoleDate = spec.date;
+  s.HoleDepth = spec.depth;
+  s.ProbeFactor = 1;
+  s.CompiledBy = spec.compiledBy;
+  s.CheckedBy = spec.checkedBy;
+  for (int i = 1; i <= spec.readings; ++i) s.PsSeries[i] = spec.reading(i);
+  s.LayerCount = static_cast<double>(spec.layers.size());
+  for (std::size_t l = 0; l < spec.layers.size(); ++l) {
+    s.LayerDepth[l + 1] = spec.layers[l].first;
+    s.LayerPs[l + 1] = spec.layers[l].second;
+  }
+  return s;
+}
+
+CptState sampleHole(const HoleSpec& spec, const SheetWording& wording) {
+  CptState s = sampleHole(spec);
+  s.SheetTitle1 = wording.title1;
+  s.SheetTitle2 = wording.title2;
+  Value* const labels[] = {&s.SheetLabelHoleNo,      &s.SheetLabelLocation,
+                           &s.SheetLabelElevation,   &s.SheetLabelDate,
+                           &s.SheetLabelProbeFactor, &s.SheetLabelDepth,
+                           &s.SheetLabelCompiledBy,  &s.SheetLabelCheckedBy};
+  for (std::size_t i = 0; i < wording.labels.size(); ++i) *labels[i] = wording.labels[i];
+  std::array<Value, 4>* const heads[] = {&s.SheetColumnHead1, &s.SheetColumnHead2,
+                                         &s.SheetColumnHead3, &s.SheetColumnHead4,
+                                         &s.SheetColumnHead5, &s.SheetColumnHead6};
+  for (std::size_t i = 0; i < wording.heads.size(); ++i) *heads[i] = wording.heads[i];
+  s.SheetNote = wording.note;
+  s.SheetModeFlag = wording.modeFlag;
+  return s;
+}
+
+CptState sampleHole(const char* holeNo) {
+  HoleSpec spec;
+  spec.holeNo = holeNo;
+  CptState s = sampleHole(spec, SheetWording{});
   for (int i = 1; i <= 60; ++i) {
     s.BearingTable[i] = 0.5 + 0.9 * i;
     s.ModulusTable[i] = static_cast<float>(20 + 3 * i);
   }
-  s.HoleNo = holeNo;
-  s.HoleLocation = "K12+350 左20m";
-  s.HoleElevation = "125.36";
-  s.HoleDate = "2026-12-15";
-  s.HoleDepth = 5.3;
-  s.ProbeFactor = 1;
-  s.CompiledBy = "张三";
-  s.CheckedBy = "李四";
-  for (int i = 1; i <= 53; ++i) s.PsSeries[i] = std::round(120 + 90 * std::sin(i / 6.0) + 4 * i);
-  s.LayerCount = 3;
-  s.LayerDepth[1] = 1.5;
-  s.LayerDepth[2] = 1.7;
-  s.LayerDepth[3] = 5.3;
-  s.LayerPs[1] = 18;
-  s.LayerPs[2] = 21;
-  s.LayerPs[3] = 75;
   return s;
 }
 
