@@ -160,7 +160,9 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
       l.typed = false;
       l.excluded = false;
     }
-  if (used.empty() && !groups.empty()) {
+  // No codes file yet: the site is simply uncoded, nothing to tell.
+  if (groups.empty()) return out;
+  if (used.empty()) {
     out.push_back({codes.path, 0, "",
                    codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
                                 "各孔未编号"});
