@@ -1,6 +1,5 @@
 #include "cptchart/drawing.h"
 
-
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
 

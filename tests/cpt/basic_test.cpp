@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpt/basic.h"
+#include "support/test_folder.h"
 #include "textio/textfile.h"
 
 namespace kv::cpt {
@@ -15,13 +16,7 @@ namespace fs = std::filesystem;
 
 class BasicDat : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvane_basic_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = kv::test::freshTestFolder("korvane_basic_"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // The eleven wording lines, then `rows` table lines "15,42".

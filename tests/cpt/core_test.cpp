@@ -12,6 +12,7 @@
 #include "cpt/layering.h"
 #include "cpt/records.h"
 #include "cpt/settle.h"
+#include "support/test_folder.h"
 
 namespace kv::cpt {
 namespace {
@@ -31,13 +32,7 @@ std::string slurp(const fs::path& p) {
 
 class Core : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvane_core_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = kv::test::freshTestFolder("korvane_core_"); }
   void TearDown() override { fs::remove_all(dir); }
   std::string put(const std::vector<std::string>& lines) {
     const fs::path p = dir / "F.DAT";

@@ -14,6 +14,7 @@
 #include "cpt/window.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folder.h"
 #include "textio/textfile.h"
 
 namespace kv::cpt::testing {
@@ -35,13 +36,7 @@ inline std::string slurp(const fs::path& p) {
 class CptFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = fs::temp_directory_path() / ("korvane_cpt_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = kv::test::freshTestFolder("korvane_cpt_");
     fs::copy_file(fs::path(KORVANE_PROGRAMDIR) / "basic.dat", dir / "basic.dat");
   }
   void TearDown() override { fs::remove_all(dir); }

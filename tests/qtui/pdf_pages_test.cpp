@@ -20,6 +20,7 @@
 #include "support/command_output.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folder.h"
 #include "textio/append_seam.h"
 #include "textio/textfile.h"
 
@@ -85,14 +86,7 @@ std::string pageInfo(const std::string& pdf, int k) {
 
 class Folder : public ::testing::Test, public testing::WithApp {
  protected:
-  Folder() {
-    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (fs::temp_directory_path() /
-           ("korvane-pages-" + std::string(t->test_suite_name()) + "_" + t->name()))
-              .string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  Folder() { dir = kv::test::freshTestFolder("korvane-pages-").string(); }
   ~Folder() override { fs::remove_all(dir); }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   std::string dir;

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "shell/controls.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folder.h"
 #include "textio/textfile.h"
 
 namespace kv::shell {
@@ -171,13 +171,7 @@ TEST(AboutBoxes, OkButtonClosesTheBoxAndItOpensAgain) {
 
 class HelpButton : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvane_about_" + std::to_string(::getpid()) + "_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = kv::test::freshTestFolder("korvane_about_"); }
   void TearDown() override { fs::remove_all(dir); }
   void page(const std::string& name) { std::ofstream(dir / name) << "<html></html>\n"; }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "site/synthetic.h"
+#include "support/test_folder.h"
 #include "textio/gbk.h"
 
 namespace kv::site::testing {
@@ -18,14 +18,7 @@ namespace fs = std::filesystem;
 
 class SiteFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process in the name: builds in other folders run the same tests at once.
-    dir = fs::temp_directory_path() / ("korvane_site_" + std::string(info->test_suite_name()) +
-                                       "_" + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = kv::test::freshTestFolder("korvane_site_"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // Writes bytes as they stand (GBK already) to a file of the folder.

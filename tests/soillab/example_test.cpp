@@ -8,10 +8,7 @@ namespace {
 
 // The example data file with the program folder's libraries, stored whole.
 TEST(Example, EverySampleGivesPlausibleResults) {
-  const std::string out =
-      (std::filesystem::temp_directory_path() / "korvane-soil-example").string();
-  std::filesystem::remove_all(out);
-  std::filesystem::create_directories(out);
+  const std::string out = kv::test::freshTestFolder("korvane-soil-").string();
   ScriptedDialogs dialogs;
   RecordingCanvas background(Unit::Twips, 9.75);
   SoilWindow w(dialogs, background, KORVANE_PROGRAMDIR);

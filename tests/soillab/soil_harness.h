@@ -13,6 +13,7 @@
 #include "soillab/window.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folder.h"
 #include "textio/textfile.h"
 
 namespace kv::soil::test {
@@ -38,13 +39,7 @@ inline std::string readBytes(const std::string& path) {
 class SoilHarness : public ::testing::Test {
  protected:
   SoilHarness() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = (std::filesystem::temp_directory_path() / ("korvane-soil-" + name)).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = kv::test::freshTestFolder("korvane-soil-").string();
     window = std::make_unique<SoilWindow>(dialogs, background, dir);
     window->load();
   }

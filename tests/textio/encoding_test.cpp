@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_folder.h"
 #include "textio/textfile.h"
 
 namespace kv {
@@ -17,15 +18,9 @@ namespace fs = std::filesystem;
 // The fixture files of one test, in a folder that goes with the test.
 class TextioEncoding : public ::testing::Test {
  protected:
-  TextioEncoding() : dir_(fs::temp_directory_path() / ("korvane_encoding_" + testName())) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  TextioEncoding() : dir_(kv::test::freshTestFolder("korvane_encoding_")) {}
   ~TextioEncoding() override { fs::remove_all(dir_); }
 
-  static std::string testName() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
   std::string file(const std::string& name, const std::string& bytes) const {
     const std::string p = (dir_ / name).string();
     std::ofstream(p, std::ios::binary) << bytes;
