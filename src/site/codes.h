@@ -1,0 +1,66 @@
+// The codes file: the site-layer code of every hole layer, kept beside the
+// result file (NAME.RLT -> NAME.LYR), GBK, CR LF. One write-style line per
+// hole layer: "hole number",layer index,bottom depth,"code",excluded (0 or 1),
+// as the result file's records are written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "site/holes.h"
+
+namespace kv::site {
+
+// NAME.RLT -> NAME.LYR (the extension's case followed: name.rlt -> name.lyr).
+std::string codesFileName(const std::string& resultFile);
+
+struct CodeLine {
+  int line = 0;  // in the codes file
+  std::string hole;
+  int layer = 0;
+  double bottom = 0;
+  std::string code;
+  bool excluded = false;
+};
+
+struct CodesFile {
+  std::string path;
+  std::vector<CodeLine> lines;
+};
+
+// Reads a codes file; a missing file gives no lines. Throws SiteError for a
+// line that cannot be read (file and line named).
+CodesFile readCodes(const std::string& path);
+
+// What does not match between the codes file and the site, hole by hole.
+struct CodeMismatch {
+  std::string file;  // the result file of the hole, or the codes file for a hole the site lacks
+  int line = 0;      // the line there
+  std::string hole;
+  std::string text;  // the message, in Chinese, naming file, line and hole
+};
+
+// Gives the site's layers the codes and excluded flags of the file. A hole
+// of the site the file lacks, or whose layers differ (count, a bottom depth),
+// stays uncoded; a hole of the file the site lacks is reported too (its
+// lines are kept by writeCodes). A codes file that matches no hole of the
+// site is reported once, as the codes of another result file.
+std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes);
+
+// Writes the site's codes whole through the text layer's replaceFile: one
+// line per hole layer, in site order, then the lines of the file already at
+// path whose holes the site does not hold (the codes of holes not opened
+// this time are not lost). Throws SiteError for a code codeFault refuses
+// (nothing written) and WriteError when the file cannot be replaced.
+void writeCodes(const std::string& path, const Site& site);
+
+// Why a code cannot be kept in a file: not GBK-encodable, a comma, a double
+// quote, a line break. nullopt for a code the file can hold.
+std::optional<std::string> codeFault(const std::string& code);
+
+// The code as the tables show it: "2-1" -> "②-1", "3" -> "③"; a code that
+// does not start with a whole number 1..50 unchanged.
+std::string circledCode(const std::string& code);
+
+}  // namespace kv::site

@@ -1,0 +1,3 @@
+#include "site/holes.h"
+
+namespace kv::site {}  // namespace kv::site

@@ -1,0 +1,3 @@
+#include "site/soil_codes.h"
+
+namespace kv::site {}  // namespace kv::site

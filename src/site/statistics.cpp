@@ -1,0 +1,3 @@
+#include "site/statistics.h"
+
+namespace kv::site {}  // namespace kv::site

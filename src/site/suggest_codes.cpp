@@ -1,0 +1,3 @@
+#include "site/suggest_codes.h"
+
+namespace kv::site {}  // namespace kv::site

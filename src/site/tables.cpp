@@ -1,0 +1,3 @@
+#include "site/tables.h"
+
+namespace kv::site {}  // namespace kv::site
