@@ -12,6 +12,8 @@ packages=(
   xvfb xauth poppler-utils qpdf groff-base man-db
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
   appstream desktop-file-utils
+  # The site's workbook: written through libxlsxwriter, read back by openpyxl in the tests.
+  libxlsxwriter-dev python3-openpyxl
 )
 
 # Further packages a script needs (the fuzzing script's compiler) come as arguments.
