@@ -30,6 +30,7 @@
 #include "site/print_table.h"
 #include "site/statistics.h"
 #include "site/suggest_codes.h"
+#include "site/workbook.h"
 #include "textio/errors.h"
 #include "textio/files.h"
 
@@ -771,14 +772,9 @@ void SiteWindow::exportExcel() {
       std::filesystem::path(soil ? soil_.file : site_.files.front()).replace_extension().string();
   const auto path = askSave("导出Excel", "Excel工作簿(*.xlsx)|*.xlsx", "xlsx", base + ".xlsx");
   if (!path) return;
-  if (!writeWorkbook) {
-    dialogs_.messageBox("本程序未带Excel输出，请改用“导出CSV…”。", "", Buttons::OK,
-                        Icon::Warning);
-    return;
-  }
   try {
     Waiting wait;
-    writeWorkbook(*path, tables);
+    site::writeWorkbook(*path, tables);
   } catch (const std::exception& e) {
     report(e, "工作簿未导出");
     return;

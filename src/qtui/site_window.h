@@ -48,10 +48,6 @@ class SiteWindow : public QMainWindow {
   std::function<std::vector<std::string>()> askResultFiles;
   // Runs before a print is drawn: a page another window holds open is ended.
   std::function<void()> beforePrint;
-  // Writes the tables as a workbook (one sheet per table); throws
-  // std::exception with the user's message, leaving no file.
-  std::function<void(const std::string& path, const std::vector<site::Table>& tables)>
-      writeWorkbook;
 
   const site::Site& site() const { return site_; }
   const site::SoilSummary& soil() const { return soil_; }

@@ -48,26 +48,31 @@ double fittingPoints(Canvas& c, const std::string& text, double width, double po
 }
 
 // The files as lines of the heading: names joined with "、", a line broken
-// between two names, at most three lines (the rest counted).
+// between two names, at most three lines, the last ending in the count of
+// all when not every name fits.
 std::vector<std::string> fileLines(Canvas& c, const std::vector<std::string>& files, double width) {
+  constexpr std::size_t kLines = 3;
   std::vector<std::string> lines;
-  std::string line = "文件：";
-  bool first = true;
+  std::vector<std::string> pieces;  // of the line being filled
+  auto joined = [&] {
+    std::string line = lines.empty() ? "文件：" : "　　　";
+    for (std::size_t i = 0; i < pieces.size(); ++i) line += (i ? "、" : "") + pieces[i];
+    return line;
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string piece = (first ? "" : "、") + files[i];
-    if (!first && c.textWidth(line + piece) > width) {
-      if (lines.size() == 2) {
-        line += "等共" + std::to_string(files.size()) + "个文件";
-        break;
-      }
-      lines.push_back(line);
-      line = "　　　" + files[i];
-    } else {
-      line += piece;
+    pieces.push_back(files[i]);
+    if (pieces.size() == 1 || c.textWidth(joined()) <= width) continue;
+    pieces.pop_back();
+    if (lines.size() + 1 == kLines) {
+      const std::string more = "等共" + std::to_string(files.size()) + "个文件";
+      while (pieces.size() > 1 && c.textWidth(joined() + more) > width) pieces.pop_back();
+      lines.push_back(joined() + more);
+      return lines;
     }
-    first = false;
+    lines.push_back(joined());
+    pieces = {files[i]};
   }
-  lines.push_back(line);
+  lines.push_back(joined());
   return lines;
 }
 
