@@ -124,17 +124,28 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   for (const HoleLines& g : groups) byKey[{g.hole, g.occurrence}] = &g;
   const auto siteKeys = keys(
       site.holes.size(), [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
+  auto linesOf = [&](std::size_t i) -> const HoleLines* {
+    const auto it = byKey.find(siteKeys[i]);
+    return it == byKey.end() ? nullptr : it->second;
+  };
   std::set<const HoleLines*> used;
-  for (std::size_t i = 0; i < site.holes.size(); ++i) {
-    SiteHole& h = site.holes[i];
+  for (std::size_t i = 0; i < site.holes.size(); ++i)
+    if (const HoleLines* g = linesOf(i)) used.insert(g);
+  for (SiteHole& h : site.holes)
     for (SiteLayer& l : h.layers) {
       l.code.clear();
       l.typed = false;
       l.excluded = false;
     }
-    const auto it = byKey.find(siteKeys[i]);
-    const HoleLines* g = it == byKey.end() ? nullptr : it->second;
-    if (g) used.insert(g);
+  if (used.empty() && !groups.empty()) {
+    out.push_back({codes.path, 0, "",
+                   codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
+                                "各孔未编号"});
+    return out;
+  }
+  for (std::size_t i = 0; i < site.holes.size(); ++i) {
+    SiteHole& h = site.holes[i];
+    const HoleLines* g = linesOf(i);
     if (h.layers.empty() && !g) continue;
     auto tell = [&](const std::string& text) {
       out.push_back(
@@ -159,12 +170,6 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
       l.typed = !l.code.empty();
       l.excluded = g->lines[k]->excluded;
     }
-  }
-  if (used.empty() && !groups.empty()) {
-    out.push_back({codes.path, 0, "",
-                   codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
-                                "各孔未编号"});
-    return out;
   }
   for (const HoleLines& g : groups)
     if (!used.count(&g))

@@ -62,7 +62,8 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site) {
       site.checkedBy = Trim(s.CheckedBy.str());
     }
     for (;;) {
-      const int line = in.line();
+      // The header follows the line last read (the heading, line 1, at first).
+      const int line = std::max(in.line(), 1) + 1;
       const cpt::HoleStep step = in.next(s);
       if (!step.read) break;
       if (const cpt::HoleMessage* f = step.fault()) {
