@@ -46,9 +46,10 @@ std::string fileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// A code cell's column in a table: the columns whose heading names the code.
-bool isCodeHeading(const std::string& heading) {
-  return heading.find("编码") != std::string::npos;
+// A hole layer's code column: the last of its group, "第2层编号".
+bool isLayerCodeHeading(const std::string& heading) {
+  return heading.rfind("第", 0) == 0 && heading.size() > 6 &&
+         heading.compare(heading.size() - 6, 6, "编号") == 0;
 }
 
 // The wait cursor while a long command runs.
@@ -75,6 +76,9 @@ class SiteTableModel : public QAbstractTableModel {
   std::function<bool(int row, int code)> excluded;
   std::function<bool(int row, int code)> hasLayer;
 
+  // The columns whose cells hold the codes; none: nothing is edited.
+  std::function<bool(const std::string& heading)> codeHeading;
+
   void show(site::Table t, std::set<std::pair<int, int>> flagged = {}) {
     const bool same = t.header.size() == table_.header.size() && t.rows.size() == table_.rows.size();
     if (!same) beginResetModel();
@@ -83,7 +87,7 @@ class SiteTableModel : public QAbstractTableModel {
     codeOf_.assign(table_.header.size(), -1);
     int k = 0;
     for (std::size_t j = 0; j < table_.header.size(); ++j)
-      if (isCodeHeading(table_.header[j]) && codeTyped) codeOf_[j] = k++;
+      if (codeHeading && codeHeading(table_.header[j])) codeOf_[j] = k++;
     if (!same) {
       endResetModel();
     } else if (rowCount() > 0 && columnCount() > 0) {
@@ -127,7 +131,8 @@ class SiteTableModel : public QAbstractTableModel {
         return code ? qs(rawCode(i.row(), codeOf(i.column()))) : QVariant();
       case Qt::ToolTipRole: {
         QString tip = c ? qs(c->tip) : QString();
-        if (flagged_.count({i.row(), i.column()}) && tip.isEmpty()) tip = qs(kOutlierTip);
+        if (flagged_.count({i.row(), i.column()}))
+          tip = tip.isEmpty() ? qs(kOutlierTip) : tip + QLatin1Char('\n') + qs(kOutlierTip);
         if (code) tip = tip.isEmpty() ? qs(kExcludeTip) : tip + QLatin1Char('\n') + qs(kExcludeTip);
         return tip.isEmpty() ? QVariant() : tip;
       }
@@ -142,9 +147,7 @@ class SiteTableModel : public QAbstractTableModel {
         }
         return {};
       case Qt::BackgroundRole:
-        if (flagged_.count({i.row(), i.column()}) ||
-            (c && c->number && !c->tip.empty() && !c->struck))
-          return kOutlier;
+        if (flagged_.count({i.row(), i.column()})) return kOutlier;
         return {};
       case Qt::TextAlignmentRole:
         if (c && c->number) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -271,6 +274,7 @@ void SiteWindow::build() {
 
   holes_ = new SiteTableModel(this);
   stats_ = new SiteTableModel(this);
+  holes_->codeHeading = isLayerCodeHeading;
   holes_->hasLayer = [this](int r, int k) {
     return static_cast<std::size_t>(k) < site_.holes[static_cast<std::size_t>(r)].layers.size();
   };
@@ -473,8 +477,12 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
                                [&](const site::SiteHole& h) { return h.file != file; });
       part.files = {file};
       part.holes.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-      const site::CodesFile codes = site::readCodes(site::codesFileName(file));
-      for (const site::CodeMismatch& m : site::applyCodes(part, codes)) told.push_back(m.text);
+      // A file never coded has no codes file: nothing to tell of it.
+      const std::string codesPath = site::codesFileName(file);
+      std::error_code absent;
+      if (std::filesystem::exists(codesPath, absent))
+        for (const site::CodeMismatch& m : site::applyCodes(part, site::readCodes(codesPath)))
+          told.push_back(m.text);
       std::move(part.holes.begin(), part.holes.end(), first);
     }
   } catch (const std::exception& e) {
@@ -545,7 +553,7 @@ void SiteWindow::refreshSite() {
   const site::Table holes = site::holesTable(site_);
   std::vector<int> codeColumns;
   for (std::size_t j = 0; j < holes.header.size(); ++j)
-    if (isCodeHeading(holes.header[j])) codeColumns.push_back(static_cast<int>(j));
+    if (isLayerCodeHeading(holes.header[j])) codeColumns.push_back(static_cast<int>(j));
   const std::vector<site::LayerStatistics> stats = site::siteStatistics(site_);
   std::set<std::pair<int, int>> flagged;
   for (const site::LayerStatistics& s : stats)
@@ -559,7 +567,7 @@ void SiteWindow::refreshSite() {
         flagged.insert({static_cast<int>(at.hole), codeColumns[at.layer] - offset});
       }
   holes_->show(holes, std::move(flagged));
-  stats_->show(site::statisticsTable(stats));
+  stats_->show(site::statisticsTable(stats, site_));
   fillEditor();
 }
 
@@ -632,8 +640,8 @@ bool SiteWindow::setCode(std::size_t hole, std::size_t layer, const std::string&
   if (hole >= site_.holes.size() || layer >= site_.holes[hole].layers.size()) return false;
   site::SiteHole& h = site_.holes[hole];
   if (const auto fault = site::codeFault(code)) {
-    dialogs_.messageBox("编码“" + code + "”不能使用（钻孔" + h.number + "第" +
-                            std::to_string(h.layers[layer].index) + "层）：" + *fault,
+    dialogs_.messageBox("钻孔" + h.number + "第" + std::to_string(h.layers[layer].index) +
+                            "层：" + *fault + "，未采用。",
                         "", Buttons::OK, Icon::Warning);
     return false;
   }
@@ -661,8 +669,8 @@ bool SiteWindow::setSoilCode(std::size_t sample, const std::string& code) {
   if (const auto fault = site::codeFault(code)) {
     const std::string number =
         soil_.number < s.cells.size() ? s.cells[soil_.number].str() : std::to_string(sample + 1);
-    dialogs_.messageBox("编码“" + code + "”不能使用（试样" + number + "）：" + *fault, "",
-                        Buttons::OK, Icon::Warning);
+    dialogs_.messageBox("试样" + number + "：" + *fault + "，未采用。", "", Buttons::OK,
+                        Icon::Warning);
     return false;
   }
   s.code = code;

@@ -129,9 +129,10 @@ int printTable(Canvas& c, const Table& table, const PrintHeading& heading, const
     for (std::size_t j = 0; j < cols.size(); ++j) {
       const std::string& text = cells ? cells[j].text : texts[j];
       const double w = c.textWidth(text);
-      // Numbers to the right of their cell, texts to the left, headers centred.
+      // Numbers to the right of their cell, texts to the left, headers and
+      // the dash of a value not given centred.
       double tx = x + kPad;
-      if (!cells)
+      if (!cells || text == "—")
         tx = x + (cols[j] - w) / 2;
       else if (cells[j].number)
         tx = x + cols[j] - kPad - w;

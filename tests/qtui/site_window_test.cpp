@@ -1,0 +1,266 @@
+// The window 场地分层统计 over a small result file: what its tables show is
+// what the site core computes, an excluded value is struck and leaves the
+// statistics at once, codes are typed and refused as a file needs, the
+// codes file written is the one expected, the close asks about unsaved
+// codes, and the printed statistics reach a PDF file.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "qt_app.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/site_window.h"
+#include "site/statistics.h"
+#include "site/tables.h"
+#include "support/command_output.h"
+#include "support/scripted_dialogs.h"
+#include "textio/files.h"
+
+namespace kv::qtui {
+namespace {
+
+const std::string kProgramDir = KORVANE_PROGRAMDIR;
+
+struct Layer {
+  double bottom;
+  int reading;
+};
+
+// One hole of a result file: header, corrections, a line of ten readings a
+// metre, the layering line.
+std::string hole(const std::string& number, double depth, const std::vector<Layer>& layers) {
+  std::ostringstream o;
+  o << number << ",K1+" << number.substr(2) << "00,2026-10-12,120.00, " << depth << " , 1 \r\n";
+  const int metres = static_cast<int>(depth);
+  for (int i = 0; i <= metres; ++i) o << " 0 ,";
+  o << "\r\n";
+  for (int m = 0; m < metres; ++m) {
+    for (int k = 0; k < 10; ++k) {
+      const double at = m + k / 10.0 + 0.05;
+      int r = layers.back().reading;
+      for (const Layer& l : layers)
+        if (at < l.bottom) {
+          r = l.reading;
+          break;
+        }
+      o << (k ? " , " : " ") << r;
+    }
+    o << " \r\n";
+  }
+  o << " " << layers.size();
+  for (const Layer& l : layers) o << " , " << l.bottom;
+  o << " \r\n";
+  return o.str();
+}
+
+// Twenty holes along a route: a hard crust, a soft layer (JT7's reading
+// above the others: beyond φm ± 3σ), and in the first four holes a third
+// layer below 4 m.
+constexpr int kHoles = 20;
+std::string siteFile() {
+  std::string s = "\"SITE-A\",\"ZHANG\",\"LI\"\r\n";
+  for (int i = 1; i <= kHoles; ++i) {
+    const std::string no = "JT" + std::to_string(i);
+    const int soft = i == 7 ? 60 : 50 + i % 3;
+    if (i <= 4)
+      s += hole(no, 6, {{1.2, 130 + i}, {4, soft}, {6, 118 + i}});
+    else
+      s += hole(no, 4, {{1.2, 130 + i}, {4, soft}});
+  }
+  return s;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int column(const QAbstractItemModel* m, const QString& heading) {
+  for (int j = 0; j < m->columnCount(); ++j)
+    if (m->headerData(j, Qt::Horizontal, Qt::DisplayRole).toString() == heading) return j;
+  ADD_FAILURE() << "no column " << heading.toStdString();
+  return -1;
+}
+
+// The row of the statistics table for code and quantity.
+int statisticsRow(const QAbstractItemModel* m, const QString& code, const QString& quantity) {
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == code && m->index(r, 1).data().toString() == quantity)
+      return r;
+  ADD_FAILURE() << "no statistics row " << code.toStdString() << " " << quantity.toStdString();
+  return -1;
+}
+
+// Every cell of the view as the core's table has it.
+void expectShows(const QAbstractItemModel* m, const site::Table& t) {
+  ASSERT_EQ(m->rowCount(), static_cast<int>(t.rows.size())) << t.name;
+  ASSERT_EQ(m->columnCount(), static_cast<int>(t.header.size())) << t.name;
+  for (int j = 0; j < m->columnCount(); ++j)
+    EXPECT_EQ(m->headerData(j, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+              t.header[static_cast<std::size_t>(j)]);
+  for (int r = 0; r < m->rowCount(); ++r)
+    for (int j = 0; j < m->columnCount(); ++j)
+      EXPECT_EQ(m->index(r, j).data().toString().toStdString(),
+                t.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)].text)
+          << t.name << " row " << r << " column " << j;
+}
+
+const QString kPs = QString::fromUtf8(site::quantityName(site::Quantity::Ps));
+
+struct SiteWindowTest : testing::WithApp, ::testing::Test {
+  QTemporaryDir dir;
+  std::string rlt = dir.filePath(QStringLiteral("ROUTE.RLT")).toStdString();
+  std::string lyr = dir.filePath(QStringLiteral("ROUTE.LYR")).toStdString();
+  std::string pdf = dir.filePath(QStringLiteral("ROUTE.pdf")).toStdString();
+  QPrinter printer{QPrinter::HighResolution};
+  ScriptedDialogs d;
+  PrinterCanvas canvas{printer};
+  SiteWindow w{kProgramDir, d, canvas};
+
+  SiteWindowTest() {
+    replaceFile(rlt, siteFile());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+  }
+  QAbstractItemModel* holes() const { return w.holesView()->model(); }
+  QAbstractItemModel* stats() const { return w.statisticsView()->model(); }
+};
+
+TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  EXPECT_EQ(d.pending(), 0u);
+  expectShows(holes(), site::holesTable(w.site()));
+  expectShows(stats(), site::statisticsTable(w.site()));
+  EXPECT_EQ(holes()->index(0, 0).data().toString(), QStringLiteral("JT1"));
+  // Never coded: the suggestion, circled, the first hole numbering 1, 2, 3.
+  EXPECT_EQ(holes()->index(0, column(holes(), QStringLiteral("第2层编号"))).data().toString(),
+            QStringLiteral("②"));
+  EXPECT_TRUE(w.modified()) << "the suggestion is not saved yet";
+
+  // Four values of ③: no standard value, the reason in the tooltip.
+  const int three = statisticsRow(stats(), QStringLiteral("③"), kPs);
+  const int standard = column(stats(), QStringLiteral("标准值φk"));
+  ASSERT_GE(three, 0);
+  EXPECT_EQ(stats()->index(three, standard).data().toString(), QStringLiteral("—"));
+  EXPECT_EQ(stats()->index(three, standard).data(Qt::ToolTipRole).toString().toStdString(),
+            site::kTooFewSamples);
+  // Twenty of ②: a standard value.
+  const int two = statisticsRow(stats(), QStringLiteral("②"), kPs);
+  EXPECT_NE(stats()->index(two, standard).data().toString(), QStringLiteral("—"));
+
+  // JT7's soft layer beyond φm ± 3σ: its Ps cell flagged with a tooltip, a
+  // neighbour's not.
+  const int ps2 = column(holes(), QStringLiteral("第2层Ps(MPa)"));
+  EXPECT_TRUE(holes()->index(6, ps2).data(Qt::BackgroundRole).isValid());
+  EXPECT_TRUE(holes()->index(6, ps2).data(Qt::ToolTipRole).toString().contains(
+      QStringLiteral("φm±3σ")));
+  EXPECT_FALSE(holes()->index(5, ps2).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(SiteWindowTest, ExcludedValueIsStruckAndLeavesTheStatisticsAtOnce) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  const int code2 = column(holes(), QStringLiteral("第2层编号"));
+  const int ps2 = column(holes(), QStringLiteral("第2层Ps(MPa)"));
+  const int n = column(stats(), QStringLiteral("样本数n"));
+  const int max = column(stats(), QStringLiteral("最大值"));
+  const int row = statisticsRow(stats(), QStringLiteral("②"), kPs);
+  EXPECT_EQ(stats()->index(row, n).data().toString(), QStringLiteral("20"));
+  const QString before = stats()->index(row, max).data().toString();
+  EXPECT_EQ(before, holes()->index(6, ps2).data().toString()) << "JT7's is the largest";
+
+  // Ticked in the table, as a click on the code cell's check box does.
+  const QModelIndex box = holes()->index(6, code2);
+  ASSERT_TRUE(holes()->flags(box) & Qt::ItemIsUserCheckable);
+  ASSERT_TRUE(holes()->setData(box, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(holes()->index(6, ps2).data(Qt::FontRole).value<QFont>().strikeOut());
+  EXPECT_FALSE(holes()->index(5, ps2).data(Qt::FontRole).value<QFont>().strikeOut());
+  EXPECT_EQ(stats()->index(row, n).data().toString(), QStringLiteral("19"));
+  EXPECT_NE(stats()->index(row, max).data().toString(), before);
+  expectShows(stats(), site::statisticsTable(w.site()));
+
+  // Unticked from the editor below the table: back to twenty.
+  auto* excluded = w.findChild<QCheckBox*>();
+  ASSERT_NE(excluded, nullptr);
+  w.holesView()->setCurrentIndex(box);
+  EXPECT_TRUE(excluded->isChecked());
+  excluded->setChecked(false);
+  EXPECT_EQ(stats()->index(row, n).data().toString(), QStringLiteral("20"));
+}
+
+TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
+  const std::string before = readBytes(rlt);
+  ASSERT_TRUE(w.openResults({rlt}));
+  const int code1 = column(holes(), QStringLiteral("第1层编号"));
+  // Typed in the table: "2-1" shows as ②-1; a comma cannot be kept in the file.
+  EXPECT_TRUE(holes()->setData(holes()->index(1, code1), QStringLiteral("2-1"), Qt::EditRole));
+  EXPECT_EQ(holes()->index(1, code1).data().toString(), QStringLiteral("②-1"));
+  d.message(Answer::OK);
+  EXPECT_FALSE(holes()->setData(holes()->index(2, code1), QStringLiteral("1,2"), Qt::EditRole));
+  ASSERT_EQ(d.messages().size(), 1u);
+  EXPECT_NE(d.messages()[0].find("钻孔JT3第1层"), std::string::npos) << d.messages()[0];
+  EXPECT_NE(d.messages()[0].find("逗号"), std::string::npos) << d.messages()[0];
+  EXPECT_EQ(holes()->index(2, code1).data().toString(), QStringLiteral("①"));
+  // JT1's soft layer excluded.
+  holes()->setData(holes()->index(0, column(holes(), QStringLiteral("第2层编号"))), Qt::Checked,
+                   Qt::CheckStateRole);
+
+  ASSERT_TRUE(w.saveCodes());
+  EXPECT_FALSE(w.modified());
+  std::string want = "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",1\r\n\"JT1\",3,6,\"3\",0\r\n"
+                     "\"JT2\",1,1.2,\"2-1\",0\r\n\"JT2\",2,4,\"2\",0\r\n\"JT2\",3,6,\"3\",0\r\n";
+  for (int i = 3; i <= 4; ++i)
+    want += "\"JT" + std::to_string(i) + "\",1,1.2,\"1\",0\r\n\"JT" + std::to_string(i) +
+            "\",2,4,\"2\",0\r\n\"JT" + std::to_string(i) + "\",3,6,\"3\",0\r\n";
+  for (int i = 5; i <= kHoles; ++i)
+    want += "\"JT" + std::to_string(i) + "\",1,1.2,\"1\",0\r\n\"JT" + std::to_string(i) +
+            "\",2,4,\"2\",0\r\n";
+  EXPECT_EQ(readBytes(lyr), want);
+  EXPECT_EQ(readBytes(rlt), before) << "the result file is never written";
+
+  // Opened again: the codes and the exclusion read back, nothing to save.
+  SiteWindow again{kProgramDir, d, canvas};
+  ASSERT_TRUE(again.openResults({rlt}));
+  EXPECT_FALSE(again.modified());
+  EXPECT_EQ(again.holesView()->model()->index(1, code1).data().toString(), QStringLiteral("②-1"));
+  EXPECT_TRUE(again.site().holes[0].layers[1].excluded);
+}
+
+TEST_F(SiteWindowTest, CloseAsksAboutUnsavedCodes) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  w.show();
+  d.message(Answer::Cancel, "编码已修改，是否保存？");
+  w.close();
+  EXPECT_TRUE(w.isVisible()) << "取消 keeps the window";
+  EXPECT_FALSE(std::ifstream(lyr).good());
+  d.message(Answer::Yes, "编码已修改，是否保存？");
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(std::ifstream(lyr).good()) << "是 saves the codes";
+  EXPECT_EQ(d.pending(), 0u);
+}
+
+TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  d.print(true);
+  w.print();
+  EXPECT_EQ(d.pending(), 0u);
+  const std::string text = test::commandOutput("pdftotext -layout '" + pdf + "' -");
+  for (const char* want :
+       {"SITE-A", "场地分层统计表", "文件：ROUTE.RLT", "打印日期：2026-12-31", "标准值φk", "—"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " not in\n" << text;
+  if (const char* keep = std::getenv("KORVANE_KEEP_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+  const std::string info = test::commandOutput("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << "A4 landscape:\n" << info;
+}
+
+}  // namespace
+}  // namespace kv::qtui
