@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -220,6 +221,8 @@ QTableView* tableView(const QString& name, QAbstractItemModel* model, QWidget* p
   v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                      QAbstractItemView::AnyKeyPressed);
   v->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Ten thousand holes: the widths from the first rows, not from every one.
+  v->horizontalHeader()->setResizeContentsPrecision(200);
   v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
   return v;
 }
@@ -254,8 +257,10 @@ SiteWindow::SiteWindow(std::string programDir, Dialogs& dialogs, Canvas& printer
 SiteWindow::~SiteWindow() = default;
 
 void SiteWindow::build() {
+  // The tabs, and the commands in a column at their right: a column fits a
+  // small screen at a large scale, where a row of buttons would not.
   auto* central = new QWidget(this);
-  auto* outer = new QVBoxLayout(central);
+  auto* outer = new QHBoxLayout(central);
   tabs_ = new QTabWidget(central);
   tabs_->setAccessibleName(QStringLiteral("场地分层统计"));
   outer->addWidget(tabs_, 1);
@@ -268,6 +273,8 @@ void SiteWindow::build() {
   filesLabel_ = new QLabel(cpt);
   filesLabel_->setAccessibleName(QStringLiteral("结果文件"));
   filesLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long list of files is cut at the window's edge; the tooltip has it whole.
+  filesLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   top->addWidget(open);
   top->addWidget(filesLabel_, 1);
   cl->addLayout(top);
@@ -297,41 +304,43 @@ void SiteWindow::build() {
   auto* lower = new QWidget(split);
   auto* ll = new QVBoxLayout(lower);
   ll->setContentsMargins(0, 0, 0, 0);
-  auto* editor = new QHBoxLayout;
-  auto label = [&](const QString& caption, QWidget* buddy) {
+  // Two short rows: hole and layer, then code and exclusion.
+  auto* editor = new QGridLayout;
+  auto label = [&](const QString& caption, QWidget* buddy, int row, int col) {
     auto* l = new QLabel(caption, lower);
     l->setBuddy(buddy);
-    editor->addWidget(l);
-    editor->addWidget(buddy);
+    editor->addWidget(l, row, col);
+    editor->addWidget(buddy, row, col + 1);
   };
   holeBox_ = new QComboBox(lower);
   holeBox_->setAccessibleName(QStringLiteral("钻孔"));
   holeBox_->setMinimumContentsLength(8);
   layerBox_ = new QComboBox(lower);
   layerBox_->setAccessibleName(QStringLiteral("分层"));
-  layerBox_->setMinimumContentsLength(6);
+  layerBox_->setMinimumContentsLength(12);
   codeBox_ = new QComboBox(lower);
   codeBox_->setEditable(true);
   codeBox_->setAccessibleName(QStringLiteral("场地层编码"));
   codeBox_->setMinimumContentsLength(6);
   codeBox_->setInsertPolicy(QComboBox::NoInsert);
+  codeBox_->lineEdit()->setAccessibleName(QStringLiteral("场地层编码"));
   codeBox_->setToolTip(QStringLiteral("输入或选用场地层编码（如 1、2-1、3），回车确认"));
   excludedBox_ = new QCheckBox(QStringLiteral("剔除(&E)"), lower);
   excludedBox_->setAccessibleName(QStringLiteral("剔除"));
   excludedBox_->setToolTip(qs(kExcludeTip));
-  label(QStringLiteral("钻孔(&H)："), holeBox_);
-  label(QStringLiteral("分层(&Y)："), layerBox_);
-  label(QStringLiteral("场地层编码(&C)："), codeBox_);
-  editor->addWidget(excludedBox_);
-  editor->addStretch(1);
+  label(QStringLiteral("钻孔(&H)："), holeBox_, 0, 0);
+  label(QStringLiteral("分层(&Y)："), layerBox_, 0, 2);
+  label(QStringLiteral("场地层编码(&C)："), codeBox_, 1, 0);
+  editor->addWidget(excludedBox_, 1, 2, 1, 2);
+  editor->setColumnStretch(4, 1);
   ll->addLayout(editor);
   statsView_ = tableView(QStringLiteral("分层统计"), stats_, lower);
   statsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ll->addWidget(statsView_, 1);
   split->addWidget(holesView_);
   split->addWidget(lower);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
   cl->addWidget(split, 1);
   tabs_->addTab(cpt, QStringLiteral("静力触探分层(&1)"));
 
@@ -342,6 +351,7 @@ void SiteWindow::build() {
   QPushButton* openSoilButton = button(QStringLiteral("打开土工汇总(&U)…"), soil);
   soilLabel_ = new QLabel(soil);
   soilLabel_->setAccessibleName(QStringLiteral("土工汇总文件"));
+  soilLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   stop->addWidget(openSoilButton);
   stop->addWidget(soilLabel_, 1);
   sl->addLayout(stop);
@@ -377,7 +387,7 @@ void SiteWindow::build() {
   tabs_->addTab(soil, QStringLiteral("土工试验统计(&2)"));
 
   // The commands, on the tab shown.
-  auto* bar = new QHBoxLayout;
+  auto* bar = new QVBoxLayout;
   QPushButton* suggestButton = button(QStringLiteral("建议编码(&S)"), central);
   suggestButton->setToolTip(QStringLiteral("按相邻钻孔的分层对比给出编码；已改动的编码保留"));
   QPushButton* save = button(QStringLiteral("保存编码(&W)"), central);
@@ -549,6 +559,7 @@ void SiteWindow::refreshSite() {
   filesLabel_->setText(siteOpen_ ? QStringLiteral("结果文件：") + qs(shown) +
                                        QStringLiteral("（%1个钻孔）").arg(site_.holes.size())
                                  : QStringLiteral("尚未打开结果文件"));
+  filesLabel_->setToolTip(filesLabel_->text());
   // The values beyond φm ± 3σ, flagged in the holes table.
   const site::Table holes = site::holesTable(site_);
   std::vector<int> codeColumns;
