@@ -357,6 +357,7 @@ void SiteWindow::build() {
   sl->addLayout(stop);
   samples_ = new SiteTableModel(this);
   soilStats_ = new SiteTableModel(this);
+  samples_->codeHeading = [](const std::string& heading) { return heading == "分层编号"; };
   samples_->hasLayer = [](int, int k) { return k == 0; };
   samples_->rawCode = [this](int r, int) { return soil_.samples[static_cast<std::size_t>(r)].code; };
   samples_->excluded = [this](int r, int) {
@@ -545,6 +546,12 @@ bool SiteWindow::openSoil(const std::string& summary) {
   soil_ = std::move(next);
   soilOpen_ = true;
   soilChanged_ = false;
+  // Never coded: the suggestion from soil name and depth, not saved yet.
+  if (told.empty() && std::none_of(soil_.samples.begin(), soil_.samples.end(),
+                                   [](const site::SoilSample& s) { return !s.code.empty(); })) {
+    site::suggestSoilCodes(soil_, true);
+    soilChanged_ = true;
+  }
   refreshSoil();
   tabs_->setCurrentIndex(1);
   if (!told.empty()) tell("编码文件与土工汇总不符（这些试样显示为未编码）", told);
@@ -586,7 +593,16 @@ void SiteWindow::refreshSoil() {
   soilLabel_->setText(soilOpen_ ? QStringLiteral("土工汇总：") + qs(fileName(soil_.file)) +
                                       QStringLiteral("（%1个试样）").arg(soil_.samples.size())
                                 : QStringLiteral("尚未打开土工汇总"));
-  samples_->show(site::soilSamplesTable(soil_));
+  // The values beyond φm ± 3σ, flagged in the samples table, whose columns
+  // are the summary's.
+  std::set<std::pair<int, int>> flagged;
+  for (const site::SoilStatistics& st : site::soilStatistics(soil_))
+    for (std::size_t k = 0; k < st.of.size() && k < soil_.numericColumns.size(); ++k)
+      for (int o : st.of[k].outliers)
+        if (o >= 0 && static_cast<std::size_t>(o) < st.samples[k].size())
+          flagged.insert({static_cast<int>(st.samples[k][static_cast<std::size_t>(o)]),
+                          static_cast<int>(soil_.numericColumns[k])});
+  samples_->show(site::soilSamplesTable(soil_), std::move(flagged));
   soilStats_->show(site::soilStatisticsTable(soil_));
 }
 

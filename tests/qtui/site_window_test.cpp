@@ -262,5 +262,80 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << "A4 landscape:\n" << info;
 }
 
+// Bad input told, file, line and hole named: a hole whose layering is
+// refused shows without layers; a codes file that no longer matches is told
+// hole by hole and those holes show uncoded, the others keep their codes.
+TEST_F(SiteWindowTest, RefusedHolesAndMismatchedCodesAreToldHoleByHole) {
+  std::string file = siteFile();
+  const std::string jt3 = hole("JT3", 6, {{1.2, 133}, {4, 50}, {6, 121}});
+  const std::size_t at = file.find(jt3);
+  ASSERT_NE(at, std::string::npos);
+  std::string refused = jt3;
+  refused.replace(refused.rfind(" 3 , 1.2 , 4 , 6 "), 17, " 3 , 4 , 1.2 , 6 ");
+  file.replace(at, jt3.size(), refused);
+  replaceFile(rlt, file);
+  // JT1's second layer ends at 5 m in the codes file, JT99 is no hole of the
+  // file, JT3 has no layers now; the rest match.
+  std::string codes =
+      "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,5,\"2\",0\r\n\"JT1\",3,6,\"3\",0\r\n"
+      "\"JT2\",1,1.2,\"7\",0\r\n\"JT2\",2,4,\"8\",1\r\n\"JT2\",3,6,\"9\",0\r\n"
+      "\"JT4\",1,1.2,\"1\",0\r\n\"JT4\",2,4,\"2\",0\r\n\"JT4\",3,6,\"3\",0\r\n";
+  for (int i = 5; i <= kHoles; ++i)
+    codes += "\"JT" + std::to_string(i) + "\",1,1.2,\"1\",0\r\n\"JT" + std::to_string(i) +
+             "\",2,4,\"2\",0\r\n";
+  replaceFile(lyr, codes + "\"JT99\",1,1.2,\"1\",0\r\n");
+  d.message(Answer::OK).message(Answer::OK);
+  ASSERT_TRUE(w.openResults({rlt}));
+  ASSERT_EQ(d.messages().size(), 2u);
+  const std::string layering = d.messages()[0];
+  EXPECT_NE(layering.find("ROUTE.RLT"), std::string::npos) << layering;
+  EXPECT_NE(layering.find("JT3"), std::string::npos) << layering;
+  EXPECT_NE(layering.find("第"), std::string::npos) << layering;
+  EXPECT_TRUE(w.site().holes[2].layers.empty());
+  const int code1 = column(holes(), QStringLiteral("第1层编号"));
+  EXPECT_EQ(holes()->index(2, code1).data().toString(), QString()) << "no layers";
+  EXPECT_FALSE(holes()->flags(holes()->index(2, code1)) & Qt::ItemIsEditable);
+
+  const std::string told = d.messages()[1];
+  EXPECT_NE(told.find("第2行，钻孔JT1"), std::string::npos) << told;
+  EXPECT_NE(told.find("JT99"), std::string::npos) << told;
+  EXPECT_EQ(told.find("钻孔JT2"), std::string::npos) << "JT2 matches:\n" << told;
+  EXPECT_EQ(holes()->index(0, code1).data().toString(), QString()) << "JT1 stays uncoded";
+  EXPECT_EQ(holes()->index(1, code1).data().toString(), QStringLiteral("⑦"));
+  EXPECT_TRUE(w.site().holes[1].layers[1].excluded);
+  EXPECT_FALSE(w.modified()) << "nothing changes until the user does";
+}
+
+// The soil tab on the summary the soil window writes: the samples and the
+// statistics of its numeric columns as the core computes them, a code typed
+// and an exclusion, S.LYR written beside the summary, the summary untouched.
+TEST_F(SiteWindowTest, SoilSamplesCodedExcludedAndSavedBesideTheSummary) {
+  const std::string csv = dir.filePath(QStringLiteral("S.CSV")).toStdString();
+  const std::string summary = readBytes(KORVANE_SOIL_SUMMARY);
+  replaceFile(csv, summary);
+  ASSERT_TRUE(w.openSoil(csv));
+  EXPECT_EQ(w.tabs()->currentIndex(), 1);
+  QAbstractItemModel* samples = w.samplesView()->model();
+  QAbstractItemModel* soilStats = w.soilStatisticsView()->model();
+  expectShows(samples, site::soilSamplesTable(w.soil()));
+  expectShows(soilStats, site::soilStatisticsTable(w.soil()));
+  ASSERT_EQ(samples->rowCount(), 2);
+
+  const int code = column(samples, QStringLiteral("分层编号"));
+  EXPECT_TRUE(samples->setData(samples->index(1, code), QStringLiteral("4"), Qt::EditRole));
+  EXPECT_EQ(samples->index(1, code).data().toString(), QStringLiteral("④"));
+  ASSERT_TRUE(samples->setData(samples->index(0, code), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(samples->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+  expectShows(soilStats, site::soilStatisticsTable(w.soil()));
+  const std::string first = w.soil().samples[0].code;
+  ASSERT_FALSE(first.empty()) << "suggested from its soil name";
+
+  ASSERT_TRUE(w.saveCodes());
+  EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("S.LYR")).toStdString()),
+            "\"T-1\",\"" + first + "\",1\r\n\"T-2\",\"4\",0\r\n");
+  EXPECT_EQ(readBytes(csv), summary);
+  EXPECT_FALSE(w.modified());
+}
+
 }  // namespace
 }  // namespace kv::qtui
