@@ -81,7 +81,8 @@ class SiteTableModel : public QAbstractTableModel {
   std::function<bool(const std::string& heading)> codeHeading;
 
   void show(site::Table t, std::set<std::pair<int, int>> flagged = {}) {
-    const bool same = t.header.size() == table_.header.size() && t.rows.size() == table_.rows.size();
+    const bool same =
+        t.header.size() == table_.header.size() && t.rows.size() == table_.rows.size();
     if (!same) beginResetModel();
     table_ = std::move(t);
     flagged_ = std::move(flagged);
@@ -173,7 +174,7 @@ class SiteTableModel : public QAbstractTableModel {
     if (!i.isValid() || i.row() >= rowCount()) return nullptr;
     const auto& row = table_.rows[static_cast<std::size_t>(i.row())];
     return i.column() < static_cast<int>(row.size()) ? &row[static_cast<std::size_t>(i.column())]
-                                                      : nullptr;
+                                                     : nullptr;
   }
   bool editable(const QModelIndex& i) const {
     const int code = codeOf(i.column());
@@ -238,7 +239,10 @@ QPushButton* button(const QString& caption, QWidget* parent) {
 }  // namespace
 
 SiteWindow::SiteWindow(std::string programDir, Dialogs& dialogs, Canvas& printer, QWidget* parent)
-    : QMainWindow(parent), programDir_(std::move(programDir)), dialogs_(dialogs), printer_(printer) {
+    : QMainWindow(parent),
+      programDir_(std::move(programDir)),
+      dialogs_(dialogs),
+      printer_(printer) {
   setObjectName(QStringLiteral("frmsite"));
   setWindowTitle(QStringLiteral("场地分层统计"));
   askResultFiles = [this] {
@@ -359,7 +363,9 @@ void SiteWindow::build() {
   soilStats_ = new SiteTableModel(this);
   samples_->codeHeading = [](const std::string& heading) { return heading == "分层编号"; };
   samples_->hasLayer = [](int, int k) { return k == 0; };
-  samples_->rawCode = [this](int r, int) { return soil_.samples[static_cast<std::size_t>(r)].code; };
+  samples_->rawCode = [this](int r, int) {
+    return soil_.samples[static_cast<std::size_t>(r)].code;
+  };
   samples_->excluded = [this](int r, int) {
     return soil_.samples[static_cast<std::size_t>(r)].excluded;
   };
@@ -469,8 +475,8 @@ void SiteWindow::chooseResults() {
 
 bool SiteWindow::openResults(const std::vector<std::string>& files) {
   if (siteChanged_) {
-    const Answer a = dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel,
-                                         Icon::Question);
+    const Answer a =
+        dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel || (a == Answer::Yes && !saveCodes())) return false;
   }
   statusBar()->showMessage(QStringLiteral("正在读取结果文件…"));
@@ -517,9 +523,8 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   for (const cpt::HoleMessage& m : site_.messages) messages.push_back(m.text);
   refreshSite();
   tabs_->setCurrentIndex(0);
-  statusBar()->showMessage(
-      QStringLiteral("已读入%1个钻孔").arg(site_.holes.size()) +
-      (siteChanged_ ? QStringLiteral("；编码为建议值，尚未保存") : QString()));
+  statusBar()->showMessage(QStringLiteral("已读入%1个钻孔").arg(site_.holes.size()) +
+                           (siteChanged_ ? QStringLiteral("；编码为建议值，尚未保存") : QString()));
   if (!messages.empty()) tell("读结果文件时的提示（这些孔显示为无分层或按原样读入）", messages);
   if (!told.empty()) tell("编码文件与结果文件不符（这些分层显示为未编码）", told);
   return true;
@@ -527,8 +532,8 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
 
 bool SiteWindow::openSoil(const std::string& summary) {
   if (soilChanged_) {
-    const Answer a = dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel,
-                                         Icon::Question);
+    const Answer a =
+        dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel || (a == Answer::Yes && !saveCodes())) return false;
   }
   site::SoilSummary next;
@@ -536,8 +541,7 @@ bool SiteWindow::openSoil(const std::string& summary) {
   try {
     Waiting wait;
     next = site::readSoilSummary(summary);
-    for (const site::CodeMismatch& m :
-         site::readSoilCodes(site::soilCodesFileName(summary), next))
+    for (const site::CodeMismatch& m : site::readSoilCodes(site::soilCodesFileName(summary), next))
       told.push_back(m.text);
   } catch (const std::exception& e) {
     report(e, "土工汇总未打开");
@@ -667,8 +671,8 @@ bool SiteWindow::setCode(std::size_t hole, std::size_t layer, const std::string&
   if (hole >= site_.holes.size() || layer >= site_.holes[hole].layers.size()) return false;
   site::SiteHole& h = site_.holes[hole];
   if (const auto fault = site::codeFault(code)) {
-    dialogs_.messageBox("钻孔" + h.number + "第" + std::to_string(h.layers[layer].index) +
-                            "层：" + *fault + "，未采用。",
+    dialogs_.messageBox("钻孔" + h.number + "第" + std::to_string(h.layers[layer].index) + "层：" +
+                            *fault + "，未采用。",
                         "", Buttons::OK, Icon::Warning);
     return false;
   }
@@ -756,15 +760,15 @@ bool SiteWindow::saveCodes() {
   }
   if (!written.empty()) {
     QString shown;
-    for (const std::string& w : written) shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(w));
+    for (const std::string& w : written)
+      shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(w));
     statusBar()->showMessage(QStringLiteral("编码已保存到 ") + shown, 8000);
   }
   return true;
 }
 
-std::optional<std::string> SiteWindow::askSave(const std::string& title,
-                                               const std::string& filter, const std::string& ext,
-                                               const std::string& start) {
+std::optional<std::string> SiteWindow::askSave(const std::string& title, const std::string& filter,
+                                               const std::string& ext, const std::string& start) {
   FileDialogSpec spec;
   spec.title = title;
   spec.filter = filter;
@@ -783,8 +787,8 @@ void SiteWindow::exportCsv() {
       soil ? std::vector<site::Table>{samples_->table(), soilStats_->table()}
            : std::vector<site::Table>{holes_->table(), stats_->table()};
   for (const site::Table& t : tables) {
-    const auto path = askSave("导出CSV：" + t.name, "CSV文件(*.CSV)|*.CSV", "CSV",
-                              base + "-" + t.name + ".CSV");
+    const auto path =
+        askSave("导出CSV：" + t.name, "CSV文件(*.CSV)|*.CSV", "CSV", base + "-" + t.name + ".CSV");
     if (!path) continue;
     try {
       replaceFile(*path, site::csvText(t));
@@ -863,8 +867,7 @@ void SiteWindow::printPreview() {
 void SiteWindow::print() {
   if (soilShown() ? !soilOpen_ : !siteOpen_) return;
   const std::string file = soilShown() ? soil_.file : site_.files.front();
-  if (!dialogs_.printDialog(std::filesystem::path(file).replace_extension(".pdf").string()))
-    return;
+  if (!dialogs_.printDialog(std::filesystem::path(file).replace_extension(".pdf").string())) return;
   if (beforePrint) beforePrint();
   try {
     drawPrint();
@@ -882,30 +885,30 @@ void SiteWindow::tell(const std::string& title, const std::vector<std::string>& 
   std::string text = title + "：\r";
   for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += "\r" + lines[i];
   if (lines.size() > kShown)
-    text += "\r……共" + std::to_string(lines.size()) + "条，以上为前" + std::to_string(kShown) + "条";
+    text +=
+        "\r……共" + std::to_string(lines.size()) + "条，以上为前" + std::to_string(kShown) + "条";
   dialogs_.messageBox(text, "", Buttons::OK, Icon::Warning);
 }
 
 void SiteWindow::report(const std::exception& e, const std::string& what) {
   if (const auto* w = dynamic_cast<const WriteError*>(&e)) {
-    dialogs_.messageBox("写文件出错：" + w->file() + "\r\r" + what + "，文件原有内容未受影响。\r" +
-                            w->cause(),
-                        "", Buttons::OK, Icon::Warning);
+    dialogs_.messageBox(
+        "写文件出错：" + w->file() + "\r\r" + what + "，文件原有内容未受影响。\r" + w->cause(), "",
+        Buttons::OK, Icon::Warning);
     return;
   }
   if (const auto* r = dynamic_cast<const ReadError*>(&e)) {
-    dialogs_.messageBox(cpt::readFaultText(r->file(), r->line(), r->cause()) + "\r\r" + what,
-                        "", Buttons::OK, Icon::Warning);
+    dialogs_.messageBox(cpt::readFaultText(r->file(), r->line(), r->cause()) + "\r\r" + what, "",
+                        Buttons::OK, Icon::Warning);
     return;
   }
-  dialogs_.messageBox(std::string(e.what()) + "\r\r" + what + "。", "", Buttons::OK,
-                      Icon::Warning);
+  dialogs_.messageBox(std::string(e.what()) + "\r\r" + what + "。", "", Buttons::OK, Icon::Warning);
 }
 
 void SiteWindow::closeEvent(QCloseEvent* event) {
   if (modified()) {
-    const Answer a = dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel,
-                                         Icon::Question);
+    const Answer a =
+        dialogs_.messageBox("编码已修改，是否保存？", "", Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel) {
       event->ignore();
       return;

@@ -62,10 +62,10 @@ class SiteWindow : public QMainWindow {
   QTabWidget* tabs() const { return tabs_; }
 
   // The commands of the buttons, on the tab shown.
-  void suggest();     // "建议编码"
-  bool saveCodes();   // "保存编码"
-  void exportCsv();   // "导出CSV…"
-  void exportExcel(); // "导出Excel…"
+  void suggest();      // "建议编码"
+  bool saveCodes();    // "保存编码"
+  void exportCsv();    // "导出CSV…"
+  void exportExcel();  // "导出Excel…"
   void printPreview();
   void print();
   // Sets a hole layer's code / excluded flag as the user does; false (told)

@@ -8,7 +8,7 @@ namespace kv::site {
 namespace {
 
 constexpr double kTablePoints = 9, kTitlePoints = 16, kHeadingPoints = 9;
-constexpr double kPad = 1.5;       // mm between a cell's rule and its text
+constexpr double kPad = 1.5;        // mm between a cell's rule and its text
 constexpr double kRowFactor = 1.6;  // a row's height in text lines
 
 void textAt(Canvas& c, double x, double y, const std::string& text) {
@@ -113,8 +113,9 @@ int printTable(Canvas& c, const Table& table, const PrintHeading& heading, const
   const std::vector<std::string> files =
       fileLines(c, heading.files, width - dateW - (date.empty() ? 0 : 5));
   const double headingH = c.textHeight();
-  const double tableTop =
-      area.top + titleH + 2 + headingH * static_cast<double>(std::max<std::size_t>(1, files.size())) + 2;
+  const double tableTop = area.top + titleH + 2 +
+                          headingH * static_cast<double>(std::max<std::size_t>(1, files.size())) +
+                          2;
   const double footerTop = area.bottom - headingH;
 
   const int headerRows = 1;
@@ -137,7 +138,8 @@ int printTable(Canvas& c, const Table& table, const PrintHeading& heading, const
       else if (cells[j].number)
         tx = x + cols[j] - kPad - w;
       textAt(c, tx, y, text);
-      if (cells && cells[j].struck && !text.empty()) c.line(tx, y + lineH / 2, tx + w, y + lineH / 2);
+      if (cells && cells[j].struck && !text.empty())
+        c.line(tx, y + lineH / 2, tx + w, y + lineH / 2);
       x += cols[j];
     }
   };

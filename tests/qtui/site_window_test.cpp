@@ -161,8 +161,8 @@ TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
   // neighbour's not.
   const int ps2 = column(holes(), QStringLiteral("第2层Ps(MPa)"));
   EXPECT_TRUE(holes()->index(6, ps2).data(Qt::BackgroundRole).isValid());
-  EXPECT_TRUE(holes()->index(6, ps2).data(Qt::ToolTipRole).toString().contains(
-      QStringLiteral("φm±3σ")));
+  EXPECT_TRUE(
+      holes()->index(6, ps2).data(Qt::ToolTipRole).toString().contains(QStringLiteral("φm±3σ")));
   EXPECT_FALSE(holes()->index(5, ps2).data(Qt::BackgroundRole).isValid());
 }
 
@@ -215,8 +215,9 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
 
   ASSERT_TRUE(w.saveCodes());
   EXPECT_FALSE(w.modified());
-  std::string want = "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",1\r\n\"JT1\",3,6,\"3\",0\r\n"
-                     "\"JT2\",1,1.2,\"2-1\",0\r\n\"JT2\",2,4,\"2\",0\r\n\"JT2\",3,6,\"3\",0\r\n";
+  std::string want =
+      "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",1\r\n\"JT1\",3,6,\"3\",0\r\n"
+      "\"JT2\",1,1.2,\"2-1\",0\r\n\"JT2\",2,4,\"2\",0\r\n\"JT2\",3,6,\"3\",0\r\n";
   for (int i = 3; i <= 4; ++i)
     want += "\"JT" + std::to_string(i) + "\",1,1.2,\"1\",0\r\n\"JT" + std::to_string(i) +
             "\",2,4,\"2\",0\r\n\"JT" + std::to_string(i) + "\",3,6,\"3\",0\r\n";
@@ -257,7 +258,8 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
   for (const char* want :
        {"SITE-A", "场地分层统计表", "文件：ROUTE.RLT", "打印日期：2026-12-31", "标准值φk", "—"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " not in\n" << text;
-  if (const char* keep = std::getenv("KORVANE_KEEP_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("KORVANE_KEEP_PDF"))
+    std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
   const std::string info = test::commandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << "A4 landscape:\n" << info;
 }

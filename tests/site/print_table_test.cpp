@@ -54,8 +54,8 @@ Cell number(const std::string& text, double v) {
 Table statistics(int rows) {
   Table t;
   t.name = "分层统计";
-  t.header = {"场地层", "统计项", "n", "最小值", "最大值", "平均值", "标准差", "变异系数",
-              "统计修正系数", "标准值"};
+  t.header = {"场地层", "统计项", "n",        "最小值",       "最大值",
+              "平均值", "标准差", "变异系数", "统计修正系数", "标准值"};
   for (int r = 0; r < rows; ++r) {
     std::vector<Cell> row;
     Cell code;
@@ -78,9 +78,8 @@ Table statistics(int rows) {
   return t;
 }
 
-const PrintHeading kHeading{"某公路K12+300～K15+800段  场地分层统计表",
-                            {"K12.RLT", "K13.RLT", "K14.RLT"},
-                            "2027-01-01"};
+const PrintHeading kHeading{
+    "某公路K12+300～K15+800段  场地分层统计表", {"K12.RLT", "K13.RLT", "K14.RLT"}, "2027-01-01"};
 
 TEST(PrintTable, EveryTextInsideTheAreaClearOfOthersAndOfTheRules) {
   RecordingCanvas c;
@@ -156,7 +155,8 @@ TEST(PrintTable, ManyFilesBreakIntoLinesAndAreCounted) {
   printTable(c, statistics(3), h);
   std::vector<std::string> lines;
   for (const CanvasOp& op : c.texts())
-    if (op.text.rfind("文件：", 0) == 0 || op.text.rfind("　　　", 0) == 0) lines.push_back(op.text);
+    if (op.text.rfind("文件：", 0) == 0 || op.text.rfind("　　　", 0) == 0)
+      lines.push_back(op.text);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines.back().find("等共80个文件"), std::string::npos) << lines.back();
 }
