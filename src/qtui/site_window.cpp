@@ -236,6 +236,22 @@ QPushButton* button(const QString& caption, QWidget* parent) {
   return b;
 }
 
+// A tab's first row: its open button and the files it shows, a long list
+// cut at the window's edge (the tooltip has it whole).
+QPushButton* fileRow(QWidget* tab, QVBoxLayout* layout, const QString& caption, const QString& name,
+                     QLabel*& files) {
+  auto* row = new QHBoxLayout;
+  QPushButton* open = button(caption, tab);
+  files = new QLabel(tab);
+  files->setAccessibleName(name);
+  files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(open);
+  row->addWidget(files, 1);
+  layout->addLayout(row);
+  return open;
+}
+
 }  // namespace
 
 SiteWindow::SiteWindow(std::string programDir, Dialogs& dialogs, Canvas& printer, QWidget* parent)
@@ -272,16 +288,8 @@ void SiteWindow::build() {
   // The CPT tab: files, the holes table, the editor of one hole layer, the statistics.
   auto* cpt = new QWidget(tabs_);
   auto* cl = new QVBoxLayout(cpt);
-  auto* top = new QHBoxLayout;
-  QPushButton* open = button(QStringLiteral("打开结果文件(&O)…"), cpt);
-  filesLabel_ = new QLabel(cpt);
-  filesLabel_->setAccessibleName(QStringLiteral("结果文件"));
-  filesLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long list of files is cut at the window's edge; the tooltip has it whole.
-  filesLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  top->addWidget(open);
-  top->addWidget(filesLabel_, 1);
-  cl->addLayout(top);
+  QPushButton* open = fileRow(cpt, cl, QStringLiteral("打开结果文件(&O)…"),
+                              QStringLiteral("结果文件"), filesLabel_);
 
   holes_ = new SiteTableModel(this);
   stats_ = new SiteTableModel(this);
@@ -351,14 +359,8 @@ void SiteWindow::build() {
   // The soil tab: the summary's samples with their codes, and their statistics.
   auto* soil = new QWidget(tabs_);
   auto* sl = new QVBoxLayout(soil);
-  auto* stop = new QHBoxLayout;
-  QPushButton* openSoilButton = button(QStringLiteral("打开土工汇总(&U)…"), soil);
-  soilLabel_ = new QLabel(soil);
-  soilLabel_->setAccessibleName(QStringLiteral("土工汇总文件"));
-  soilLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  stop->addWidget(openSoilButton);
-  stop->addWidget(soilLabel_, 1);
-  sl->addLayout(stop);
+  QPushButton* openSoilButton = fileRow(soil, sl, QStringLiteral("打开土工汇总(&U)…"),
+                                        QStringLiteral("土工汇总文件"), soilLabel_);
   samples_ = new SiteTableModel(this);
   soilStats_ = new SiteTableModel(this);
   samples_->codeHeading = [](const std::string& heading) { return heading == "分层编号"; };
@@ -597,6 +599,7 @@ void SiteWindow::refreshSoil() {
   soilLabel_->setText(soilOpen_ ? QStringLiteral("土工汇总：") + qs(fileName(soil_.file)) +
                                       QStringLiteral("（%1个试样）").arg(soil_.samples.size())
                                 : QStringLiteral("尚未打开土工汇总"));
+  soilLabel_->setToolTip(soilLabel_->text());
   // The values beyond φm ± 3σ, flagged in the samples table, whose columns
   // are the summary's.
   std::set<std::pair<int, int>> flagged;
@@ -848,19 +851,19 @@ bool SiteWindow::drawPrint() {
 
 void SiteWindow::printPreview() {
   if (beforePrint) beforePrint();
-  printer_.beginPreview();
   bool prints = false;
-  try {
-    if (!drawPrint()) {
-      printer_.endPreview();
-      return;
-    }
+  {
+    // The preview's pages are forgotten however the drawing ends.
+    struct Previewing {
+      Canvas& c;
+      explicit Previewing(Canvas& canvas) : c(canvas) { c.beginPreview(); }
+      ~Previewing() { c.endPreview(); }
+      Previewing(const Previewing&) = delete;
+      Previewing& operator=(const Previewing&) = delete;
+    } previewing(printer_);
+    if (!drawPrint()) return;
     prints = dialogs_.printPreview();
-  } catch (...) {
-    printer_.endPreview();
-    throw;
   }
-  printer_.endPreview();
   if (prints) print();
 }
 
