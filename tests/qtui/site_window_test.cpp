@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
 #include <sstream>
 
@@ -262,6 +263,32 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
     std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
   const std::string info = test::commandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << "A4 landscape:\n" << info;
+}
+
+// Escape gives up a cell's edit first, then closes the window (asking
+// about the codes not saved).
+TEST_F(SiteWindowTest, EscapeEndsAnEditThenCloses) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const QModelIndex cell = holes()->index(0, column(holes(), QStringLiteral("第1层编号")));
+  w.holesView()->setFocus();
+  w.holesView()->setCurrentIndex(cell);
+  w.holesView()->edit(cell);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(w.holesView()->viewport()->isAncestorOf(editor));
+  QTest::keyClicks(editor, QStringLiteral("9"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.holesView()->viewport()->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("①")) << "the edit given up";
+  d.message(Answer::No, "编码已修改，是否保存？");
+  QTest::keyClick(w.holesView(), Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_FALSE(std::ifstream(lyr).good()) << "否 saves nothing";
 }
 
 // Bad input told, file, line and hole named: a hole whose layering is
