@@ -265,6 +265,54 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << "A4 landscape:\n" << info;
 }
 
+// Two result files of one site: one site in the order given, each file's
+// codes saved beside it and read back from there.
+TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
+  const std::string whole = siteFile();
+  const std::size_t split = whole.find("JT11,");
+  ASSERT_NE(split, std::string::npos);
+  const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
+  const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
+  replaceFile(a, whole.substr(0, split));
+  replaceFile(b, heading + whole.substr(split));
+  ASSERT_TRUE(w.openResults({b, a}));
+  ASSERT_EQ(w.site().holes.size(), 20u);
+  EXPECT_EQ(w.site().holes.front().number, "JT11") << "in the order given";
+  ASSERT_TRUE(w.setCode(0, 0, "5"));
+  ASSERT_TRUE(w.saveCodes());
+  const std::string codesA = readBytes(dir.filePath(QStringLiteral("A.LYR")).toStdString());
+  const std::string codesB = readBytes(dir.filePath(QStringLiteral("B.LYR")).toStdString());
+  EXPECT_EQ(codesB.rfind("\"JT11\",1,1.2,\"5\",0\r\n", 0), 0u) << codesB;
+  EXPECT_EQ(codesB.find("\"JT1\","), std::string::npos) << codesB;
+  EXPECT_EQ(codesA.rfind("\"JT1\",1,1.2,", 0), 0u) << codesA;
+  EXPECT_EQ(codesA.find("JT11"), std::string::npos) << codesA;
+
+  SiteWindow again{kProgramDir, d, canvas};
+  ASSERT_TRUE(again.openResults({b, a}));
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_FALSE(again.modified());
+  EXPECT_EQ(again.site().holes[0].layers[0].code, "5");
+}
+
+// The tables exported as the core writes them: each CSV its table's
+// csvText, the workbook an .xlsx file.
+TEST_F(SiteWindowTest, TablesExportAsCsvAndWorkbook) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  const std::string holesCsv = dir.filePath(QStringLiteral("H.CSV")).toStdString();
+  const std::string statsCsv = dir.filePath(QStringLiteral("T.CSV")).toStdString();
+  d.save(holesCsv).save(statsCsv);
+  w.exportCsv();
+  EXPECT_EQ(readBytes(holesCsv), site::csvText(site::holesTable(w.site())));
+  EXPECT_EQ(readBytes(statsCsv), site::csvText(site::statisticsTable(w.site())));
+  const std::string xlsx = dir.filePath(QStringLiteral("ROUTE.xlsx")).toStdString();
+  d.save(xlsx);
+  w.exportExcel();
+  EXPECT_EQ(readBytes(xlsx).substr(0, 2), "PK");
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_TRUE(d.messages().empty());
+}
+
 // Escape gives up a cell's edit first, then closes the window (asking
 // about the codes not saved).
 TEST_F(SiteWindowTest, EscapeEndsAnEditThenCloses) {
