@@ -83,6 +83,8 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site) {
       site.holes.push_back(holeOf(s, in, line));
       last = site.holes.back().number;
     }
+    if (last.empty() && (site.holes.empty() || site.holes.back().file != file))
+      throw SiteError(file + "：文件中没有钻孔，未读入场地");
   } catch (const ReadError& e) {
     throw SiteError(where(e.file(), e.line(), last) + e.cause() + "，未读入场地");
   } catch (const SiteError&) {

@@ -1,6 +1,10 @@
 #include "site/tables.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
 
 #include "site/codes.h"
 #include "textio/records.h"
@@ -21,15 +25,8 @@ Cell text(std::string t, std::string tip = {}) {
   return c;
 }
 
-Cell number(double v, int decimals) {
-  Cell c;
-  c.text = Format(v, pattern(decimals));
-  c.number = Val(c.text);
-  c.decimals = decimals;
-  return c;
-}
-
-// A table entry as the sheet shows it; empty where the table gives none.
+// A number as shown with its decimals; empty where there is none (a table
+// entry basic.dat does not give).
 Cell entry(const Value& v, int decimals) {
   if (v.isEmpty()) return text("");
   Cell c;
@@ -38,6 +35,28 @@ Cell entry(const Value& v, int decimals) {
   c.decimals = decimals;
   return c;
 }
+
+Cell number(double v, int decimals) {
+  return entry(Value(v), decimals);
+}
+
+// The number cells of one table: a value met again (depths on tenths, the
+// entries of basic.dat's rows, the same layer means) is formatted once.
+class NumberCells {
+ public:
+  const Cell& operator()(const Value& v, int decimals) {
+    auto& memo = memo_[v.isSingle()][static_cast<std::size_t>(std::clamp(decimals, 0, 4))];
+    const auto [it, fresh] =
+        memo.try_emplace(v.isEmpty() ? kEmpty : std::bit_cast<std::uint64_t>(v.num()));
+    if (fresh) it->second = entry(v, decimals);
+    return it->second;
+  }
+
+ private:
+  // No number has these bits (a NaN the tables never hold).
+  static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0000;
+  std::array<std::array<std::unordered_map<std::uint64_t, Cell>, 5>, 2> memo_;
+};
 
 // The decimals the statistics of a quantity show.
 int decimalsOf(Quantity q) {
@@ -58,16 +77,17 @@ Table holesTable(const Site& site) {
       t.header.push_back(n + what);
   }
   t.rows.reserve(site.holes.size());
+  NumberCells cells;
   for (const SiteHole& h : site.holes) {
-    std::vector<Cell> row{text(h.number), text(h.location), number(h.depth, 1)};
+    std::vector<Cell> row{text(h.number), text(h.location), cells(Value(h.depth), 1)};
     if (h.refused) row[0].tip = "本孔的分层数据不成立，不分层";
     row.reserve(t.header.size());
     for (const SiteLayer& l : h.layers) {
       const std::size_t group = row.size();
-      row.push_back(number(l.bottom, 1));
-      row.push_back(number(l.ps, 2));
-      row.push_back(entry(l.bearing, 2));
-      row.push_back(entry(l.modulus, 1));
+      row.push_back(cells(Value(l.bottom), 1));
+      row.push_back(cells(Value(l.ps), 2));
+      row.push_back(cells(l.bearing, 2));
+      row.push_back(cells(l.modulus, 1));
       row.push_back(l.code.empty() ? text("", "未编号") : text(circledCode(l.code)));
       if (l.excluded)
         for (std::size_t c = group; c < row.size(); ++c) {

@@ -121,6 +121,16 @@ TEST_F(Soil, CodesFromSoilNameAndDepthKeptBesideTheSummary) {
   EXPECT_NE(slurp(lyr).find("\"T-20\",\"4\",0\r\n"), std::string::npos);
 }
 
+TEST_F(Soil, TheSameSoilFarDeeperIsAnotherStratum) {
+  const std::string csv = summary();
+  put("S.CSV", slurp(csv) + row("T-10", 13.0, "30.00", ".85", "粉质黏土"));
+  SoilSummary soil = readSoilSummary(csv);
+  suggestSoilCodes(soil, false);
+  std::string codes;
+  for (const SoilSample& s : soil.samples) codes += s.code + " ";
+  EXPECT_EQ(codes, "1 1 1 1 1 1 1 2 2 3 ");
+}
+
 TEST_F(Soil, StatisticsOfEveryNumericColumnWithoutTheExcluded) {
   SoilSummary soil = readSoilSummary(summary());
   suggestSoilCodes(soil, false);

@@ -46,6 +46,11 @@ double scoreOf(const Site& site, const std::vector<synthetic::Hole>& truth) {
   return static_cast<double>(right) / all;
 }
 
+// 95 % of some 300 hole layers: room for the odd hole whose layers an
+// engineer would also have to look at twice (a stratum thinned to 0.3 m
+// next to its pinching out), none for a fault that recodes a stratum from
+// some hole on, or every split or every hole without its top layer, which
+// each cost 10 % or more of the layers.
 TEST_F(Suggest, KnownStrataAreCodedAcrossTheRoute) {
   const struct {
     const char* name;
@@ -64,7 +69,6 @@ TEST_F(Suggest, KnownStrataAreCodedAcrossTheRoute) {
       suggestCodes(site, false);
       const double score = scoreOf(site, truth);
       EXPECT_GE(score, 0.95) << c.name << " seed " << seed;
-      std::printf("%-18s seed %u: %.3f\n", c.name, seed, score);
     }
 }
 
