@@ -2,8 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
 #include <utility>
+
+#include "shell/program_folder.h"
+#include "textio/files.h"
 
 namespace kv::cli {
 
@@ -35,6 +43,20 @@ std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string
   return std::fflush(stdout) == 0 ? kDone : kFailed;
 }
 
+int fail(const std::string& program, const std::string& message, int code) {
+  std::fprintf(stderr, "%s：%s\n", program.c_str(), message.c_str());
+  return code;
+}
+
+int runTool(const std::string& program, int (*body)(int, char**), int argc, char** argv) {
+  ignoreFileSizeSignal();
+  try {
+    return body(argc, argv);
+  } catch (const std::exception& e) {
+    return fail(program, e.what());
+  }
+}
+
 int usageError(const std::string& program, const std::string& problem, const std::string& usage) {
   std::fprintf(stderr, "%s：%s\n%s", program.c_str(), problem.c_str(), usage.c_str());
   return kUsage;
@@ -57,6 +79,52 @@ bool sameFile(int fd, const std::string& b) {
   if (::fstat(fd, &st) != 0) return false;
   const auto ib = identity(b);
   return ib && *ib == FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> outputRefusal(const std::string& out,
+                                         const std::vector<std::string>& inputs, bool force,
+                                         const std::string& what) {
+  for (const std::string& in : inputs) {
+    if (out == "-" ? sameFile(STDOUT_FILENO, in) : sameFile(out, in))
+      return "输出文件不能是" + what + "：" + (out == "-" ? std::string("标准输出") : out) +
+             " 与 " + in + " 是同一个文件";
+  }
+  if (out == "-") return std::nullopt;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
+  if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))
+    return "输出文件已存在：" + out + "（加 --force 覆盖）";
+  return std::nullopt;
+}
+
+std::string messageLine(const std::string& text, const std::string& file, int line,
+                        const std::string& hole) {
+  std::string flat;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    } else {
+      flat += c;
+    }
+  }
+  while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+  if (flat.find(file) != std::string::npos) return flat;
+  const std::string where = hole.empty() ? std::string() : "（孔 " + hole + "）";
+  return file + " 第" + std::to_string(line) + "行" + where + "：" + flat;
+}
+
+std::filesystem::path executableFolder() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+}
+
+std::string programFolder(const std::string& program, const std::filesystem::path& exeDir) {
+  const shell::ProgramFolder found = shell::ProgramFolder::locate(
+      exeDir, shell::installedDefaults(exeDir),
+      shell::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+  for (const std::string& problem : found.problems)
+    std::fprintf(stderr, "%s：%s\n", program.c_str(), problem.c_str());
+  return found.folder.string();
 }
 
 }  // namespace kv::cli

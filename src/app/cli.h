@@ -3,8 +3,10 @@
 // there before anything is read or written. No Qt: korvane-layers uses it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kv::cli {
 
@@ -19,6 +21,14 @@ std::string versionLine(const std::string& program);
 std::optional<int> answerHelpOrVersion(const std::string& arg, const std::string& program,
                                        const std::string& usage);
 
+// "program：message" on stderr; gives `code`.
+int fail(const std::string& program, const std::string& message, int code = kFailed);
+
+// A tool's main: `body` run with the file size signal ignored (a write past
+// the limit then fails and is told like any other), anything it lets
+// through told as a failure.
+int runTool(const std::string& program, int (*body)(int, char**), int argc, char** argv);
+
 // "program：problem" and the usage on stderr; gives kUsage.
 int usageError(const std::string& program, const std::string& problem, const std::string& usage);
 
@@ -31,5 +41,28 @@ std::optional<std::string> inputProblem(const std::string& path, const std::stri
 bool sameFile(const std::string& a, const std::string& b);
 // The same for an open descriptor (standard output redirected to a file).
 bool sameFile(int fd, const std::string& b);
+
+// Why the output `out` ("-": standard output) cannot be written to, checked
+// before anything is read: one of the inputs itself ("输出文件不能是<what>：…"),
+// a folder, or an existing file without --force.
+std::optional<std::string> outputRefusal(const std::string& out,
+                                         const std::vector<std::string>& inputs, bool force,
+                                         const std::string& what);
+
+// A message of the windows (which may run over several lines) as one line of
+// stderr that names the file and line it concerns, and the hole when one is
+// given: "FILE 第N行（孔 JT2）：text". A text that names the file itself is
+// kept as it is.
+std::string messageLine(const std::string& text, const std::string& file, int line,
+                        const std::string& hole = {});
+
+// The folder of the running executable.
+std::filesystem::path executableFolder();
+
+// The program folder as the program finds it for an executable in `exeDir`
+// (its build tree, else the per-user copy brought up to date, else the
+// installed defaults); what went wrong on the way goes to stderr as
+// "program：problem".
+std::string programFolder(const std::string& program, const std::filesystem::path& exeDir);
 
 }  // namespace kv::cli

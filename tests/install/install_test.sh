@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, as a package build would, and
 # checks what a desktop and a packager find there: the programs (the layering
-# tool run on the installed sample file), the program folder's defaults, the
+# and site tools run on the installed sample file), the program folder's defaults, the
 # desktop entry and its icons, the software centres' entry, the licence.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
@@ -37,7 +37,7 @@ fail() {
   failed=1
 }
 
-for tool in korvane korvane-sheets korvane-layers; do
+for tool in korvane korvane-sheets korvane-layers korvane-site; do
   [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 defaults="$prefix/share/korvane/programdir"
@@ -94,6 +94,14 @@ out="$("$prefix/bin/korvane-layers" "$defaults/examples/CPT-SAMPLE.DAT" 2>&1)" |
   fail "the installed korvane-layers failed: $out"
 printf '%s\n' "$out" | grep -qx "$(printf 'JT1\t3,1.2,4,6')" ||
   fail "the installed korvane-layers printed: $out"
+
+# The installed site tool finds the installed basic.dat (through a per-user
+# copy of its own) and writes a workbook.
+book="$(mktemp -d)"
+out="$(XDG_DATA_HOME="$book/data" "$prefix/bin/korvane-site" -o "$book/site.xlsx" "$defaults/examples/CPT-SAMPLE.RLT" 2>&1)" ||
+  fail "the installed korvane-site failed: $out"
+[ -s "$book/site.xlsx" ] || fail "the installed korvane-site wrote no workbook: $out"
+rm -rf "$book"
 
 [ "$failed" = 0 ] && echo "install tree: complete"
 exit "$failed"

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "site/workbook.h"
+#include "site_fixture.h"
 #include "textio/errors.h"
 #include "workbook_reader.h"
 
@@ -25,25 +26,14 @@ Cell number(double v, int decimals, const std::string& shown, bool struck = fals
   return {shown, v, decimals, struck, {}};
 }
 
-class Workbook : public ::testing::Test {
+class Workbook : public testing::SiteFolder {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "korvane_workbook.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  fs::path dir;
 };
 
 const std::vector<Table> kTables = {
@@ -102,7 +92,7 @@ TEST_F(Workbook, AFailedWriteSaysWhyInChineseAndLeavesNoFileAndAnOldOneAsItWas) 
                 HasSubstr(old.string() +
                           "：不能生成Excel工作簿：工作表名称“钻孔分层”不能用作Excel工作表名"));
   }
-  EXPECT_EQ(slurp(old), "old bytes");
+  EXPECT_EQ(slurp(old.string()), "old bytes");
   EXPECT_EQ(entries(), std::vector<std::string>{"场地.xlsx"});
 }
 

@@ -72,24 +72,8 @@ bool calculate(CptState& s, HoleFile& file, const std::string& layering,
   return problems.empty();
 }
 
-// A message of the window as one line, with the file and line it concerns.
-std::string problemLine(const std::string& text, const std::string& file, int line) {
-  std::string flat;
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!flat.empty() && flat.back() != ' ') flat += ' ';
-    } else {
-      flat += c;
-    }
-  }
-  while (!flat.empty() && flat.back() == ' ') flat.pop_back();
-  if (flat.find(file) != std::string::npos) return flat;
-  return file + " 第" + std::to_string(line) + "行：" + flat;
-}
-
 int fail(const std::string& message, int code = cli::kFailed) {
-  std::cerr << kProgram << "：" << message << '\n';
-  return code;
+  return cli::fail(kProgram, message, code);
 }
 
 int run(int argc, char** argv) {
@@ -187,7 +171,7 @@ int run(int argc, char** argv) {
   if (!problems.empty()) {
     std::string all;
     for (const auto& p : problems)
-      all += problemLine(p.text, data.string(), p.line) + "\n" + kProgram + "：";
+      all += cli::messageLine(p.text, data.string(), p.line) + "\n" + kProgram + "：";
     return fail(all + "第" + std::to_string(holes + 1) + "孔有误，" +
                 (resultArg ? "未写入结果文件，" : "") + "未列出任何孔。");
   }
@@ -207,10 +191,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kv::ignoreFileSizeSignal();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  return kv::cli::runTool(kProgram, run, argc, argv);
 }

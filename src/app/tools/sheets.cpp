@@ -6,7 +6,6 @@
 // Exit status: 0 when every sheet was written, 1 when a file could not be
 // read or the PDF not written (no output file is left then), 2 for a wrong
 // command line or an output it refuses (an input, an existing file).
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +21,6 @@
 #include "app/sheet_export.h"
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
-#include "shell/program_folder.h"
 #include "textio/encoding.h"
 
 namespace {
@@ -48,23 +46,6 @@ int usage(const std::string& problem) {
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
   return code;
-}
-
-// Why the output cannot be written to, checked before anything is read: an
-// input file itself, a folder, or an existing file without --force.
-std::optional<std::string> outputRefusal(const std::string& out,
-                                         const std::vector<std::string>& inputs, bool force) {
-  for (const std::string& in : inputs) {
-    if (out == "-" ? kv::cli::sameFile(STDOUT_FILENO, in) : kv::cli::sameFile(out, in))
-      return "输出文件不能是成果文件：" + (out == "-" ? std::string("标准输出") : out) + " 与 " +
-             in + " 是同一个文件";
-  }
-  if (out == "-") return std::nullopt;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
-  if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))
-    return "输出文件已存在：" + out + "（加 --force 覆盖）";
-  return std::nullopt;
 }
 
 // The PDF, made in a folder of its own, onto standard output.
@@ -122,7 +103,7 @@ int main(int argc, char** argv) {
   }
   const bool toStdout = out == "-";
   if (!toStdout) out = std::filesystem::absolute(out).lexically_normal().string();
-  if (const auto refusal = outputRefusal(out, absolute, force))
+  if (const auto refusal = kv::cli::outputRefusal(out, absolute, force, "成果文件"))
     return fail(*refusal, kv::cli::kUsage);
 
   // Drawn off screen when there is no display to show anything on.
@@ -131,16 +112,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   kv::qtui::installFontSubstitutions();
 
-  if (folder.empty()) {
-    // The program folder as the program finds it.
-    const std::filesystem::path exeDir = kv::qtui::ss(QCoreApplication::applicationDirPath());
-    const kv::shell::ProgramFolder found = kv::shell::ProgramFolder::locate(
-        exeDir, kv::shell::installedDefaults(exeDir),
-        kv::shell::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-    for (const std::string& problem : found.problems)
-      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), problem.c_str());
-    folder = found.folder.string();
-  }
+  if (folder.empty())
+    folder = kv::cli::programFolder(kProgram, kv::qtui::ss(QCoreApplication::applicationDirPath()));
   // Standard output gets the finished file's bytes: nothing of a PDF that
   // failed halfway.
   std::optional<QTemporaryDir> scratch;
