@@ -496,12 +496,8 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
                                [&](const site::SiteHole& h) { return h.file != file; });
       part.files = {file};
       part.holes.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-      // A file never coded has no codes file: nothing to tell of it.
-      const std::string codesPath = site::codesFileName(file);
-      std::error_code absent;
-      if (std::filesystem::exists(codesPath, absent))
-        for (const site::CodeMismatch& m : site::applyCodes(part, site::readCodes(codesPath)))
-          told.push_back(m.text);
+      const site::CodesFile codes = site::readCodes(site::codesFileName(file));
+      for (const site::CodeMismatch& m : site::applyCodes(part, codes)) told.push_back(m.text);
       std::move(part.holes.begin(), part.holes.end(), first);
     }
   } catch (const std::exception& e) {
