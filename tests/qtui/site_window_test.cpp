@@ -252,8 +252,14 @@ TEST_F(SiteWindowTest, CloseAsksAboutUnsavedCodes) {
 
 TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
   ASSERT_TRUE(w.openResults({rlt}));
-  d.print(true);
-  w.print();
+  // The preview shows the page and sends nothing; printing from it prints.
+  d.preview(false);
+  w.printPreview();
+  ASSERT_EQ(canvas.previewPages().size(), 1u);
+  EXPECT_EQ(canvas.previewPages()[0].layout.orientation(), QPageLayout::Landscape);
+  EXPECT_FALSE(std::ifstream(pdf).good());
+  d.preview(true).print(true);
+  w.printPreview();
   EXPECT_EQ(d.pending(), 0u);
   const std::string text = test::commandOutput("pdftotext -layout '" + pdf + "' -");
   for (const char* want :
