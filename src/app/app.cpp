@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include "app/sheet_export.h"
 #include "qtui/printer_canvas.h"
@@ -23,6 +24,7 @@ App::App(std::string programDir, Dialogs& dialogs, qtui::PrinterCanvas& printer)
 
 App::~App() {
   // Views before the models whose Forms they show.
+  delete site_.data();
   for (qtui::FormView* v : {cptAbout_.view.data(), soilAbout_.view.data(), cpt_.view.data(),
                             soil_.view.data(), launcherView_.data()})
     delete v;
@@ -61,6 +63,7 @@ void App::openCpt() {
   auto* canvas = new qtui::ScreenCanvas(Unit::Millimetres);
   cpt_.model = std::make_unique<cpt::CptWindow>(dialogs_, *canvas, printer_, programDir_);
   cpt_.model->showAbout = [this] { showCptAbout(); };
+  cpt_.model->openSite = [this](const std::string& file) { openSite(file); };
   auto* view = new qtui::FormView(cpt_.model->form(), canvas);
   cpt_.model->exportSheets = [this, view](const std::string& rlt, const std::string& pdf,
                                           bool paperA3) {
@@ -127,6 +130,32 @@ void App::showSoilAbout() {
   if (raise(soilAbout_)) return;
   soilAbout_.model = std::make_unique<shell::SoilAbout>(dialogs_, programDir_);
   attach(soilAbout_, new qtui::FormView(soilAbout_.model->form()));
+}
+
+void App::openSite(const std::string& resultFile) {
+  const bool made = !site_;
+  if (made) {
+    site_ = new qtui::SiteWindow(programDir_, dialogs_, printer_);
+    site_->setAttribute(Qt::WA_DeleteOnClose);
+    // The statistics start a page of their own: a sheet on a half-filled A3
+    // page goes to the printer first.
+    site_->beforePrint = [this] {
+      if (cpt::CptWindow* w = cpt(); w && printer_.documentOpen()) w->finishPrinting();
+    };
+  }
+  site_->showMaximized();
+  site_->raise();
+  site_->activateWindow();
+  // After the menu's command has returned: the reading may ask or tell.
+  QPointer<qtui::SiteWindow> w(site_);
+  QTimer::singleShot(0, site_, [w, resultFile, made] {
+    if (!w) return;
+    if (!resultFile.empty()) {
+      if (w->site().files != std::vector<std::string>{resultFile}) w->openResults({resultFile});
+    } else if (made) {
+      w->chooseResults();
+    }
+  });
 }
 
 void App::exitProgram() {

@@ -12,6 +12,7 @@
 #include "cpt/window.h"
 #include "qtui/form_view.h"
 #include "qtui/pdf_pages.h"
+#include "qtui/site_window.h"
 #include "shell/about.h"
 #include "shell/launcher.h"
 #include "soillab/window.h"
@@ -37,6 +38,9 @@ class App : public QObject {
   void openSoil();
   void showCptAbout();
   void showSoilAbout();
+  // "场地分层与统计…": the site window on this result file, or asking for
+  // result files when it is empty.
+  void openSite(const std::string& resultFile);
   // "退出本系统": finishes an A3 page the print commands hold open, then ends
   // the program at once; no window's close handling runs.
   void exitProgram();
@@ -50,6 +54,7 @@ class App : public QObject {
   qtui::FormView* soilView() const { return soil_.view; }
   qtui::FormView* cptAboutView() const { return cptAbout_.view; }
   qtui::FormView* soilAboutView() const { return soilAbout_.view; }
+  qtui::SiteWindow* siteWindow() const { return site_; }
 
  signals:
   // The program is to end (the launcher's exit button or its window closed).
@@ -78,6 +83,7 @@ class App : public QObject {
   Window<soil::SoilWindow> soil_;
   Window<shell::CptAbout> cptAbout_;
   Window<shell::SoilAbout> soilAbout_;
+  QPointer<qtui::SiteWindow> site_;
 };
 
 }  // namespace kv::app

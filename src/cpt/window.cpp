@@ -73,6 +73,7 @@ std::vector<ControlRow> controlTable(double width) {
       {mnuoption_summary, mnuoption, "输出汇总表"},
       {mnuoption_settlement, mnuoption, "沉降计算"},
       {mnuoption_statistics, mnuoption, "分层统计"},
+      {mnuoption_site, mnuoption, "场地分层与统计…"},
       {mnuprinter, {}, "打印机出图"},
       {mnuprinter_setup, mnuprinter, "打印机设置"},
       {mnuprinter_sent, mnuprinter, "直接出图到打印机"},
@@ -209,6 +210,7 @@ void CptWindow::declareControls() {
       {ctl::mnuoption_summary, 'H', ""},
       {ctl::mnuoption_settlement, 'C', ""},
       {ctl::mnuoption_statistics, 'F', ""},
+      {ctl::mnuoption_site, 'L', ""},
       {ctl::mnuprinter, 'P', ""},
       {ctl::mnuprinter_setup, 'S', ""},
       {ctl::mnuprinter_sent, 'P', "Ctrl+P"},
@@ -359,6 +361,9 @@ void CptWindow::wireHandlers() {
   click(ctl::mnuoption_summary, [this] { Puthead_Tofile(); });
   click(ctl::mnuoption_settlement, [this] { Open_Settlement(); });
   click(ctl::mnuoption_statistics, [this] { Show_Layer_Statistics(); });
+  click(ctl::mnuoption_site, [this] {
+    if (openSite) openSite(openResultFile());
+  });
   // The menu items are enabled whenever their hidden ways are.
   f.observe([this](const Control& c) {
     if (c.is(ctl::Frame1)) form_.setEnabled(ctl::mnuoption_summary, c.enabled);
@@ -673,6 +678,11 @@ void CptWindow::Window_Resize() {
   form_.move(ctl::Frame5, left1 - g5.width - 1, g5.top);
   form_.setEnabled(ctl::cmdgotono, false);
   form_.setText(ctl::txtgotono, "");
+}
+
+std::string CptWindow::openResultFile() const {
+  if (!dataFileOpen() || !resultMode()) return {};
+  return st_.DataFile.str();
 }
 
 bool CptWindow::resultMode() const {

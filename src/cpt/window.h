@@ -41,6 +41,13 @@ class CptWindow {
   // Shows the about box; set by the launcher. Empty: the menu item does nothing.
   std::function<void()> showAbout;
 
+  // Opens the site window ("场地分层与统计…") on the result file given, or
+  // asks for result files when it is empty; set by the Qt layer. Empty: the
+  // menu item does nothing.
+  std::function<void(const std::string& resultFile)> openSite;
+  // The open result file, or "" while none (no file, or a data file) is open.
+  std::string openResultFile() const;
+
   // Prints the sheet of every hole of the result file rlt into the PDF file
   // pdf (A3 pairs when paperA3) and returns the number of sheets; throws
   // std::exception with the user's message, leaving no file. Set by the Qt

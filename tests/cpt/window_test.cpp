@@ -199,7 +199,7 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   std::vector<std::string> items;
   for (const Control* c : form().children(cpt::ctl::mnuoption)) items.push_back(c->caption);
   EXPECT_THAT(items, ElementsAre("待            续", "待            续", "-", "输出汇总表",
-                                 "沉降计算", "分层统计"));
+                                 "沉降计算", "分层统计", "场地分层与统计…"));
   EXPECT_THAT(form().at(cpt::ctl::Frame1).toolTip, ::testing::HasSubstr("单击本框的空白处"));
   EXPECT_THAT(form().at(cpt::ctl::Label2).toolTip, ::testing::HasSubstr("双击“资料整理”"));
   EXPECT_TRUE(form().at(cpt::ctl::mnuoption_summary).enabled);
@@ -222,6 +222,23 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   EXPECT_EQ(st().SummaryFlag, Value("Y"));
   form().click(cpt::ctl::cmdinit_data);  // Clear_Hole disables 资料整理 again
   EXPECT_EQ(form().at(cpt::ctl::mnuoption_settlement).enabled, form().at(cpt::ctl::Label2).enabled);
+}
+
+// 场地分层与统计… opens the site window on the open result file, and on no
+// file (it then asks for some) while a data file or nothing is open.
+TEST_F(Window, SiteItemOpensTheSiteWindowOnTheOpenResultFile) {
+  start();
+  std::vector<std::string> asked;
+  w->openSite = [&](const std::string& file) { asked.push_back(file); };
+  form().click(cpt::ctl::mnuoption_site);
+  openOneHoleResult();
+  form().click(cpt::ctl::mnuoption_site);
+  form().click(cpt::ctl::cmdinit_data);
+  form().click(cpt::ctl::mnuoption_site);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], "");
+  EXPECT_EQ(std::filesystem::path(asked[1]).filename(), "R.RLT");
+  EXPECT_EQ(asked[2], "") << "初始化程序 closed the result file";
 }
 
 // A summary table name typed without a folder goes beside the open data file,

@@ -705,6 +705,60 @@ def keys_soil_flow(p, work, expected):
     p.gone(SOIL)
 
 
+SITE = "场地分层统计"
+
+
+def site_flow(p, work, expected):
+    """The site window on the result file open in the CPT window: a code
+    typed, a value excluded, the codes saved beside the result file."""
+    rlt = os.path.join(work, "SITE.RLT")
+    shutil.copy(os.path.join(expected, "cpt_out.rlt"), rlt)
+    launcher = p.window("Korvane")
+    p.press(launcher, "进入静力触探综合成果整理")
+    w = p.window(CPT)
+    p.press(w, "初始化程序")
+    p.press(w, "打开数据文件")
+    choose_file(p, "输入数据文件", rlt)
+    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    menu_item(p, w, "其他选项", "场地分层与统计…")
+    s = p.window(SITE)
+    k.wait_for("the site window maximised", lambda: maximised(p, SITE))
+    # Never coded: the suggestion, JT1's first layer numbered 1.
+    code = p.find(s, "场地层编码", pyatspi.ROLE_TEXT)
+    k.wait_for("the suggested codes", lambda: p.text(code) == "1")
+    if KEEP:
+        time.sleep(0.5)
+        k.screenshot(os.path.join(KEEP, "site-window.png"))
+    # JT1's first layer: the code typed into the editor below the table.
+    code.queryComponent().grabFocus()
+    k.wait_for("the code box focused", lambda: k.states(code).contains(pyatspi.STATE_FOCUSED))
+    p.keys("ctrl+a")
+    p.type("1-1")
+    p.keys("Return")
+    # Its second layer excluded: the layer chosen from the keyboard, then 剔除.
+    # A combo box reads as the text it shows (its label names it by
+    # relation); its label's key takes the focus to it.
+    layers = p.find(s, "第1层（底1.2m）", pyatspi.ROLE_COMBO_BOX)
+    p.keys("alt+y")
+    k.wait_for("the layer box focused", lambda: k.states(layers).contains(pyatspi.STATE_FOCUSED))
+    p.keys("Down")
+    k.wait_for("the second layer chosen", lambda: p.text(code) == "2")
+    p.press(s, "剔除", pyatspi.ROLE_CHECK_BOX)
+    k.wait_for("剔除 checked", lambda: k.states(
+        p.find(s, "剔除", pyatspi.ROLE_CHECK_BOX)).contains(pyatspi.STATE_CHECKED))
+    p.press(s, "保存编码")
+    lyr = os.path.join(work, "SITE.LYR")
+    k.wait_for("the codes file", lambda: os.path.exists(lyr))
+    time.sleep(0.3)
+    same_bytes(lyr, os.path.join(expected, "site.lyr"))
+    same_bytes(rlt, os.path.join(expected, "cpt_out.rlt"))
+    # Saved: Escape closes without a question.
+    p.keys("Escape")
+    p.gone(SITE)
+    p.press(w, "退出(X)")
+    p.gone(CPT)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("flow")
@@ -722,7 +776,8 @@ def main():
     try:
         {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow, "chart": chart_flow,
          "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow,
-         "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow}[a.flow](
+         "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow,
+         "site": site_flow}[a.flow](
              p, work, a.expected)
     except Exception:
         if a.keep:
