@@ -119,6 +119,24 @@ TextReader::NumberLine HoleReader::readNumbers(std::span<double> out) {
   return got;
 }
 
+bool HoleReader::skipReadings(CptState& s, int thenLines) {
+  s.MeterCount = Value(Int(s.HoleDepth.num() + 1));
+  // The corrections: one for every metre, at most as many as the state holds.
+  TextReader::FieldLimits lines[kMaxMetres + 2];
+  std::size_t n = 0;
+  lines[n++] = {static_cast<std::size_t>(std::max(0.0, s.MeterCount.num())), kMaxCorrections};
+  // A line of readings per metre as readReadings takes them, each with at
+  // most as many as a line may hold.
+  const double depth = s.HoleDepth.num(), meters = s.MeterCount.num();
+  for (int i = 0; i <= meters && i < depth; ++i) {
+    if (i > kMaxMetres) return false;
+    lines[n++] = {0, kMaxReadings};
+  }
+  if (!in_.skipPlainLines(std::span(lines, n), thenLines)) return false;
+  line_ = in_.line() - 1;
+  return true;
+}
+
 void readReadings(HoleReader& in, CptState& s) {
   // The metres set so far; those after them are emptied however this ends.
   int rows = 0;

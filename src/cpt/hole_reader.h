@@ -35,6 +35,11 @@ class HoleReader {
   // line, the general way over any other. Its views are valid until the
   // next read.
   TextReader::NumberLine readNumbers(std::span<double> out);
+  // Reads past the hole's correction and reading lines when a check of
+  // their bytes shows that reading them would tell nothing (no warning, no
+  // fault) and `thenLines` lines and another hole follow; false, with
+  // nothing read, otherwise. Sets MeterCount as the corrections do.
+  bool skipReadings(CptState& s, int thenLines);
 
  private:
   TextReader in_;

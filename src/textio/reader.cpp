@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textio/gbk.h"
 #include "textio/regular_file.h"
@@ -46,7 +51,11 @@ TextReader::~TextReader() {
 }
 
 bool TextReader::fill() const {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (failed_.empty()) return false;
+    const std::string cause = std::exchange(failed_, {});
+    throw ReadError(path_, line_, cause);
+  }
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -163,6 +172,115 @@ bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
   const std::size_t length = line->whole.size();
   pos_ += length + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   ++line_;
+  return true;
+}
+
+namespace {
+
+// A byte of a plain number line: digits, blanks, signs, points and commas.
+constexpr bool plainByte(unsigned char c) {
+  return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '+' || c == '-' || c == '.' ||
+         c == ',';
+}
+
+// What one line holds, as far as the hole lines' reading can fault on it.
+struct PlainLine {
+  std::size_t end = 0;     // offset of its LF
+  std::size_t fields = 0;  // as the hole lines split them
+};
+
+}  // namespace
+
+bool TextReader::skipPlainLines(std::span<const FieldLimits> lines, int thenLines) {
+  // Holes are a few kilobytes at most; the check never grows the buffer
+  // towards its limit.
+  constexpr std::size_t kPeekLimit = kReadChunk;
+  // A read that fails while checking is told by the read that needs its bytes.
+  auto have = [&](std::size_t i) {
+    try {
+      return at(i) >= 0;
+    } catch (const ReadError& e) {
+      if (fd_ >= 0) throw;  // not a failed read: the file is still open
+      failed_ = e.cause();
+      return false;
+    }
+  };
+  // The line from offset i: false for a byte other than a plain one, a CR
+  // other than before LF, or no LF within the limit.
+  auto plainLine = [&](std::size_t i, PlainLine* line) {
+    const std::size_t start = i;
+    std::size_t commas = 0;
+    bool ended = false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while the byte after them is read ahead too:
+    // a CR is plain only when an LF follows it.
+    while (!ended && i + 16 < kPeekLimit && have(i + 16)) {
+      const char* const p = buf_.data() + pos_ + i;
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+      const __m128i lfs = is('\n'), crs = is('\r'), commaBytes = is(',');
+      const __m128i signToNine =
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8('+')), b),
+                        _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8('9')), b));
+      const __m128i plain =
+          _mm_or_si128(_mm_andnot_si128(is('/'), signToNine),
+                       _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(lfs, crs)));
+      const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(lfs));
+      const unsigned lfAfter = lf >> 1 | (p[16] == '\n' ? 0x8000u : 0u);
+      const unsigned bad = (~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu) |
+                           (static_cast<unsigned>(_mm_movemask_epi8(crs)) & ~lfAfter);
+      unsigned mine = 0xFFFFu;  // the bytes of this line
+      if (lf != 0) {
+        const int k = __builtin_ctz(lf);
+        mine = (1u << k) - 1;
+        line->end = i + static_cast<std::size_t>(k);
+        ended = true;
+      }
+      if (bad & mine) return false;
+      commas += static_cast<std::size_t>(
+          __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(commaBytes)) & mine));
+      if (!ended) i += 16;
+    }
+#endif
+    for (; !ended; ++i) {
+      if (i >= kPeekLimit || !have(i)) return false;
+      const char c = buf_[pos_ + i];
+      if (c == '\n') {
+        line->end = i;
+        ended = true;
+      } else if (c == '\r') {
+        if (!have(i + 1) || buf_[pos_ + i + 1] != '\n') return false;
+      } else if (!plainByte(static_cast<unsigned char>(c))) {
+        return false;
+      } else {
+        commas += c == ',';
+      }
+    }
+    // A comma just before the line's end leaves no field after it.
+    std::size_t length = line->end - start;
+    if (length > 0 && buf_[pos_ + line->end - 1] == '\r') --length;
+    line->fields = length == 0 ? 0 : commas + 1 - (buf_[pos_ + start + length - 1] == ',');
+    return true;
+  };
+
+  std::size_t i = 0;
+  for (const FieldLimits& limits : lines) {
+    PlainLine line;
+    if (!plainLine(i, &line) || line.fields < limits.min || line.fields > limits.max) return false;
+    i = line.end + 1;
+  }
+  const std::size_t skipped = i;
+  // The lines after them end as readLineView ends them.
+  for (int n = 0; n < thenLines; ++n) {
+    while (i < kPeekLimit && have(i) && !isLineEnd(buf_[pos_ + i])) ++i;
+    if (i >= kPeekLimit || !have(i)) return false;
+    if (buf_[pos_ + i] == '\r' && have(i + 1) && buf_[pos_ + i + 1] == '\n') ++i;
+    ++i;
+  }
+  while (i < kPeekLimit && have(i) && isLineEnd(buf_[pos_ + i])) ++i;
+  if (i >= kPeekLimit || !have(i)) return false;
+  pos_ += skipped;
+  line_ += static_cast<int>(lines.size());
   return true;
 }
 

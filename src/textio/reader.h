@@ -47,6 +47,18 @@ class TextReader {
     std::string_view whole;  // the line; both valid until the next read
   };
   bool readNumberLine(std::span<double> out, NumberLine* line);
+  // How many fields a line may hold, as the hole lines split them.
+  struct FieldLimits {
+    std::size_t min = 0, max = 0;
+  };
+  // Reads past the next lines.size() lines when each is plain (digits,
+  // blanks, signs, points and commas, ended by LF or CR LF) and holds as
+  // many fields as its limits allow, and `thenLines` more lines follow them
+  // and then something other than line ends, all within a few chunks read
+  // ahead. False, with nothing read, for anything else. Nothing is parsed:
+  // such a line reads without fault whatever its numbers, and the caller
+  // reads the lines the check cannot vouch for the general way.
+  bool skipPlainLines(std::span<const FieldLimits> lines, int thenLines);
   // Field read into a value target: number, empty or text. ReadError for a
   // number beyond the range of a double.
   Value readValue();
@@ -71,6 +83,9 @@ class TextReader {
   mutable std::size_t pos_ = 0;  // first unread byte in buf_
   mutable std::size_t end_ = 0;  // end of the bytes read into buf_
   std::string converted_;        // the last line read as a view, when not ASCII
+  // A failed read of the file while lines were only checked: told when a
+  // read needs the bytes it did not give, at the line that read is on.
+  mutable std::string failed_;
   int line_ = 1;
 };
 
