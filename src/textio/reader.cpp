@@ -213,12 +213,23 @@ bool TextReader::skipPlainLines(std::span<const FieldLimits> lines, int thenLine
     bool ended = false;
 #if defined(__SSE2__)
     // Sixteen bytes at a time while the byte after them is read ahead too:
-    // a CR is plain only when an LF follows it.
-    while (!ended && i + 16 < kPeekLimit && have(i + 16)) {
-      const char* const p = buf_.data() + pos_ + i;
+    // a CR is plain only when an LF follows it. The commas are counted per
+    // byte lane, which holds 255 at most: a line that long is left to the
+    // general way.
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i counted = _mm_setzero_si128();
+    const char* bytes = buf_.data() + pos_;
+    std::size_t ahead = end_ - pos_;
+    while (!ended && i - start < 255 * 16) {
+      if (i + 16 >= ahead) {
+        if (i + 16 >= kPeekLimit || !have(i + 16)) break;
+        bytes = buf_.data() + pos_;
+        ahead = end_ - pos_;
+      }
+      const char* const p = bytes + i;
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-      const __m128i lfs = is('\n'), crs = is('\r'), commaBytes = is(',');
+      const __m128i lfs = is('\n'), crs = is('\r');
       const __m128i signToNine =
           _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8('+')), b),
                         _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8('9')), b));
@@ -229,18 +240,24 @@ bool TextReader::skipPlainLines(std::span<const FieldLimits> lines, int thenLine
       const unsigned lfAfter = lf >> 1 | (p[16] == '\n' ? 0x8000u : 0u);
       const unsigned bad = (~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu) |
                            (static_cast<unsigned>(_mm_movemask_epi8(crs)) & ~lfAfter);
+      __m128i commas16 = is(',');
       unsigned mine = 0xFFFFu;  // the bytes of this line
       if (lf != 0) {
         const int k = __builtin_ctz(lf);
         mine = (1u << k) - 1;
+        commas16 =
+            _mm_and_si128(commas16, _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(k))));
         line->end = i + static_cast<std::size_t>(k);
         ended = true;
+      } else {
+        i += 16;
       }
       if (bad & mine) return false;
-      commas += static_cast<std::size_t>(
-          __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(commaBytes)) & mine));
-      if (!ended) i += 16;
+      counted = _mm_sub_epi8(counted, commas16);  // a comma's lane is -1
     }
+    const __m128i sums = _mm_sad_epu8(counted, _mm_setzero_si128());
+    commas += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #endif
     for (; !ended; ++i) {
       if (i >= kPeekLimit || !have(i)) return false;
