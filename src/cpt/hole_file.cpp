@@ -71,9 +71,14 @@ HoleStep HoleFile::next(CptState& s) {
   if (atEnd()) return step;
   step.read = true;
   // The readings are set whole by readReadings; emptied here only when the
-  // hole ends before them.
-  clearHoleHead(s);
-  bool passed = false;
+  // hole ends before them. A hole passed keeps the corrections, layers and
+  // readings of the hole before: nothing shows them.
+  clearHeader(s);
+  bool passed = false, emptied = false;
+  auto empty = [&] {
+    clearCorrectionsAndLayers(s);
+    emptied = true;
+  };
   try {
     try {
       std::optional<std::string> warning;
@@ -93,10 +98,13 @@ HoleStep HoleFile::next(CptState& s) {
       if (warning) step.messages.push_back(message(HoleMessage::Kind::Warning, s, *warning));
       // The hole number comes first: a hole passed is known before its readings.
       passed = wanted_ && !wanted_(s) && in_.skipReadings(s, inResultMode(s) ? 1 : 0);
-      if (!passed)
+      if (!passed) {
+        empty();
         if (const auto w = readCorrections(in_, s))
           step.messages.push_back(message(HoleMessage::Kind::Warning, s, *w));
+      }
     } catch (...) {
+      if (!emptied) empty();
       clearReadings(s);
       throw;
     }

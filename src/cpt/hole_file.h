@@ -66,8 +66,10 @@ class HoleFile {
   // correction and reading lines only checked (and read as always where the
   // check cannot vouch that reading them tells nothing), and in result mode
   // its layering line taken without the layer means. Such a hole tells what
-  // reading it tells and leaves its header and layering, not its readings.
-  // For the go-to, which shows none of the holes it passes.
+  // reading it tells and leaves its header and layer depths; its
+  // corrections, readings and layer means are those an earlier hole left.
+  // For the go-to, which shows none of the holes it passes and reads the one
+  // it ends on in full.
   void passUnless(std::function<bool(const CptState&)> wanted) { wanted_ = std::move(wanted); }
 
   // The current hole's layering line: not taken yet (a data file's hole, or

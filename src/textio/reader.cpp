@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -41,7 +42,7 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   fd_ = f.fd;
-  buf_.resize(kReadChunk);
+  buf_.resize(4 * kReadChunk);
   // A file that cannot be read says so at once, as one that cannot be opened.
   fill();
 }
@@ -112,13 +113,30 @@ std::string TextReader::readLine() {
 std::string_view TextReader::readLineView() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   std::size_t i = 0;
-  // Any byte from 0x80 up sets this high bit: only such a line is converted.
-  int high = 0;
+  // Not zero when a byte from 0x80 up is met: only such a line is converted.
+  unsigned high = 0;
   // The bytes read ahead are scanned in place; at() reads more only at their end.
   do {
     const char* const bytes = buf_.data() + pos_;
-    for (const std::size_t ahead = end_ - pos_; i < ahead && !isLineEnd(bytes[i]); ++i)
-      high |= static_cast<unsigned char>(bytes[i]);
+    const std::size_t ahead = end_ - pos_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to the line's end.
+    for (; i + 16 <= ahead; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\r')))));
+      const auto highs = static_cast<unsigned>(_mm_movemask_epi8(b));
+      if (ends != 0) {
+        const int k = __builtin_ctz(ends);
+        high |= highs & ((1u << k) - 1);
+        i += static_cast<std::size_t>(k);
+        break;
+      }
+      high |= highs;
+    }
+#endif
+    for (; i < ahead && !isLineEnd(bytes[i]); ++i)
+      high |= static_cast<unsigned char>(bytes[i]) & 0x80u;
   } while (pos_ + i == end_ && at(i) >= 0);
   std::size_t next = i;
   bool ended = false;
@@ -128,7 +146,7 @@ std::string_view TextReader::readLineView() {
     ended = true;
   }
   std::string_view line(buf_.data() + pos_, i);
-  if (high >= 0x80) {
+  if (high != 0) {
     converted_ = gbkToUtf8(line);
     line = converted_;
   }
@@ -177,125 +195,113 @@ bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
 
 namespace {
 
-// A byte of a plain number line: digits, blanks, signs, points and commas.
-constexpr bool plainByte(unsigned char c) {
-  return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '+' || c == '-' || c == '.' ||
-         c == ',';
+// How far the check of a hole's lines reads ahead: holes are a kilobyte or
+// two; a longer one is read the general way.
+constexpr std::size_t kCheckAhead = 8 * 1024;
+constexpr std::size_t kNoLines = static_cast<std::size_t>(-1);
+
+// The line ends and commas of 64 bytes, one bit a byte.
+struct Bytes64 {
+  std::uint64_t lf = 0, cr = 0, comma = 0;
+};
+
+inline Bytes64 bytes64(const char* p) {
+  Bytes64 m;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    auto bits = [&](char c) {
+      const auto mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))));
+      return static_cast<std::uint64_t>(mask) << (16 * k);
+    };
+    m.lf |= bits('\n');
+    m.cr |= bits('\r');
+    m.comma |= bits(',');
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    m.lf |= p[k] == '\n' ? bit : 0;
+    m.cr |= p[k] == '\r' ? bit : 0;
+    m.comma |= p[k] == ',' ? bit : 0;
+  }
+#endif
+  return m;
 }
 
-// What one line holds, as far as the hole lines' reading can fault on it.
-struct PlainLine {
-  std::size_t end = 0;     // offset of its LF
-  std::size_t fields = 0;  // as the hole lines split them
-};
+// Whether the line p[start, end) (end at its LF) holds as many fields as
+// the hole lines split it into: a comma just before the line's end leaves
+// no field after it.
+inline bool fieldsWithin(const char* p, std::size_t start, std::size_t end, std::size_t commas,
+                         const TextReader::FieldLimits& limits) {
+  std::size_t length = end - start;
+  if (length > 0 && p[end - 1] == '\r') --length;
+  const std::size_t fields = length == 0 ? 0 : commas + 1 - (p[start + length - 1] == ',');
+  return fields >= limits.min && fields <= limits.max;
+}
+
+// The offset just past `lines` lines from the start of p[0, n), each ended
+// by LF or CR LF and holding as many fields as its limits allow; kNoLines
+// for anything else, or where the lines run too close to n. Sixty-four bytes
+// at a time, each byte looked at once; with a popcount instruction where the
+// processor has one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
+std::size_t
+fieldLinesEnd(const char* p, std::size_t n, std::span<const TextReader::FieldLimits> lines) {
+  if (lines.empty()) return 0;
+  std::size_t i = 0, start = 0, commas = 0, line = 0;
+  // The byte after a block tells whether a CR at its end ends a line.
+  for (; i + 64 < n; i += 64) {
+    const Bytes64 m = bytes64(p + i);
+    const std::uint64_t lfAfter = m.lf >> 1 | (p[i + 64] == '\n' ? std::uint64_t{1} << 63 : 0);
+    const std::uint64_t loneCr = m.cr & ~lfAfter;
+    std::uint64_t rest = ~std::uint64_t{0};  // the bytes of the line being checked
+    for (std::uint64_t lf = m.lf; lf != 0; lf &= lf - 1) {
+      const int k = __builtin_ctzll(lf);
+      const std::uint64_t before = (std::uint64_t{1} << k) - 1;
+      const std::uint64_t mine = rest & before;
+      if (loneCr & mine) return kNoLines;
+      commas += static_cast<std::size_t>(__builtin_popcountll(m.comma & mine));
+      const std::size_t end = i + static_cast<std::size_t>(k);
+      if (!fieldsWithin(p, start, end, commas, lines[line])) return kNoLines;
+      if (++line == lines.size()) return end + 1;
+      start = end + 1;
+      commas = 0;
+      rest = ~before << 1;
+    }
+    if (loneCr & rest) return kNoLines;
+    commas += static_cast<std::size_t>(__builtin_popcountll(m.comma & rest));
+  }
+  return kNoLines;
+}
 
 }  // namespace
 
-bool TextReader::skipPlainLines(std::span<const FieldLimits> lines, int thenLines) {
-  // Holes are a few kilobytes at most; the check never grows the buffer
-  // towards its limit.
-  constexpr std::size_t kPeekLimit = kReadChunk;
-  // A read that fails while checking is told by the read that needs its bytes.
-  auto have = [&](std::size_t i) {
-    try {
-      return at(i) >= 0;
-    } catch (const ReadError& e) {
-      if (fd_ >= 0) throw;  // not a failed read: the file is still open
-      failed_ = e.cause();
-      return false;
-    }
-  };
-  // The line from offset i: false for a byte other than a plain one, a CR
-  // other than before LF, or no LF within the limit.
-  auto plainLine = [&](std::size_t i, PlainLine* line) {
-    const std::size_t start = i;
-    std::size_t commas = 0;
-    bool ended = false;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while the byte after them is read ahead too:
-    // a CR is plain only when an LF follows it. The commas are counted per
-    // byte lane, which holds 255 at most: a line that long is left to the
-    // general way.
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    __m128i counted = _mm_setzero_si128();
-    const char* bytes = buf_.data() + pos_;
-    std::size_t ahead = end_ - pos_;
-    while (!ended && i - start < 255 * 16) {
-      if (i + 16 >= ahead) {
-        if (i + 16 >= kPeekLimit || !have(i + 16)) break;
-        bytes = buf_.data() + pos_;
-        ahead = end_ - pos_;
-      }
-      const char* const p = bytes + i;
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-      const __m128i lfs = is('\n'), crs = is('\r');
-      const __m128i signToNine =
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8('+')), b),
-                        _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8('9')), b));
-      const __m128i plain =
-          _mm_or_si128(_mm_andnot_si128(is('/'), signToNine),
-                       _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(lfs, crs)));
-      const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(lfs));
-      const unsigned lfAfter = lf >> 1 | (p[16] == '\n' ? 0x8000u : 0u);
-      const unsigned bad = (~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu) |
-                           (static_cast<unsigned>(_mm_movemask_epi8(crs)) & ~lfAfter);
-      __m128i commas16 = is(',');
-      unsigned mine = 0xFFFFu;  // the bytes of this line
-      if (lf != 0) {
-        const int k = __builtin_ctz(lf);
-        mine = (1u << k) - 1;
-        commas16 =
-            _mm_and_si128(commas16, _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(k))));
-        line->end = i + static_cast<std::size_t>(k);
-        ended = true;
-      } else {
-        i += 16;
-      }
-      if (bad & mine) return false;
-      counted = _mm_sub_epi8(counted, commas16);  // a comma's lane is -1
-    }
-    const __m128i sums = _mm_sad_epu8(counted, _mm_setzero_si128());
-    commas += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-#endif
-    for (; !ended; ++i) {
-      if (i >= kPeekLimit || !have(i)) return false;
-      const char c = buf_[pos_ + i];
-      if (c == '\n') {
-        line->end = i;
-        ended = true;
-      } else if (c == '\r') {
-        if (!have(i + 1) || buf_[pos_ + i + 1] != '\n') return false;
-      } else if (!plainByte(static_cast<unsigned char>(c))) {
-        return false;
-      } else {
-        commas += c == ',';
-      }
-    }
-    // A comma just before the line's end leaves no field after it.
-    std::size_t length = line->end - start;
-    if (length > 0 && buf_[pos_ + line->end - 1] == '\r') --length;
-    line->fields = length == 0 ? 0 : commas + 1 - (buf_[pos_ + start + length - 1] == ',');
-    return true;
-  };
-
-  std::size_t i = 0;
-  for (const FieldLimits& limits : lines) {
-    PlainLine line;
-    if (!plainLine(i, &line) || line.fields < limits.min || line.fields > limits.max) return false;
-    i = line.end + 1;
+bool TextReader::skipFieldLines(std::span<const FieldLimits> lines, int thenLines) {
+  // A read that fails while checking is told by the read that needs its
+  // bytes; the check then goes by what was read.
+  try {
+    at(kCheckAhead - 1);
+  } catch (const ReadError& e) {
+    if (fd_ >= 0) throw;  // not a failed read: the file is still open
+    failed_ = e.cause();
   }
-  const std::size_t skipped = i;
-  // The lines after them end as readLineView ends them.
-  for (int n = 0; n < thenLines; ++n) {
-    while (i < kPeekLimit && have(i) && !isLineEnd(buf_[pos_ + i])) ++i;
-    if (i >= kPeekLimit || !have(i)) return false;
-    if (buf_[pos_ + i] == '\r' && have(i + 1) && buf_[pos_ + i + 1] == '\n') ++i;
-    ++i;
+  const char* const p = buf_.data() + pos_;
+  const std::size_t n = std::min(end_ - pos_, kCheckAhead);
+  const std::size_t skipped = fieldLinesEnd(p, n, lines);
+  if (skipped == kNoLines) return false;
+  // The lines after them end as readLineView ends them; then another record.
+  std::size_t i = skipped;
+  for (int k = 0; k < thenLines; ++k) {
+    while (i < n && !isLineEnd(p[i])) ++i;
+    if (i + 1 >= n) return false;
+    i += p[i] == '\r' && p[i + 1] == '\n' ? 2 : 1;
   }
-  while (i < kPeekLimit && have(i) && isLineEnd(buf_[pos_ + i])) ++i;
-  if (i >= kPeekLimit || !have(i)) return false;
+  while (i < n && isLineEnd(p[i])) ++i;
+  if (i >= n) return false;
   pos_ += skipped;
   line_ += static_cast<int>(lines.size());
   return true;

@@ -51,14 +51,14 @@ class TextReader {
   struct FieldLimits {
     std::size_t min = 0, max = 0;
   };
-  // Reads past the next lines.size() lines when each is plain (digits,
-  // blanks, signs, points and commas, ended by LF or CR LF) and holds as
-  // many fields as its limits allow, and `thenLines` more lines follow them
-  // and then something other than line ends, all within a few chunks read
-  // ahead. False, with nothing read, for anything else. Nothing is parsed:
-  // such a line reads without fault whatever its numbers, and the caller
-  // reads the lines the check cannot vouch for the general way.
-  bool skipPlainLines(std::span<const FieldLimits> lines, int thenLines);
+  // Reads past the next lines.size() lines when each ends in LF or CR LF and
+  // holds as many fields as its limits allow, and `thenLines` more lines
+  // and then something other than line ends follow them, all within a few
+  // kilobytes read ahead. False, with nothing read, for anything else.
+  // Nothing is parsed: whatever their other bytes, such lines read without
+  // fault (a field is read as Val reads it, and a GBK byte never pairs with
+  // a comma or a line end), so only their ends and commas are looked at.
+  bool skipFieldLines(std::span<const FieldLimits> lines, int thenLines);
   // Field read into a value target: number, empty or text. ReadError for a
   // number beyond the range of a double.
   Value readValue();
