@@ -580,7 +580,9 @@ TEST_F(Holes, GoToTellsAndLeavesWhatAWalkDoesWhateverThePassedHolesHold) {
     lines.insert(lines.end(), after.begin(), after.end());
     return lines;
   };
-  const auto jt1 = hole("JT1"), jt3 = hole("JT3"), jt4 = hole("JT4");
+  // JT3 has readings of its own, so that a hole passed in its place shows.
+  const auto jt1 = hole("JT1"), jt4 = hole("JT4"),
+             jt3 = hole("JT3", {"2,1,0", "5,5,5,5,5,5,5,5,5,5", kTen, "9,9,9,9,9", "2,1,2.5"});
   const struct {
     const char* what;
     bool result;
@@ -595,6 +597,9 @@ TEST_F(Holes, GoToTellsAndLeavesWhatAWalkDoesWhateverThePassedHolesHold) {
        file(false, {jt1, hole("JT2", {"0,1,2", "1,2x,3", "4,5", ""}), jt3}), "JT3", ""},
       {"too few corrections", false, file(false, {jt1, hole("JT2", {"0,1", kTen, kTen, "1"}), jt3}),
        "JT3", "数据不够....in unit---ci"},
+      {"too few corrections, a comma after the last", false,
+       file(false, {jt1, hole("JT2", {"0,1,", kTen, kTen, "1"}), jt3}), "JT3",
+       "数据不够....in unit---ci"},
       {"too many corrections", false,
        file(false, {jt1, hole("JT2", {kTen + ",11,12,13,14,15,16,17,18,19,20,21", kTen}), jt3}),
        "JT3", "修正值超过20个"},
