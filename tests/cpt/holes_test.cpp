@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <random>
 
 #include "cpt/controls.h"
+#include "cpt/hole_file.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -469,6 +471,28 @@ TEST_F(Holes, GoToPassesHolesAsAWalkThroughThemDoes) {
   EXPECT_EQ(second[5].num(), Val(tiny));
 }
 
+// The fields of the hole in the state, each with its kind and, for a
+// number, every bit of it.
+std::vector<std::string> holeState(const CptState& s) {
+  std::vector<std::string> v;
+  auto keep = [&](const Value& x) {
+    char bits[64] = "";
+    if (x.isNumber()) std::snprintf(bits, sizeof bits, " %a", x.num());
+    v.push_back(std::to_string(static_cast<int>(x.kind())) + ":" + x.str() + bits);
+  };
+  for (const Value* x :
+       {&s.HoleNo, &s.HoleLocation, &s.HoleDate, &s.HoleElevation, &s.HoleDepth, &s.ProbeFactor,
+        &s.ResultMode, &s.MeterCount, &s.LayerCount, &s.LineBuffer})
+    keep(*x);
+  for (const Value& x : s.ReadingCorrection) keep(x);
+  for (const auto& row : s.Reading)
+    for (const Value& x : row) keep(x);
+  for (const Value& x : s.PsSeries) keep(x);
+  for (const auto* layers : {&s.LayerDepth, &s.LayerPs})
+    for (const Value& x : *layers) keep(x);
+  return v;
+}
+
 // Dialogs that answer every message (Yes where it asks) and keep its title
 // and text, for runs whose messages are compared rather than scripted.
 class AnsweringDialogs : public ScriptedDialogs {
@@ -483,7 +507,7 @@ class AnsweringDialogs : public ScriptedDialogs {
 
 // One window on a file: what it shows, tells and writes.
 struct WindowRun {
-  explicit WindowRun(const fs::path& dir) : dir(dir) {
+  explicit WindowRun(const fs::path& folder) : dir(folder) {
     w = std::make_unique<CptWindow>(d, screen, printer, dir.string());
     w->load();
   }
@@ -498,24 +522,8 @@ struct WindowRun {
     bool operator==(const Seen&) const = default;
   };
   Seen seen() {
-    const CptState& s = w->state();
     Seen v;
-    // Each value with its kind and, for a number, every bit of it.
-    auto keep = [&](const Value& x) {
-      char bits[64] = "";
-      if (x.isNumber()) std::snprintf(bits, sizeof bits, " %a", x.num());
-      v.state.push_back(std::to_string(static_cast<int>(x.kind())) + ":" + x.str() + bits);
-    };
-    for (const Value* x :
-         {&s.HoleNo, &s.HoleLocation, &s.HoleDate, &s.HoleElevation, &s.HoleDepth, &s.ProbeFactor,
-          &s.ResultMode, &s.MeterCount, &s.LayerCount, &s.LineBuffer})
-      keep(*x);
-    for (const Value& x : s.ReadingCorrection) keep(x);
-    for (const auto& row : s.Reading)
-      for (const Value& x : row) keep(x);
-    for (const Value& x : s.PsSeries) keep(x);
-    for (const auto* layers : {&s.LayerDepth, &s.LayerPs})
-      for (const Value& x : *layers) keep(x);
+    v.state = holeState(w->state());
     for (const auto& b : {cpt::ctl::txtno, cpt::ctl::txtwz, cpt::ctl::txttm, cpt::ctl::txtbg,
                           cpt::ctl::txth_deep, cpt::ctl::txtkk})
       v.boxes.push_back(form().at(b).text);
@@ -664,6 +672,82 @@ TEST_F(Holes, GoToTellsAndLeavesWhatAWalkDoesWhateverThePassedHolesHold) {
     EXPECT_EQ(goTo.written("GOTO"), walk.written("WALK"));
     EXPECT_EQ(goTo.d.told, walk.d.told);
   }
+}
+
+// The hole file itself, over files of lines made at random from the pieces
+// of hole lines and the bytes that trouble them: passing every hole it can
+// tells, hole for hole, what reading each in full tells, and the last hole
+// read (the one a go-to ends on) is the same.
+TEST_F(Holes, PassingHolesTellsWhatReadingThemDoesOverRandomFiles) {
+  std::mt19937 random(20270101);
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(random); };
+  // A depth with the reading lines and corrections it takes.
+  const struct {
+    std::string text;
+    int rows, corrections;
+  } depths[] = {{"0.5", 1, 1},  {"1", 1, 2},  {"2.5", 3, 3}, {"13.9", 14, 14}, {"14", 14, 15},
+                {"14", 14, 15}, {"15", 0, 0}, {"x", 0, 1},   {"-1", 0, 0}};
+  const std::vector<std::string> values{"1", " 2.5 ", "", "x", "一", "1E3", "-3", "40.5", " "},
+      layerings{"1,0.5", "2,1,2.5", "2,2,1", "1,2.5,1", "0", "41", "", "3,1,2", "2,1,二"};
+  // One line of n fields, now and then with a comma after the last or a CR
+  // inside.
+  auto fields = [&](int n) {
+    std::string line;
+    for (int k = 0; k < n; ++k) line += (k ? "," : "") + pick(values);
+    if (upTo(6) == 0) line += ",";
+    if (upTo(40) == 0) line.insert(line.size() / 2, "\r");
+    return line;
+  };
+  std::size_t told = 0;
+  for (int file = 0; file < 300; ++file) {
+    const bool result = file % 2 == 1;
+    std::vector<std::string> lines{result ? "\"A\",\"B\",\"C\"" : "A,B,C"};
+    const int holes = 2 + upTo(4);
+    for (int h = 1; h <= holes; ++h) {
+      // Mostly a hole as it should be, now and then one field or line off.
+      const auto& depth = depths[upTo(static_cast<int>(std::size(depths)) - 1)];
+      std::string header = "JT" + std::to_string(h) + ",L,D,E," + depth.text;
+      if (upTo(8) != 0) header += "," + pick({"1", "0", "1.5"});
+      lines.push_back(header);
+      lines.push_back(fields(upTo(4) == 0 ? upTo(22) : depth.corrections));
+      const int rows = upTo(8) == 0 ? upTo(15) : depth.rows;
+      for (int i = 0; i < rows; ++i) lines.push_back(fields(upTo(8) == 0 ? upTo(12) : 10));
+      if (result) lines.push_back(pick(layerings));
+      if (upTo(10) == 0) lines.push_back("");
+    }
+    // Empty lines after the last hole end the file, however many there are.
+    if (upTo(2) == 0) lines.insert(lines.end(), 40, "");
+    const std::string path = put(result ? "R.RLT" : "R.DAT", lines);
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    struct Read {
+      std::vector<std::string> told, state;
+    };
+    auto read = [&](bool passing) {
+      CptState s;
+      s.ResultMode = Value(result ? "Y" : "N");
+      HoleFile f(path);
+      f.readHeading(s);
+      if (passing) f.passUnless([](const CptState&) { return false; });
+      Read r;
+      while (!f.atEnd()) {
+        const HoleStep step = f.next(s);
+        for (const HoleMessage& m : step.messages)
+          r.told.push_back(std::to_string(static_cast<int>(m.kind)) + "|" + m.title + "|" + m.text +
+                           "|" + std::to_string(m.line) + "|" + m.hole);
+        if (step.fault()) break;
+      }
+      r.state = holeState(s);
+      return r;
+    };
+    const Read whole = read(false), passed = read(true);
+    EXPECT_EQ(passed.told, whole.told);
+    EXPECT_EQ(passed.state, whole.state);
+    told += whole.told.size();
+  }
+  EXPECT_GT(told, 300u);  // the files tell something, not only read well
 }
 
 // In result-file mode every hole read on the way is calculated, the found one
