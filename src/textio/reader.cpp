@@ -42,7 +42,10 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   fd_ = f.fd;
-  buf_.resize(4 * kReadChunk);
+  // A large file is read in larger pieces: fewer reads. A small one does
+  // not get a buffer it would not fill.
+  const bool large = f.st.st_size > static_cast<off_t>(4 * kReadChunk);
+  buf_.resize(large ? 4 * kReadChunk : kReadChunk);
   // A file that cannot be read says so at once, as one that cannot be opened.
   fill();
 }
