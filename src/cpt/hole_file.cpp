@@ -71,8 +71,14 @@ HoleStep HoleFile::next(CptState& s) {
   if (atEnd()) return step;
   step.read = true;
   // The readings are set whole by readReadings; emptied here only when the
-  // hole ends before them.
-  clearHoleHead(s);
+  // hole ends before them. A hole passed keeps the corrections, layers and
+  // readings of the hole before: nothing shows them.
+  clearHeader(s);
+  bool passed = false, emptied = false;
+  auto empty = [&] {
+    clearCorrectionsAndLayers(s);
+    emptied = true;
+  };
   try {
     try {
       std::optional<std::string> warning;
@@ -90,14 +96,20 @@ HoleStep HoleFile::next(CptState& s) {
       }
       asRead();
       if (warning) step.messages.push_back(message(HoleMessage::Kind::Warning, s, *warning));
-      if (const auto w = readCorrections(in_, s))
-        step.messages.push_back(message(HoleMessage::Kind::Warning, s, *w));
+      // The hole number comes first: a hole passed is known before its readings.
+      passed = wanted_ && !wanted_(s) && in_.skipReadings(s, inResultMode(s) ? 1 : 0);
+      if (!passed) {
+        empty();
+        if (const auto w = readCorrections(in_, s))
+          step.messages.push_back(message(HoleMessage::Kind::Warning, s, *w));
+      }
     } catch (...) {
+      if (!emptied) empty();
       clearReadings(s);
       throw;
     }
-    readReadings(in_, s);
-    if (inResultMode(s)) readLayering(s, step);
+    if (!passed) readReadings(in_, s);
+    if (inResultMode(s)) readLayering(s, step, !passed);
   } catch (const ReadError& e) {
     readFault(s, e, step);
   }
@@ -124,7 +136,7 @@ void HoleFile::readFault(const CptState& s, const ReadError& e, HoleStep& step) 
   step.messages.push_back(std::move(m));
 }
 
-void HoleFile::readLayering(CptState& s, HoleStep& step) {
+void HoleFile::readLayering(CptState& s, HoleStep& step, bool means) {
   s.LineBuffer.setText(in_.readLineView());
   const LayeringCheck c = setLayering(s, s.LineBuffer.text());
   if (c.extraOutOfOrder)
@@ -143,7 +155,7 @@ void HoleFile::readLayering(CptState& s, HoleStep& step) {
     return;
   }
   layering_ = Layering::Accepted;
-  layerMeans(s);
+  if (means) layerMeans(s);
 }
 
 }  // namespace kv::cpt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ class HoleFile {
   // a fault leaves the readings the lines did not give at zero.
   HoleStep next(CptState& s);
 
+  // While set, next passes each hole whose header `wanted` is false of and
+  // after which another hole follows: its header is read as always, its
+  // correction and reading lines only checked (and read as always where the
+  // check cannot vouch that reading them tells nothing), and in result mode
+  // its layering line taken without the layer means. Such a hole tells what
+  // reading it tells and leaves its header and layer depths; its
+  // corrections, readings and layer means are those an earlier hole left.
+  // For the go-to, which shows none of the holes it passes and reads the one
+  // it ends on in full.
+  void passUnless(std::function<bool(const CptState&)> wanted) { wanted_ = std::move(wanted); }
+
   // The current hole's layering line: not taken yet (a data file's hole, or
   // none read), taken and accepted, or refused (the hole has no layers).
   enum class Layering { Unread, Accepted, Rejected };
@@ -83,7 +95,7 @@ class HoleFile {
   bool atEnd() const { return in_.atEnd(); }
 
  private:
-  void readLayering(CptState& s, HoleStep& step);
+  void readLayering(CptState& s, HoleStep& step, bool means = true);
   void readFault(const CptState& s, const ReadError& e, HoleStep& step) const;
   HoleMessage message(HoleMessage::Kind kind, const CptState& s, std::string text,
                       std::string title = {}) const;
@@ -91,6 +103,7 @@ class HoleFile {
   HoleReader in_;
   Layering layering_ = Layering::Unread;
   Head head_;
+  std::function<bool(const CptState&)> wanted_;
 };
 
 }  // namespace kv::cpt

@@ -35,11 +35,14 @@ void clearRowFrom(CptState& s, int i, int j) {
 
 }  // namespace
 
-void clearHoleHead(CptState& s) {
+void clearHeader(CptState& s) {
   const Value none{std::string()};
   s.HoleDate = s.HoleElevation = s.HoleNo = s.HoleLocation = s.LineBuffer = none;
   s.HoleDepth = Value(0);
   s.ProbeFactor = Value(1);
+}
+
+void clearCorrectionsAndLayers(CptState& s) {
   s.MeterCount = Value(0);
   s.LayerCount = Value(0);
   s.LayerDepth[0] = Value(0);
@@ -58,7 +61,8 @@ void clearReadings(CptState& s) {
 }
 
 void clearHole(CptState& s) {
-  clearHoleHead(s);
+  clearHeader(s);
+  clearCorrectionsAndLayers(s);
   clearReadings(s);
 }
 
@@ -117,6 +121,24 @@ TextReader::NumberLine HoleReader::readNumbers(std::span<double> out) {
   while (got.count < out.size() && !fields.empty()) out[got.count++] = fields.nextNumber();
   got.rest = fields.rest();
   return got;
+}
+
+bool HoleReader::skipReadings(CptState& s, int thenLines) {
+  s.MeterCount.setNumber(Int(s.HoleDepth.num() + 1));
+  // The corrections: one for every metre, at most as many as the state holds.
+  TextReader::FieldLimits lines[kMaxMetres + 2];
+  std::size_t n = 0;
+  lines[n++] = {static_cast<std::size_t>(std::max(0.0, s.MeterCount.num())), kMaxCorrections};
+  // A line of readings per metre as readReadings takes them, each with at
+  // most as many as a line may hold.
+  const double depth = s.HoleDepth.num(), meters = s.MeterCount.num();
+  for (int i = 0; i <= meters && i < depth; ++i) {
+    if (i > kMaxMetres) return false;
+    lines[n++] = {0, kMaxReadings};
+  }
+  if (!in_.skipFieldLines(std::span(lines, n), thenLines)) return false;
+  line_ = in_.line() - 1;
+  return true;
 }
 
 void readReadings(HoleReader& in, CptState& s) {

@@ -35,6 +35,11 @@ class HoleReader {
   // line, the general way over any other. Its views are valid until the
   // next read.
   TextReader::NumberLine readNumbers(std::span<double> out);
+  // Reads past the hole's correction and reading lines when a check of
+  // their bytes shows that reading them would tell nothing (no warning, no
+  // fault) and `thenLines` lines and another hole follow; false, with
+  // nothing read, otherwise. Sets MeterCount as the corrections do.
+  bool skipReadings(CptState& s, int thenLines);
 
  private:
   TextReader in_;
@@ -44,9 +49,11 @@ class HoleReader {
 // Empties the fields of one hole, keeping the file's, the sheet's and the
 // summary table's.
 void clearHole(CptState& s);
-// The same in two parts: all but the readings and their Ps series, which
-// readReadings sets whole; and those.
-void clearHoleHead(CptState& s);
+// The same in three parts: the header's fields, which readHead sets; the
+// corrections and the layers; and the readings and their Ps series, which
+// readReadings sets whole.
+void clearHeader(CptState& s);
+void clearCorrectionsAndLayers(CptState& s);
 void clearReadings(CptState& s);
 
 // The header line: number, location, date, elevation, depth, probe factor and

@@ -135,32 +135,39 @@ void CptWindow::showHead(const Value& depth, const Value& factor) {
 void CptWindow::Goto_Hole() {
   form_.setEnabled(ctl::cmdgotono, false);
   st_.GotoHoleNo = Value(form_.at(ctl::txtgotono).text);
-  const std::string sought = st_.GotoHoleNo.str();
-  form_.setCaption(ctl::cmdgotono, "转到此孔" + sought);
+  const std::string soughtNo = st_.GotoHoleNo.str();
+  form_.setCaption(ctl::cmdgotono, "转到此孔" + soughtNo);
   // Only a hole read on the way can match; the search never restarts. Each
   // hole passed is calculated (and its summary line written), but its chart
   // would be cleared unseen, so none is drawn.
   bool found = false;
+  // The number as its box shows it, without a copy for every hole passed.
+  auto sought = [&](const CptState& s) {
+    const Value& no = s.HoleNo;
+    return no.isText() ? sameUCase(no.text(), soughtNo) : sameUCase(no.str(), soughtNo);
+  };
   // However the search ends, the boxes show the hole it ended on.
   struct ShowAtEnd {
     CptWindow& w;
     bool passed = false;
     ~ShowAtEnd() {
       try {
+        if (w.data_) w.data_->passUnless(nullptr);
         if (passed) w.showHoleHead();
       } catch (...) {  // a box left behind is better than no window
       }
     }
   } showAtEnd{*this};
+  // A hole passed shows nothing of its readings, so they need not be read:
+  // only its summary line (when the table is written) is made of them.
+  if (data_ && st_.SummaryFlag.str() != "Y") data_->passUnless(sought);
   do {
     const bool reads = !dataAtEnd();
     showAtEnd.passed |= reads;
     Next_Hole(Drawing::Unseen);
-    // The number as its box shows it, without a copy for every hole passed.
-    const Value& no = st_.HoleNo;
-    found = reads && (no.isText() ? sameUCase(no.text(), sought) : sameUCase(no.str(), sought));
+    found = reads && sought(st_);
   } while (!dataAtEnd() && !found);
-  if (!found) form_.setCaption(ctl::cmdgotono, "转到此孔" + sought + "未找到");
+  if (!found) form_.setCaption(ctl::cmdgotono, "转到此孔" + soughtNo + "未找到");
   clearChart();
 }
 

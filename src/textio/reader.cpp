@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textio/gbk.h"
 #include "textio/regular_file.h"
@@ -36,7 +42,10 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   fd_ = f.fd;
-  buf_.resize(kReadChunk);
+  // A large file is read in larger pieces: fewer reads. A small one does
+  // not get a buffer it would not fill.
+  const bool large = f.st.st_size > static_cast<off_t>(4 * kReadChunk);
+  buf_.resize(large ? 4 * kReadChunk : kReadChunk);
   // A file that cannot be read says so at once, as one that cannot be opened.
   fill();
 }
@@ -46,7 +55,11 @@ TextReader::~TextReader() {
 }
 
 bool TextReader::fill() const {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (failed_.empty()) return false;
+    const std::string cause = std::exchange(failed_, {});
+    throw ReadError(path_, line_, cause);
+  }
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -103,13 +116,30 @@ std::string TextReader::readLine() {
 std::string_view TextReader::readLineView() {
   if (eof()) throw ReadError(path_, line_, "文件已读完，数据不完整");
   std::size_t i = 0;
-  // Any byte from 0x80 up sets this high bit: only such a line is converted.
-  int high = 0;
+  // Not zero when a byte from 0x80 up is met: only such a line is converted.
+  unsigned high = 0;
   // The bytes read ahead are scanned in place; at() reads more only at their end.
   do {
     const char* const bytes = buf_.data() + pos_;
-    for (const std::size_t ahead = end_ - pos_; i < ahead && !isLineEnd(bytes[i]); ++i)
-      high |= static_cast<unsigned char>(bytes[i]);
+    const std::size_t ahead = end_ - pos_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to the line's end.
+    for (; i + 16 <= ahead; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\r')))));
+      const auto highs = static_cast<unsigned>(_mm_movemask_epi8(b));
+      if (ends != 0) {
+        const int k = __builtin_ctz(ends);
+        high |= highs & ((1u << k) - 1);
+        i += static_cast<std::size_t>(k);
+        break;
+      }
+      high |= highs;
+    }
+#endif
+    for (; i < ahead && !isLineEnd(bytes[i]); ++i)
+      high |= static_cast<unsigned char>(bytes[i]) & 0x80u;
   } while (pos_ + i == end_ && at(i) >= 0);
   std::size_t next = i;
   bool ended = false;
@@ -119,7 +149,7 @@ std::string_view TextReader::readLineView() {
     ended = true;
   }
   std::string_view line(buf_.data() + pos_, i);
-  if (high >= 0x80) {
+  if (high != 0) {
     converted_ = gbkToUtf8(line);
     line = converted_;
   }
@@ -163,6 +193,120 @@ bool TextReader::readNumberLine(std::span<double> out, NumberLine* line) {
   const std::size_t length = line->whole.size();
   pos_ += length + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   ++line_;
+  return true;
+}
+
+namespace {
+
+// How far the check of a hole's lines reads ahead: holes are a kilobyte or
+// two; a longer one is read the general way.
+constexpr std::size_t kCheckAhead = 8 * 1024;
+constexpr std::size_t kNoLines = static_cast<std::size_t>(-1);
+
+// The line ends and commas of 64 bytes, one bit a byte.
+struct Bytes64 {
+  std::uint64_t lf = 0, cr = 0, comma = 0;
+};
+
+inline Bytes64 bytes64(const char* p) {
+  Bytes64 m;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    auto bits = [&](char c) {
+      const auto mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))));
+      return static_cast<std::uint64_t>(mask) << (16 * k);
+    };
+    m.lf |= bits('\n');
+    m.cr |= bits('\r');
+    m.comma |= bits(',');
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    m.lf |= p[k] == '\n' ? bit : 0;
+    m.cr |= p[k] == '\r' ? bit : 0;
+    m.comma |= p[k] == ',' ? bit : 0;
+  }
+#endif
+  return m;
+}
+
+// Whether the line p[start, end) (end at its LF) holds as many fields as
+// the hole lines split it into: a comma just before the line's end leaves
+// no field after it.
+inline bool fieldsWithin(const char* p, std::size_t start, std::size_t end, std::size_t commas,
+                         const TextReader::FieldLimits& limits) {
+  std::size_t length = end - start;
+  if (length > 0 && p[end - 1] == '\r') --length;
+  const std::size_t fields = length == 0 ? 0 : commas + 1 - (p[start + length - 1] == ',');
+  return fields >= limits.min && fields <= limits.max;
+}
+
+// The offset just past `lines` lines from the start of p[0, n), each ended
+// by LF or CR LF and holding as many fields as its limits allow; kNoLines
+// for anything else, or where the lines run too close to n. Sixty-four bytes
+// at a time, each byte looked at once; with a popcount instruction where the
+// processor has one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
+std::size_t
+fieldLinesEnd(const char* p, std::size_t n, std::span<const TextReader::FieldLimits> lines) {
+  if (lines.empty()) return 0;
+  std::size_t i = 0, start = 0, commas = 0, line = 0;
+  // The byte after a block tells whether a CR at its end ends a line.
+  for (; i + 64 < n; i += 64) {
+    const Bytes64 m = bytes64(p + i);
+    const std::uint64_t lfAfter = m.lf >> 1 | (p[i + 64] == '\n' ? std::uint64_t{1} << 63 : 0);
+    const std::uint64_t loneCr = m.cr & ~lfAfter;
+    std::uint64_t rest = ~std::uint64_t{0};  // the bytes of the line being checked
+    for (std::uint64_t lf = m.lf; lf != 0; lf &= lf - 1) {
+      const int k = __builtin_ctzll(lf);
+      const std::uint64_t before = (std::uint64_t{1} << k) - 1;
+      const std::uint64_t mine = rest & before;
+      if (loneCr & mine) return kNoLines;
+      commas += static_cast<std::size_t>(__builtin_popcountll(m.comma & mine));
+      const std::size_t end = i + static_cast<std::size_t>(k);
+      if (!fieldsWithin(p, start, end, commas, lines[line])) return kNoLines;
+      if (++line == lines.size()) return end + 1;
+      start = end + 1;
+      commas = 0;
+      rest = ~before << 1;
+    }
+    if (loneCr & rest) return kNoLines;
+    commas += static_cast<std::size_t>(__builtin_popcountll(m.comma & rest));
+  }
+  return kNoLines;
+}
+
+}  // namespace
+
+bool TextReader::skipFieldLines(std::span<const FieldLimits> lines, int thenLines) {
+  // A read that fails while checking is told by the read that needs its
+  // bytes; the check then goes by what was read.
+  try {
+    at(kCheckAhead - 1);
+  } catch (const ReadError& e) {
+    if (fd_ >= 0) throw;  // not a failed read: the file is still open
+    failed_ = e.cause();
+  }
+  const char* const p = buf_.data() + pos_;
+  const std::size_t n = std::min(end_ - pos_, kCheckAhead);
+  const std::size_t skipped = fieldLinesEnd(p, n, lines);
+  if (skipped == kNoLines) return false;
+  // The lines after them end as readLineView ends them; then another record.
+  std::size_t i = skipped;
+  for (int k = 0; k < thenLines; ++k) {
+    while (i < n && !isLineEnd(p[i])) ++i;
+    if (i + 1 >= n) return false;
+    i += p[i] == '\r' && p[i + 1] == '\n' ? 2 : 1;
+  }
+  while (i < n && isLineEnd(p[i])) ++i;
+  if (i >= n) return false;
+  pos_ += skipped;
+  line_ += static_cast<int>(lines.size());
   return true;
 }
 

@@ -47,6 +47,18 @@ class TextReader {
     std::string_view whole;  // the line; both valid until the next read
   };
   bool readNumberLine(std::span<double> out, NumberLine* line);
+  // How many fields a line may hold, as the hole lines split them.
+  struct FieldLimits {
+    std::size_t min = 0, max = 0;
+  };
+  // Reads past the next lines.size() lines when each ends in LF or CR LF and
+  // holds as many fields as its limits allow, and `thenLines` more lines
+  // and then something other than line ends follow them, all within a few
+  // kilobytes read ahead. False, with nothing read, for anything else.
+  // Nothing is parsed: whatever their other bytes, such lines read without
+  // fault (a field is read as Val reads it, and a GBK byte never pairs with
+  // a comma or a line end), so only their ends and commas are looked at.
+  bool skipFieldLines(std::span<const FieldLimits> lines, int thenLines);
   // Field read into a value target: number, empty or text. ReadError for a
   // number beyond the range of a double.
   Value readValue();
@@ -71,6 +83,9 @@ class TextReader {
   mutable std::size_t pos_ = 0;  // first unread byte in buf_
   mutable std::size_t end_ = 0;  // end of the bytes read into buf_
   std::string converted_;        // the last line read as a view, when not ASCII
+  // A failed read of the file while lines were only checked: told when a
+  // read needs the bytes it did not give, at the line that read is on.
+  mutable std::string failed_;
   int line_ = 1;
 };
 

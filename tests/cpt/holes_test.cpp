@@ -1,7 +1,11 @@
 // Opening a data file, reading holes, the depth test, bad input, go-to.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <random>
+
 #include "cpt/controls.h"
+#include "cpt/hole_file.h"
 #include "cpt_fixture.h"
 
 namespace kv::cpt::testing {
@@ -465,6 +469,285 @@ TEST_F(Holes, GoToPassesHolesAsAWalkThroughThemDoes) {
   EXPECT_EQ(ending(), second);
   EXPECT_EQ(second[4].num(), 0.5);
   EXPECT_EQ(second[5].num(), Val(tiny));
+}
+
+// The fields of the hole in the state, each with its kind and, for a
+// number, every bit of it.
+std::vector<std::string> holeState(const CptState& s) {
+  std::vector<std::string> v;
+  auto keep = [&](const Value& x) {
+    char bits[64] = "";
+    if (x.isNumber()) std::snprintf(bits, sizeof bits, " %a", x.num());
+    v.push_back(std::to_string(static_cast<int>(x.kind())) + ":" + x.str() + bits);
+  };
+  for (const Value* x :
+       {&s.HoleNo, &s.HoleLocation, &s.HoleDate, &s.HoleElevation, &s.HoleDepth, &s.ProbeFactor,
+        &s.ResultMode, &s.MeterCount, &s.LayerCount, &s.LineBuffer})
+    keep(*x);
+  for (const Value& x : s.ReadingCorrection) keep(x);
+  for (const auto& row : s.Reading)
+    for (const Value& x : row) keep(x);
+  for (const Value& x : s.PsSeries) keep(x);
+  for (const auto* layers : {&s.LayerDepth, &s.LayerPs})
+    for (const Value& x : *layers) keep(x);
+  return v;
+}
+
+// Dialogs that answer every message (Yes where it asks) and keep its title
+// and text, for runs whose messages are compared rather than scripted.
+class AnsweringDialogs : public ScriptedDialogs {
+ public:
+  Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                    Icon) override {
+    told.push_back(title + "|" + text);
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+  }
+  std::vector<std::string> told;
+};
+
+// One window on a file: what it shows, tells and writes.
+struct WindowRun {
+  explicit WindowRun(const fs::path& folder) : dir(folder) {
+    w = std::make_unique<CptWindow>(d, screen, printer, dir.string());
+    w->load();
+  }
+  Form& form() { return w->form(); }
+  // The hole in the state, the boxes, the buttons and the messages so far.
+  struct Seen {
+    std::vector<std::string> state;
+    std::vector<std::string> boxes;
+    std::vector<bool> enabled;
+    std::vector<std::string> told;
+    bool open = false;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen seen() {
+    Seen v;
+    v.state = holeState(w->state());
+    for (const auto& b : {cpt::ctl::txtno, cpt::ctl::txtwz, cpt::ctl::txttm, cpt::ctl::txtbg,
+                          cpt::ctl::txth_deep, cpt::ctl::txtkk})
+      v.boxes.push_back(form().at(b).text);
+    for (const ControlId& k : std::initializer_list<ControlId>{
+             cpt::ctl::cmdnext, cpt::ctl::cmdnext_rlt, cpt::ctl::cmdsent_to_printer,
+             cpt::ctl::mnuprinter_sent, cpt::ctl::mnuprinter_preview})
+      v.enabled.push_back(form().at(k).enabled);
+    v.told = d.told;
+    v.open = w->dataFileOpen();
+    return v;
+  }
+  // The files written from the hole reached: its summary line and, from a
+  // data file, its result file.
+  std::string written(const std::string& name) {
+    const fs::path summary = dir / (name + ".TXT"), result = dir / (name + ".RLT");
+    fs::remove(summary);
+    fs::remove(result);
+    d.input(summary.string());
+    form().click(cpt::ctl::mnuoption_summary);
+    if (w->state().ResultMode.str() == "Y") {
+      form().click(cpt::ctl::cmdBegin_calculate);
+    } else {
+      d.input("1").input("");
+      form().click(cpt::ctl::cmdBegin_calculate);
+      d.save(result.string());
+      form().click(cpt::ctl::cmdnext);
+    }
+    return slurp(summary) + "|" + slurp(result);
+  }
+
+  fs::path dir;
+  AnsweringDialogs d;
+  RecordingCanvas screen, printer;
+  std::unique_ptr<CptWindow> w;
+};
+
+// The go-to reads in full only the hole it ends on; the holes it passes,
+// with their warnings and faults, tell what a walk through them with
+// 下一孔 tells, and the hole reached is the walk's, in the state, the boxes,
+// the buttons and the files written from it.
+TEST_F(Holes, GoToTellsAndLeavesWhatAWalkDoesWhateverThePassedHolesHold) {
+  // A hole of 2.5 m: corrections, three reading lines and, in a result file,
+  // its layering line.
+  auto hole = [](const std::string& no, const std::vector<std::string>& rows = {},
+                 const std::string& head = {}, const std::string& layering = "2,1,2.5") {
+    std::vector<std::string> lines{head.empty() ? no + ",L" + no + ",D,E,2.5,1.5" : head};
+    if (!rows.empty()) {
+      lines.insert(lines.end(), rows.begin(), rows.end());
+      return lines;
+    }
+    lines.insert(lines.end(), {"0,1,2", kTen, kTen, "1,2,3,4,5"});
+    if (!layering.empty()) lines.push_back(layering);
+    return lines;
+  };
+  auto file = [&](bool result, const std::vector<std::vector<std::string>>& holes,
+                  const std::vector<std::string>& after = {}) {
+    std::vector<std::string> lines{result ? "\"A\",\"B\",\"C\"" : "A,B,C"};
+    for (const auto& h : holes) {
+      for (const auto& l : h)
+        if (result || l != "2,1,2.5") lines.push_back(l);
+    }
+    lines.insert(lines.end(), after.begin(), after.end());
+    return lines;
+  };
+  // JT3 has readings of its own, so that a hole passed in its place shows.
+  const auto jt1 = hole("JT1"), jt4 = hole("JT4"),
+             jt3 = hole("JT3", {"2,1,0", "5,5,5,5,5,5,5,5,5,5", kTen, "9,9,9,9,9", "2,1,2.5"});
+  const struct {
+    const char* what;
+    bool result;
+    std::vector<std::string> lines;
+    std::string sought;
+    std::string told;  // a text the messages hold; empty: none is told
+  } cases[] = {
+      {"eleven readings on a line", false,
+       file(false, {jt1, hole("JT2", {"0,1,2", kTen + ",11", kTen, "1"}), jt3}), "JT3",
+       "第0米的读数超过10个"},
+      {"a reading field that is not a number, a short line", false,
+       file(false, {jt1, hole("JT2", {"0,1,2", "1,2x,3", "4,5", ""}), jt3}), "JT3", ""},
+      {"too few corrections", false, file(false, {jt1, hole("JT2", {"0,1", kTen, kTen, "1"}), jt3}),
+       "JT3", "数据不够....in unit---ci"},
+      {"too few corrections, a comma after the last", false,
+       file(false, {jt1, hole("JT2", {"0,1,", kTen, kTen, "1"}), jt3}), "JT3",
+       "数据不够....in unit---ci"},
+      {"too many corrections", false,
+       file(false, {jt1, hole("JT2", {kTen + ",11,12,13,14,15,16,17,18,19,20,21", kTen}), jt3}),
+       "JT3", "修正值超过20个"},
+      {"a header without depth", false, file(false, {jt1, hole("JT2", {"0"}, "JT2,L2"), jt3}),
+       "JT3", "孔位描述不准确"},
+      {"a header too deep", false, file(false, {jt1, hole("JT2", {}, "JT2,L,D,E,15,1"), jt3}),
+       "JT9", "超过14.0米"},
+      {"GBK texts in the header and the lines", false,
+       file(false, {jt1, hole("JT2", {"0,一,2", "1,二,3", kTen, "三"}, "JT2,北京,D,E,2.5,1"), jt3}),
+       "JT3", ""},
+      {"a lone CR splitting a reading line", false,
+       file(false, {jt1, hole("JT2", {"0", "1,2\r3,4"}, "JT2,L,D,E,0.5,1"), jt3, jt4}), "JT9",
+       "孔位描述不准确"},
+      {"the file ending inside a hole", false,
+       file(false, {jt1, hole("JT2"), hole("JT3", {"0,1,2", kTen})}), "JT9", "文件已读完"},
+      {"the last hole followed by empty lines", false,
+       file(false, {jt1, hole("JT2"), jt3}, {"", ""}), "JT9", ""},
+      {"a refused layering line", true, file(true, {jt1, hole("JT2", {}, {}, "2,2,1"), jt3, jt4}),
+       "JT4", "钻孔JT2的分层数据不成立"},
+      {"a layering depth after the last out of order", true,
+       file(true, {jt1, hole("JT2", {}, {}, "1,2.5,1"), jt3}), "JT3", "H(K)<H(K-1)"},
+      {"a layering line with GBK text", true, file(true, {jt1, hole("JT2", {}, {}, "2,1,二"), jt3}),
+       "JT3", "分层"},
+      {"a result file ending after the readings", true,
+       file(true, {jt1, hole("JT2"), hole("JT3", {"0,1,2", kTen, kTen, "1"})}), "JT9",
+       "文件已读完"},
+      {"a result file's last hole", true, file(true, {jt1, hole("JT2"), jt3}, {""}), "JT9", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = put(c.result ? "P.RLT" : "P.DAT", c.lines);
+    WindowRun probe(dir), walk(dir), goTo(dir);
+    for (WindowRun* r : {&probe, &walk, &goTo}) {
+      r->form().click(cpt::ctl::cmdinit_data);
+      r->d.open(path);
+      r->form().click(cpt::ctl::cmdopenfile);
+    }
+    // The holes 下一孔 reads up to the sought one, a fault or the last hole:
+    // a click past the last one reads nothing and turns the button off.
+    int steps = 0;
+    while (!sameUCase(probe.w->state().HoleNo.str(), c.sought) && probe.w->dataFileOpen()) {
+      probe.form().click(cpt::ctl::cmdnext_rlt);
+      if (!probe.form().at(cpt::ctl::cmdnext_rlt).enabled) break;
+      ++steps;
+    }
+    ASSERT_GT(steps, 0);
+    for (int i = 0; i < steps; ++i) walk.form().click(cpt::ctl::cmdnext_rlt);
+    const WindowRun::Seen walked = walk.seen();
+    goTo.form().type(cpt::ctl::txtgotono, c.sought);
+    goTo.form().click(cpt::ctl::cmdgotono);
+    const WindowRun::Seen reached = goTo.seen();
+    EXPECT_EQ(reached.told, walked.told);
+    EXPECT_EQ(reached.state, walked.state);
+    EXPECT_EQ(reached.boxes, walked.boxes);
+    EXPECT_EQ(reached.enabled, walked.enabled);
+    EXPECT_EQ(reached.open, walked.open);
+    if (c.told.empty()) {
+      EXPECT_THAT(reached.told, ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(reached.told, ::testing::Contains(::testing::HasSubstr(c.told)));
+    }
+    EXPECT_EQ(goTo.written("GOTO"), walk.written("WALK"));
+    EXPECT_EQ(goTo.d.told, walk.d.told);
+  }
+}
+
+// The hole file itself, over files of lines made at random from the pieces
+// of hole lines and the bytes that trouble them: passing every hole it can
+// tells, hole for hole, what reading each in full tells, and the last hole
+// read (the one a go-to ends on) is the same.
+TEST_F(Holes, PassingHolesTellsWhatReadingThemDoesOverRandomFiles) {
+  std::mt19937 random(20270101);
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(random); };
+  // A depth with the reading lines and corrections it takes.
+  const struct {
+    std::string text;
+    int rows, corrections;
+  } depths[] = {{"0.5", 1, 1},  {"1", 1, 2},  {"2.5", 3, 3}, {"13.9", 14, 14}, {"14", 14, 15},
+                {"14", 14, 15}, {"15", 0, 0}, {"x", 0, 1},   {"-1", 0, 0}};
+  const std::vector<std::string> values{"1", " 2.5 ", "", "x", "一", "1E3", "-3", "40.5", " "},
+      layerings{"1,0.5", "2,1,2.5", "2,2,1", "1,2.5,1", "0", "41", "", "3,1,2", "2,1,二"};
+  // One line of n fields, now and then with a comma after the last or a CR
+  // inside.
+  auto fields = [&](int n) {
+    std::string line;
+    for (int k = 0; k < n; ++k) line += (k ? "," : "") + pick(values);
+    if (upTo(6) == 0) line += ",";
+    if (upTo(40) == 0) line.insert(line.size() / 2, "\r");
+    return line;
+  };
+  std::size_t told = 0;
+  for (int file = 0; file < 300; ++file) {
+    const bool result = file % 2 == 1;
+    std::vector<std::string> lines{result ? "\"A\",\"B\",\"C\"" : "A,B,C"};
+    const int holes = 2 + upTo(4);
+    for (int h = 1; h <= holes; ++h) {
+      // Mostly a hole as it should be, now and then one field or line off.
+      const auto& depth = depths[upTo(static_cast<int>(std::size(depths)) - 1)];
+      std::string header = "JT" + std::to_string(h) + ",L,D,E," + depth.text;
+      if (upTo(8) != 0) header += "," + pick({"1", "0", "1.5"});
+      lines.push_back(header);
+      lines.push_back(fields(upTo(4) == 0 ? upTo(22) : depth.corrections));
+      const int rows = upTo(8) == 0 ? upTo(15) : depth.rows;
+      for (int i = 0; i < rows; ++i) lines.push_back(fields(upTo(8) == 0 ? upTo(12) : 10));
+      if (result) lines.push_back(pick(layerings));
+      if (upTo(10) == 0) lines.push_back("");
+    }
+    // Empty lines after the last hole end the file, however many there are.
+    if (upTo(2) == 0) lines.insert(lines.end(), 40, "");
+    const std::string path = put(result ? "R.RLT" : "R.DAT", lines);
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    struct Read {
+      std::vector<std::string> told, state;
+    };
+    auto read = [&](bool passing) {
+      CptState s;
+      s.ResultMode = Value(result ? "Y" : "N");
+      HoleFile f(path);
+      f.readHeading(s);
+      if (passing) f.passUnless([](const CptState&) { return false; });
+      Read r;
+      while (!f.atEnd()) {
+        const HoleStep step = f.next(s);
+        for (const HoleMessage& m : step.messages)
+          r.told.push_back(std::to_string(static_cast<int>(m.kind)) + "|" + m.title + "|" + m.text +
+                           "|" + std::to_string(m.line) + "|" + m.hole);
+        if (step.fault()) break;
+      }
+      r.state = holeState(s);
+      return r;
+    };
+    const Read whole = read(false), passed = read(true);
+    EXPECT_EQ(passed.told, whole.told);
+    EXPECT_EQ(passed.state, whole.state);
+    told += whole.told.size();
+  }
+  EXPECT_GT(told, 300u);  // the files tell something, not only read well
 }
 
 // In result-file mode every hole read on the way is calculated, the found one
