@@ -1,5 +1,6 @@
 #include "cpt/basic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -76,6 +77,17 @@ void Read_Basic(CptState& s, const std::string& programDir) {
   s.DataTitle = Value(std::string());
   s.CompiledBy = Value(std::string());
   s.CheckedBy = Value(std::string());
+}
+
+TableEntries tableEntries(const CptState& s, double layerPs) {
+  TableEntries e;
+  const double p = std::min(layerPs, 60.0);
+  if (p < 0) return e;
+  const auto row = static_cast<std::size_t>(RoundEven(p));
+  const Value& bearing = s.BearingTable.at(row);
+  if (bearing.isEmpty() || bearing.isNumeric()) e.bearing = Value(bearing.num() / 10);
+  e.modulus = Value::single(s.ModulusTable.at(row) / 10.0f);
+  return e;
 }
 
 }  // namespace kv::cpt

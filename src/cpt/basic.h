@@ -18,4 +18,14 @@ std::string programFile(const std::string& programDir, const std::string& name);
 // the fields read so far keep their new values, the names are left alone.
 void Read_Basic(CptState& s, const std::string& programDir);
 
+// A layer's entries in BearingTable and ModulusTable as the chart and the
+// sheet show them, in MPa (the bearing capacity a double, the modulus a
+// single): the row of a layer mean of layerPs (0.1 MPa), limited to 60 as
+// the chart limits it. Empty where the table gives none: a negative mean,
+// and for the bearing capacity a table field that is not a number.
+struct TableEntries {
+  Value bearing, modulus;
+};
+TableEntries tableEntries(const CptState& s, double layerPs);
+
 }  // namespace kv::cpt

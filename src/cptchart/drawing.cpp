@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
 
 namespace kv::cptchart::drawing {
@@ -38,12 +39,9 @@ std::array<std::string, 4> layerTexts(cpt::CptState& s, int layer) {
   const double p = s.LayerPs.at(layer).num();
   std::array<std::string, 4> t;
   t[0] = Format(p / 10, "0.0");
-  if (p >= 0) {
-    const auto row = static_cast<std::size_t>(RoundEven(p));
-    const Value& bearing = s.BearingTable.at(row);
-    if (bearing.isEmpty() || bearing.isNumeric()) t[1] = Format(bearing.num() / 10, "0.00");
-    t[2] = Format(s.ModulusTable.at(row) / 10.0f, "##.0");
-  }
+  const cpt::TableEntries e = cpt::tableEntries(s, p);
+  if (!e.bearing.isEmpty()) t[1] = Format(e.bearing, "0.00");
+  if (!e.modulus.isEmpty()) t[2] = Format(e.modulus, "##.0");
   t[3] = Format(s.LayerDepth.at(layer), "#0.0");
   return t;
 }

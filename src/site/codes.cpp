@@ -1,5 +1,12 @@
 #include "site/codes.h"
 
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "site/record_fields.h"
+#include "textio/textfile.h"
+
 namespace kv::site {
 
 std::string codesFileName(const std::string& resultFile) {
@@ -10,6 +17,229 @@ std::string codesFileName(const std::string& resultFile) {
   const std::string ext = hasExt ? resultFile.substr(dot + 1) : "";
   const bool lower = !ext.empty() && ext[0] >= 'a' && ext[0] <= 'z';
   return stem + (lower ? ".lyr" : ".LYR");
+}
+
+std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what) {
+  const int line = in.line();
+  std::vector<Value> v;
+  while (fields == 0 || v.size() < fields) {
+    if (!v.empty() && (in.line() != line || in.eof())) break;
+    v.push_back(in.readValue());
+  }
+  const bool lineEnded = in.line() != line || in.eof();
+  if ((fields != 0 && v.size() != fields) || !lineEnded)
+    throw SiteError(lineText(in.path(), line) + "：" + what + "应有" + std::to_string(fields) +
+                    "项，这一行" + (lineEnded ? "不够" : "多出") + "，未读入");
+  return v;
+}
+
+std::string lineText(const std::string& file, int line) {
+  return file + "，第" + std::to_string(line) + "行";
+}
+
+namespace {
+
+const char* const kCodeLine = "分层编号";
+
+// A whole number field, or a SiteError naming it.
+int wholeField(const Value& v, const std::string& file, int line, const char* name) {
+  const double d = v.isNumeric() ? v.num() : -1;
+  if (!(d >= 0 && d <= 1e6 && d == std::floor(d)))
+    throw SiteError(file + "，第" + std::to_string(line) + "行：" + name + "“" +
+                    clipForMessage(v.str()) + "”不是整数，未读入");
+  return static_cast<int>(d);
+}
+
+bool sameDepth(double a, double b) {
+  return std::abs(a - b) < 1e-6;
+}
+
+// The k-th hole of each number: the key a hole's lines are matched by, so
+// that a number met twice in a site keeps its two holes apart.
+template <class Number>
+std::vector<std::pair<std::string, int>> keys(std::size_t n, Number number) {
+  std::map<std::string, int> seen;
+  std::vector<std::pair<std::string, int>> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& no = number(i);
+    out.emplace_back(no, seen[no]++);
+  }
+  return out;
+}
+
+// The lines of a codes file grouped by hole, in file order.
+struct HoleLines {
+  std::string hole;
+  int occurrence = 0;
+  std::vector<const CodeLine*> lines;
+};
+
+std::vector<HoleLines> groupByHole(const CodesFile& codes) {
+  std::vector<HoleLines> out;
+  std::map<std::string, int> seen;
+  for (const CodeLine& l : codes.lines) {
+    // A new hole starts where the number changes or the layers start again.
+    if (out.empty() || out.back().hole != l.hole || l.layer <= out.back().lines.back()->layer)
+      out.push_back({l.hole, seen[l.hole]++, {}});
+    out.back().lines.push_back(&l);
+  }
+  return out;
+}
+
+}  // namespace
+
+CodesFile readCodes(const std::string& path) {
+  CodesFile f;
+  f.path = path;
+  if (fileLength(path) == 0) return f;
+  try {
+    TextReader in(path);
+    while (!in.onlyLineEndsLeft()) {
+      const int line = in.line();
+      const std::vector<Value> v = readRecord(in, 5, kCodeLine);
+      CodeLine c;
+      c.line = line;
+      c.hole = Trim(v[0].str());
+      c.layer = wholeField(v[1], path, line, "层号");
+      if (!v[2].isNumeric())
+        throw SiteError(lineText(path, line) + "：层底深度“" + clipForMessage(v[2].str()) +
+                        "”不是数字，未读入");
+      c.bottom = v[2].num();
+      c.code = Trim(v[3].str());
+      c.excluded = wholeField(v[4], path, line, "剔除标记") != 0;
+      if (const auto fault = codeFault(c.code))
+        throw SiteError(lineText(path, line) + "，钻孔" + c.hole + "：" + *fault + "，未读入");
+      f.lines.push_back(std::move(c));
+    }
+  } catch (const ReadError& e) {
+    throw SiteError(lineText(e.file(), e.line()) + "：" + e.cause() + "，未读入");
+  }
+  return f;
+}
+
+std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
+  std::vector<CodeMismatch> out;
+  const std::vector<HoleLines> groups = groupByHole(codes);
+  std::map<std::pair<std::string, int>, const HoleLines*> byKey;
+  for (const HoleLines& g : groups) byKey[{g.hole, g.occurrence}] = &g;
+  const auto siteKeys = keys(
+      site.holes.size(), [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
+  auto linesOf = [&](std::size_t i) -> const HoleLines* {
+    const auto it = byKey.find(siteKeys[i]);
+    return it == byKey.end() ? nullptr : it->second;
+  };
+  std::set<const HoleLines*> used;
+  for (std::size_t i = 0; i < site.holes.size(); ++i)
+    if (const HoleLines* g = linesOf(i)) used.insert(g);
+  for (SiteHole& h : site.holes)
+    for (SiteLayer& l : h.layers) {
+      l.code.clear();
+      l.typed = false;
+      l.excluded = false;
+    }
+  if (used.empty() && !groups.empty()) {
+    out.push_back({codes.path, 0, "",
+                   codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
+                                "各孔未编号"});
+    return out;
+  }
+  for (std::size_t i = 0; i < site.holes.size(); ++i) {
+    SiteHole& h = site.holes[i];
+    const HoleLines* g = linesOf(i);
+    if (h.layers.empty() && !g) continue;
+    auto tell = [&](const std::string& text) {
+      out.push_back(
+          {h.file, h.line, h.number, lineText(h.file, h.line) + "，钻孔" + h.number + "：" + text});
+    };
+    if (!g) {
+      tell("分层编号文件 " + codes.path + " 中没有这个孔，各层未编号");
+      continue;
+    }
+    bool same = g->lines.size() == h.layers.size();
+    for (std::size_t k = 0; same && k < h.layers.size(); ++k)
+      same = g->lines[k]->layer == h.layers[k].index &&
+             sameDepth(g->lines[k]->bottom, h.layers[k].bottom);
+    if (!same) {
+      tell("分层与分层编号文件 " + lineText(codes.path, g->lines.front()->line) +
+           "起所记的不同（层数或层底深度已改），各层未编号");
+      continue;
+    }
+    for (std::size_t k = 0; k < h.layers.size(); ++k) {
+      SiteLayer& l = h.layers[k];
+      l.code = g->lines[k]->code;
+      l.typed = !l.code.empty();
+      l.excluded = g->lines[k]->excluded;
+    }
+  }
+  for (const HoleLines& g : groups)
+    if (!used.count(&g))
+      out.push_back({codes.path, g.lines.front()->line, g.hole,
+                     lineText(codes.path, g.lines.front()->line) + "，钻孔" + g.hole +
+                         "：所开的成果文件中没有这个孔，它的分层编号保留在文件中"});
+  return out;
+}
+
+void writeCodes(const std::string& path, const Site& site) {
+  RecordWriter w;
+  auto put = [&w](const std::string& hole, int layer, double bottom, const std::string& code,
+                  bool excluded) {
+    w.write({Value(hole), Value(layer), Value(bottom), Value(code), Value(excluded ? 1 : 0)});
+  };
+  for (const SiteHole& h : site.holes) {
+    if (!readsBackQuoted(Value(h.number)))
+      throw SiteError(lineText(h.file, h.line) + "，钻孔" + h.number +
+                      "：孔号含有英文双引号，分层编号无法存入文件，未保存");
+    for (const SiteLayer& l : h.layers) {
+      if (const auto fault = codeFault(l.code))
+        throw SiteError(lineText(h.file, h.line) + "，钻孔" + h.number + "第" +
+                        std::to_string(l.index) + "层：" + *fault + "，未保存");
+      put(h.number, l.index, l.bottom, l.code, l.excluded);
+    }
+  }
+  // The lines of holes not opened this time stay: the site may have been
+  // opened with only some of its files.
+  CodesFile old;
+  try {
+    old = readCodes(path);
+  } catch (const SiteError&) {
+    // A file that no longer reads is replaced by the assignment on screen.
+  }
+  const auto siteKeys = keys(
+      site.holes.size(), [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
+  const std::set<std::pair<std::string, int>> inSite(siteKeys.begin(), siteKeys.end());
+  for (const HoleLines& g : groupByHole(old))
+    if (!inSite.count({g.hole, g.occurrence}))
+      for (const CodeLine* l : g.lines) put(l->hole, l->layer, l->bottom, l->code, l->excluded);
+  try {
+    replaceFile(path, w.bytes());
+  } catch (const WriteError& e) {
+    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
+  }
+}
+
+std::optional<std::string> codeFault(const std::string& code) {
+  const std::string shown = "分层编号“" + clipForMessage(code) + "”";
+  if (code.find(',') != std::string::npos) return shown + "含有逗号，文件中存不下";
+  if (code.find('"') != std::string::npos) return shown + "含有英文双引号，文件中存不下";
+  if (code.find_first_of("\r\n") != std::string::npos) return shown + "含有换行，文件中存不下";
+  if (gbkToUtf8(utf8ToGbk(code)) != code) return shown + "含有GBK编码以外的字符，文件中存不下";
+  return std::nullopt;
+}
+
+std::string circledCode(const std::string& code) {
+  std::size_t digits = 0;
+  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 2) return code;
+  const int n = std::stoi(code.substr(0, digits));
+  // ① U+2460 to ⑩ U+2469: the circled numbers the files' code page holds,
+  // so the CSV shows what the window shows.
+  if (n < 1 || n > 10) return code;
+  const auto c = static_cast<char32_t>(0x2460 + (n - 1));
+  std::string u;
+  u += static_cast<char>(0xE0 | (c >> 12));
+  u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  u += static_cast<char>(0x80 | (c & 0x3F));
+  return u + code.substr(digits);
 }
 
 }  // namespace kv::site

@@ -32,7 +32,7 @@ struct Table {
 Table holesTable(const Site& site);
 // "分层统计": per code and quantity, n, min, max, mean, sd, cv, γs, standard.
 Table statisticsTable(const Site& site);
-Table statisticsTable(const std::vector<LayerStatistics>& stats);
+Table statisticsTable(const std::vector<LayerStatistics>& stats, const Site& site);
 // "试样": the samples with their codes.
 Table soilSamplesTable(const SoilSummary& soil);
 // "试样统计": per code and numeric column.

@@ -5,6 +5,7 @@
 
 #include "soillab/controls.h"
 #include "soillab/report.h"
+#include "soillab/summary_columns.h"
 #include "soillab/window.h"
 
 #include <algorithm>
@@ -209,14 +210,12 @@ bool SoilWindow::storeSample(const std::string& summary, const std::string& repo
 RecordWriter SoilWindow::summaryHeading() const {
   const Value e;
   RecordWriter w;
-  w.write({Value("土工试验综合成果汇总表")});
+  w.write({Value(soil::kSummaryTitle)});
   w.write({st_.HeadTitle, Value("第页共页")});
   w.write({e, e, e, e, Value("含水率"), e, Value("容重"), e, Value("可塑性")});
-  w.write({Value("取样位置"),   Value("试样号"),   Value("取样深度"),   Value("比重"),
-           Value("天然W"),      Value("饱和Wmax"), Value("天然r"),      Value("干rd"),
-           Value("液限WL"),     Value("塑限Wp"),   Value("塑性指数Ip"), Value("液性指数IL"),
-           Value("WL(76)"),     Value("IP(76)"),   Value("孔隙率n"),    Value("孔隙比e"),
-           Value("稠度系数Wc"), Value("饱和度Sr"), Value("土壤分类"),   Value("土壤状态")});
+  std::vector<Value> names;
+  for (const char* name : soil::kSummaryColumns) names.emplace_back(name);
+  w.write(names);
   w.write({e, e, Value("m"), e, Value("%"), e, Value("g/cm3"), e, Value("%"), e, e, e, e, e,
            Value("%"), e, e, Value("%")});
   return w;

@@ -1,13 +1,223 @@
 #include <gtest/gtest.h>
 
 #include "site/codes.h"
+#include "site/holes.h"
+#include "site/tables.h"
+#include "site_fixture.h"
+#include "textio/gbk.h"
 
 namespace kv::site {
 namespace {
 
-TEST(SiteCodes, CodesFileBesideResultFile) {
-  EXPECT_EQ(codesFileName("/data/K12.RLT"), "/data/K12.LYR");
+using testing::hole;
+using testing::SiteFolder;
+
+class SiteFiles : public SiteFolder {
+ protected:
+  // JT1 and JT2 in A.RLT (JT2's layering refused), JT3 in B.RLT.
+  std::vector<std::string> twoFiles() {
+    std::string a = synthetic::resultFileBytes(
+        {hole("JT1", {{1.5, 1.2}, {4.0, 7.5}}), hole("JT2", {{2.0, 1.2}, {5.0, 3.0}})}, "一号场地");
+    const std::string layering = " 2 , 2 , 5 \r\n";
+    a.replace(a.find(layering), layering.size(), " 2 , 5 , 2 \r\n");
+    return {put("A.RLT", a), resultFile("B.RLT", {hole("JT3", {{3.0, 3.0}})})};
+  }
+};
+
+TEST_F(SiteFiles, HolesInFileOrderWithTheLayersTheSheetShows) {
+  const std::vector<std::string> files = twoFiles();
+  const Site site = readSite(files, program);
+  EXPECT_EQ(site.title, "一号场地");
+  EXPECT_EQ(site.compiledBy, "甲");
+  ASSERT_EQ(site.holes.size(), 3u);
+  EXPECT_EQ(site.holes[0].number, "JT1");
+  EXPECT_EQ(site.holes[0].file, files[0]);
+  EXPECT_EQ(site.holes[0].line, 2);
+  EXPECT_EQ(site.holes[2].number, "JT3");
+  EXPECT_EQ(site.holes[2].file, files[1]);
+  const SiteHole& h = site.holes[0];
+  EXPECT_DOUBLE_EQ(h.depth, 4.0);
+  ASSERT_EQ(h.layers.size(), 2u);
+  EXPECT_DOUBLE_EQ(h.layers[1].top, 1.5);
+  EXPECT_DOUBLE_EQ(h.layers[1].bottom, 4.0);
+  EXPECT_DOUBLE_EQ(h.layers[0].ps, 1.2);
+  // Ps before the chart's cap; the table entries of rows 12 and 60 of
+  // basic.dat (1.517,57.24 and 6.509,198.6), divided by 10 as the sheet shows them.
+  EXPECT_DOUBLE_EQ(h.layers[1].ps, 7.5);
+  const Table t = holesTable(site);
+  auto cells = [&](std::size_t r, std::size_t from) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < from + 4; ++i) out.push_back(t.rows[r][i].text);
+    return out;
+  };
+  EXPECT_EQ(cells(0, 3), (std::vector<std::string>{"1.5", "1.20", "0.15", "5.7"}));
+  EXPECT_EQ(cells(0, 8), (std::vector<std::string>{"4.0", "7.50", "0.65", "19.9"}));
+
+  // The refused layering: a hole without layers, its message kept.
+  EXPECT_TRUE(site.holes[1].refused);
+  EXPECT_TRUE(site.holes[1].layers.empty());
+  ASSERT_EQ(site.messages.size(), 1u);
+  const cpt::HoleMessage& m = site.messages[0];
+  EXPECT_EQ(m.kind, cpt::HoleMessage::Kind::LayeringRefused);
+  EXPECT_EQ(m.file, files[0]);
+  EXPECT_EQ(m.hole, "JT2");
+  EXPECT_NE(m.text.find("JT2的分层数据不成立"), std::string::npos) << m.text;
+  EXPECT_EQ(t.rows[1][0].tip, "本孔的分层数据不成立，不分层");
+}
+
+TEST_F(SiteFiles, BadFilesStopWithFileLineAndHole) {
+  std::string bytes = synthetic::resultFileBytes(
+      {hole("JT1", {{1.5, 1.2}}), hole("JT2", {{2.0, 1.2}, {5.0, 3.0}})});
+  // JT2's readings end after its first metre.
+  const std::string cut = put("CUT.RLT", bytes.substr(0, bytes.rfind("\r\n", bytes.size() - 3)));
+  const std::string other = put("DATA.DAT", bytes);
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> said;
+  } cases[] = {
+      {{cut}, {cut, "第", "行", "JT2"}},
+      {{other}, {other, "不是成果文件"}},
+      {{(dir / "NONE.RLT").string()}, {"NONE.RLT"}},
+  };
+  for (const Case& c : cases) {
+    try {
+      readSite(c.files, program);
+      ADD_FAILURE() << c.files[0];
+    } catch (const SiteError& e) {
+      for (const std::string& s : c.said)
+        EXPECT_NE(std::string(e.what()).find(s), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(SiteFiles, CodesFileRoundTripByteForByte) {
+  const std::vector<std::string> files = twoFiles();
+  Site site = readSite(files, program);
+  site.holes[0].layers[0].code = "1";
+  site.holes[0].layers[1].code = "2-1";
+  site.holes[0].layers[1].excluded = true;
+  site.holes[2].layers[0].code = "粉土3";
+  const std::string lyr = codesFileName(files[0]);
+  EXPECT_EQ(lyr, (dir / "A.LYR").string());
+  writeCodes(lyr, site);
+  EXPECT_EQ(slurp(lyr), utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                                  "\"JT1\",2,4,\"2-1\",1\r\n"
+                                  "\"JT3\",1,3,\"粉土3\",0\r\n"));
+  Site again = readSite(files, program);
+  EXPECT_TRUE(applyCodes(again, readCodes(lyr)).empty());
+  EXPECT_EQ(again.holes[0].layers[1].code, "2-1");
+  EXPECT_TRUE(again.holes[0].layers[1].excluded);
+  EXPECT_TRUE(again.holes[0].layers[1].typed);
+  EXPECT_FALSE(again.holes[0].layers[0].excluded);
+  EXPECT_EQ(again.holes[2].layers[0].code, "粉土3");
   EXPECT_EQ(codesFileName("k12.rlt"), "k12.lyr");
+}
+
+TEST_F(SiteFiles, MismatchReportedHoleByHoleAndNothingDropped) {
+  const std::string lyr = put("S.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                                                 "\"JT1\",2,4,\"2\",0\r\n"
+                                                 "\"JT2\",1,2,\"1\",0\r\n"
+                                                 "\"JT2\",2,5,\"2\",1\r\n"
+                                                 "\"JT3\",1,3,\"2\",0\r\n"));
+  const std::string before = slurp(lyr);
+  // JT2's second layer now ends at 5.5 m; JT3 is gone; JT4 is new.
+  const std::string rlt =
+      resultFile("S.RLT", {hole("JT1", {{1.5, 1.2}, {4.0, 3.0}}),
+                           hole("JT2", {{2.0, 1.2}, {5.5, 3.0}}), hole("JT4", {{1.0, 1.2}})});
+  Site site = readSite({rlt}, program);
+  const std::vector<CodeMismatch> m = applyCodes(site, readCodes(lyr));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].hole, "JT2");
+  EXPECT_EQ(m[0].line, site.holes[1].line);
+  EXPECT_EQ(m[0].text, rlt + "，第" + std::to_string(site.holes[1].line) +
+                           "行，钻孔JT2：分层与分层编号文件 " + lyr +
+                           "，第3行起所记的不同（层数或层底深度已改），各层未编号");
+  EXPECT_EQ(m[1].hole, "JT4");
+  EXPECT_NE(m[1].text.find("没有这个孔"), std::string::npos) << m[1].text;
+  EXPECT_EQ(m[2].hole, "JT3");
+  EXPECT_EQ(m[2].text,
+            lyr + "，第5行，钻孔JT3：所开的成果文件中没有这个孔，它的分层编号保留在文件中");
+  EXPECT_EQ(site.holes[0].layers[1].code, "2");
+  for (const SiteHole* h : {&site.holes[1], &site.holes[2]})
+    for (const SiteLayer& l : h->layers) {
+      EXPECT_EQ(l.code, "") << h->number;
+      EXPECT_FALSE(l.excluded) << h->number;
+    }
+  EXPECT_EQ(slurp(lyr), before);
+
+  // Saved, the site's assignment replaces its holes' lines; JT3's stay.
+  site.holes[2].layers[0].code = "1";
+  writeCodes(lyr, site);
+  EXPECT_EQ(slurp(lyr), utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                                  "\"JT1\",2,4,\"2\",0\r\n"
+                                  "\"JT2\",1,2,\"\",0\r\n"
+                                  "\"JT2\",2,5.5,\"\",0\r\n"
+                                  "\"JT4\",1,1,\"1\",0\r\n"
+                                  "\"JT3\",1,3,\"2\",0\r\n"));
+}
+
+TEST_F(SiteFiles, CodesOfAnotherResultFileAreToldOnce) {
+  const std::string lyr = put("S.LYR", "\"K1\",1,1.5,\"1\",0\r\n\"K2\",1,2,\"1\",0\r\n");
+  Site site = readSite({resultFile("S.RLT", {hole("JT1", {{1.5, 1.2}})})}, program);
+  const std::vector<CodeMismatch> m = applyCodes(site, readCodes(lyr));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text,
+            lyr + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，各孔未编号");
+  EXPECT_EQ(site.holes[0].layers[0].code, "");
+}
+
+TEST_F(SiteFiles, BadCodesFileLinesNameFileAndLine) {
+  const struct {
+    const char* bytes;
+    const char* said;
+  } cases[] = {
+      {"\"JT1\",1,1.5,\"1\",0\r\n\"JT1\",x,4,\"2\",0\r\n", "，第2行：层号“x”不是整数，未读入"},
+      {"\"JT1\",1,1.5,\"1\"\r\n", "，第1行：分层编号应有5项，这一行不够，未读入"},
+      {"\"JT1\",1,1.5,\"1\",0,7\r\n", "，第1行：分层编号应有5项，这一行多出，未读入"},
+      {"\"JT1\",1,deep,\"1\",0\r\n", "，第1行：层底深度“deep”不是数字，未读入"},
+  };
+  for (const auto& c : cases) {
+    const std::string lyr = put("BAD.LYR", c.bytes);
+    try {
+      readCodes(lyr);
+      ADD_FAILURE() << c.bytes;
+    } catch (const SiteError& e) {
+      EXPECT_EQ(std::string(e.what()), lyr + c.said);
+    }
+  }
+}
+
+TEST_F(SiteFiles, CodeAFileCannotHoldIsRefusedAndNothingWritten) {
+  const struct {
+    std::string code;
+    const char* fault;
+  } cases[] = {
+      {"2,1", "分层编号“2,1”含有逗号，文件中存不下"},
+      {"2\"1", "分层编号“2\"1”含有英文双引号，文件中存不下"},
+      {"2\n1", "分层编号“2\n1”含有换行，文件中存不下"},
+      {"2\xF0\x9F\x98\x80", "分层编号“2\xF0\x9F\x98\x80”含有GBK编码以外的字符，文件中存不下"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(codeFault(c.code).value_or(""), c.fault);
+  for (const char* fine : {"", "2-1", "粉质黏土②", "3a"}) EXPECT_FALSE(codeFault(fine)) << fine;
+
+  Site site = readSite({resultFile("S.RLT", {hole("JT1", {{1.5, 1.2}})})}, program);
+  const std::string lyr = put("S.LYR", "\"JT1\",1,1.5,\"1\",0\r\n");
+  site.holes[0].layers[0].code = "2,1";
+  try {
+    writeCodes(lyr, site);
+    ADD_FAILURE();
+  } catch (const SiteError& e) {
+    EXPECT_NE(std::string(e.what()).find("钻孔JT1第1层：分层编号“2,1”含有逗号"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(slurp(lyr), "\"JT1\",1,1.5,\"1\",0\r\n");
+}
+
+TEST(SiteCodes, CircledAsTheTablesShowThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1", "①"},   {"2-1", "②-1"}, {"10", "⑩"},      {"3a", "③a"},
+      {"11", "11"}, {"0", "0"},     {"粉土", "粉土"}, {"", ""}};
+  for (const auto& [code, shown] : cases) EXPECT_EQ(circledCode(code), shown) << code;
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// One write-style record read through the text layer's reader, field by
+// field: the codes files and the soil summary check that each line holds
+// the fields it should.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "textio/reader.h"
+
+namespace kv::site {
+
+// Reads the fields of the next line: exactly `fields` of them, or SiteError
+// naming file and line ("<what>应有N项"). fields 0: as many as the line holds.
+std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what);
+
+// "FILE，第N行"
+std::string lineText(const std::string& file, int line);
+
+}  // namespace kv::site
