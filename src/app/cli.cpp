@@ -1,8 +1,11 @@
 #include "app/cli.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace kv::cli {
@@ -57,6 +60,30 @@ bool sameFile(int fd, const std::string& b) {
   if (::fstat(fd, &st) != 0) return false;
   const auto ib = identity(b);
   return ib && *ib == FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> outputRefusal(const std::string& out,
+                                         const std::vector<std::string>& inputs, bool force,
+                                         const std::string& inputKind) {
+  for (const std::string& in : inputs) {
+    if (out == "-" ? sameFile(STDOUT_FILENO, in) : sameFile(out, in))
+      return "输出文件不能是" + inputKind + "：" + (out == "-" ? std::string("标准输出") : out) +
+             " 与 " + in + " 是同一个文件";
+  }
+  if (out == "-") return std::nullopt;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
+  if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))
+    return "输出文件已存在：" + out + "（加 --force 覆盖）";
+  return std::nullopt;
+}
+
+bool noDisplay() {
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
 }  // namespace kv::cli

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kv::cli {
 
@@ -31,5 +32,16 @@ std::optional<std::string> inputProblem(const std::string& path, const std::stri
 bool sameFile(const std::string& a, const std::string& b);
 // The same for an open descriptor (standard output redirected to a file).
 bool sameFile(int fd, const std::string& b);
+
+// Why an output cannot be written to, checked before anything is read: one
+// of the input files itself ("-": standard output redirected to one), a
+// folder, or an existing file without --force.
+std::optional<std::string> outputRefusal(const std::string& out,
+                                         const std::vector<std::string>& inputs, bool force,
+                                         const std::string& inputKind);
+
+// No display to draw on (no platform named, no X or Wayland display): the
+// tools then draw off screen.
+bool noDisplay();
 
 }  // namespace kv::cli

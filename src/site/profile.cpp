@@ -471,8 +471,8 @@ class Drawing {
     double x = kFrameLeft + 6;
     font(7);
     const double h = c_.textHeight();
-    // Horizontal: five parts of a round length of about 50 mm.
-    const double metres = niceAtLeast(50.0 * s_.hscale / 1000 / 5) * 5;
+    // Horizontal: five parts of a round length of 25 to 60 mm.
+    const double metres = niceAtLeast(25.0 * s_.hscale / 1000 / 5) * 5;
     const double len = metres * 1000 / s_.hscale;
     c_.setDrawWidth(kMedium);
     text(x, y0, "水平比例尺 1:" + std::to_string(s_.hscale));
@@ -481,12 +481,12 @@ class Drawing {
     for (int k = 0; k <= 5; ++k) c_.line(x + len * k / 5, yb - 1, x + len * k / 5, yb);
     text(x - c_.textWidth("0") / 2, yb + 0.5, "0");
     centred(x + len, yb + 0.5, fixed(metres, metres < 1 ? 1 : 0) + "m");
-    // Vertical: a round height of about 12 mm.
+    // Vertical: a round height of 6 to 15 mm.
     x += std::max(len, c_.textWidth("水平比例尺 1:" + std::to_string(s_.hscale))) + 14;
-    const double vm = niceAtLeast(12.0 * s_.vscale / 1000);
+    const double vm = niceAtLeast(6.0 * s_.vscale / 1000);
     const double vlen = vm * 1000 / s_.vscale;
     text(x, y0, "竖向比例尺 1:" + std::to_string(s_.vscale));
-    const double top = y0 + h + 1;
+    const double top = y0 + 1.6 * h + 1;
     c_.line(x, top, x, top + vlen);
     for (const double yy : {top, top + vlen / 2, top + vlen}) c_.line(x, yy, x + 1, yy);
     text(x + 2, top - h / 2, fixed(vm, vm < 1 ? 1 : 0) + "m");
@@ -639,6 +639,25 @@ void drawProfilePage(const Site& site, const PsCurves& curves, const ProfileShee
   }
   PageCanvas part(canvas, page * kA3Width, kA3Width);
   drawProfile(site, curves, sheet, date, part);
+}
+
+}  // namespace kv::site
+
+namespace kv::site {
+
+ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
+                          const std::string& programDir, const std::string& codesFile) {
+  ProfileSource src;
+  src.site = readSite(resultFiles, programDir);
+  for (const cpt::HoleMessage& m : src.site.messages) src.warnings.push_back(m.text);
+  if (!resultFiles.empty()) {
+    const CodesFile codes =
+        readCodes(codesFile.empty() ? codesFileName(resultFiles.front()) : codesFile);
+    if (!codes.lines.empty())
+      for (const CodeMismatch& m : applyCodes(src.site, codes)) src.warnings.push_back(m.text);
+  }
+  src.curves = readCurves(resultFiles);
+  return src;
 }
 
 }  // namespace kv::site

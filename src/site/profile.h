@@ -75,3 +75,21 @@ void drawProfilePage(const Site& site, const PsCurves& curves, const ProfileShee
                      const std::string& date, Canvas& canvas, int page);
 
 }  // namespace kv::site
+
+namespace kv::site {
+
+// What a profile is drawn from: the site with its codes, the holes' curves,
+// and what the reading had to tell (warnings, codes that no longer match).
+struct ProfileSource {
+  Site site;
+  PsCurves curves;
+  std::vector<std::string> warnings;
+};
+
+// Reads the result files, their codes (codesFile, or the codes file beside
+// the first result file when empty; a missing one leaves the layers uncoded)
+// and their curves. Throws SiteError for a file that cannot be read.
+ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
+                          const std::string& programDir, const std::string& codesFile);
+
+}  // namespace kv::site

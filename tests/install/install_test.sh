@@ -37,7 +37,7 @@ fail() {
   failed=1
 }
 
-for tool in korvane korvane-sheets korvane-layers; do
+for tool in korvane korvane-sheets korvane-layers korvane-profile; do
   [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 defaults="$prefix/share/korvane/programdir"

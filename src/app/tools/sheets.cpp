@@ -20,9 +20,9 @@
 
 #include "app/cli.h"
 #include "app/sheet_export.h"
+#include "app/tool_folder.h"
 #include "qtui/fonts.h"
 #include "qtui/qt_text.h"
-#include "shell/program_folder.h"
 #include "textio/encoding.h"
 
 namespace {
@@ -50,23 +50,6 @@ int fail(const std::string& message, int code) {
   return code;
 }
 
-// Why the output cannot be written to, checked before anything is read: an
-// input file itself, a folder, or an existing file without --force.
-std::optional<std::string> outputRefusal(const std::string& out,
-                                         const std::vector<std::string>& inputs, bool force) {
-  for (const std::string& in : inputs) {
-    if (out == "-" ? kv::cli::sameFile(STDOUT_FILENO, in) : kv::cli::sameFile(out, in))
-      return "输出文件不能是成果文件：" + (out == "-" ? std::string("标准输出") : out) + " 与 " +
-             in + " 是同一个文件";
-  }
-  if (out == "-") return std::nullopt;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
-  if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))
-    return "输出文件已存在：" + out + "（加 --force 覆盖）";
-  return std::nullopt;
-}
-
 // The PDF, made in a folder of its own, onto standard output.
 bool copyToStdout(const QString& pdf) {
   QFile in(pdf);
@@ -75,14 +58,6 @@ bool copyToStdout(const QString& pdf) {
   return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
              static_cast<std::size_t>(bytes.size()) &&
          std::fflush(stdout) == 0;
-}
-
-bool noDisplay() {
-  auto unset = [](const char* name) {
-    const char* v = std::getenv(name);
-    return !v || !*v;
-  };
-  return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -122,25 +97,16 @@ int main(int argc, char** argv) {
   }
   const bool toStdout = out == "-";
   if (!toStdout) out = std::filesystem::absolute(out).lexically_normal().string();
-  if (const auto refusal = outputRefusal(out, absolute, force))
+  if (const auto refusal = kv::cli::outputRefusal(out, absolute, force, "成果文件"))
     return fail(*refusal, kv::cli::kUsage);
 
   // Drawn off screen when there is no display to show anything on.
-  if (noDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (kv::cli::noDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   kv::qtui::installFontSubstitutions();
 
-  if (folder.empty()) {
-    // The program folder as the program finds it.
-    const std::filesystem::path exeDir = kv::qtui::ss(QCoreApplication::applicationDirPath());
-    const kv::shell::ProgramFolder found = kv::shell::ProgramFolder::locate(
-        exeDir, kv::shell::installedDefaults(exeDir),
-        kv::shell::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-    for (const std::string& problem : found.problems)
-      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), problem.c_str());
-    folder = found.folder.string();
-  }
+  if (folder.empty()) folder = kv::app::toolProgramFolder(kProgram);
   // Standard output gets the finished file's bytes: nothing of a PDF that
   // failed halfway.
   std::optional<QTemporaryDir> scratch;
