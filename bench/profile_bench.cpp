@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/profile_export.h"
 #include "app/sheet_export.h"
 #include "qtui/fonts.h"
+#include "qtui/profile_export.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     kv::site::ProfileOptions o;
     o.paper = kv::site::ProfilePaper::Long;
     const kv::site::ProfileSheet sheet = kv::site::layoutProfile(src.site, o);
-    kv::app::writeProfilePdf(src, sheet, "2027-01-01", profilePdf);
+    kv::qtui::writeProfilePdf(src, sheet, "2027-01-01", profilePdf);
     drawn = static_cast<int>(sheet.placement.stations.size());
     width = sheet.width;
   });

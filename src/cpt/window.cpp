@@ -73,6 +73,7 @@ std::vector<ControlRow> controlTable(double width) {
       {mnuoption_summary, mnuoption, "输出汇总表"},
       {mnuoption_settlement, mnuoption, "沉降计算"},
       {mnuoption_statistics, mnuoption, "分层统计"},
+      {mnuoption_profile, mnuoption, "剖面图…"},
       {mnuprinter, {}, "打印机出图"},
       {mnuprinter_setup, mnuprinter, "打印机设置"},
       {mnuprinter_sent, mnuprinter, "直接出图到打印机"},
@@ -209,6 +210,7 @@ void CptWindow::declareControls() {
       {ctl::mnuoption_summary, 'H', ""},
       {ctl::mnuoption_settlement, 'C', ""},
       {ctl::mnuoption_statistics, 'F', ""},
+      {ctl::mnuoption_profile, 'M', ""},
       {ctl::mnuprinter, 'P', ""},
       {ctl::mnuprinter_setup, 'S', ""},
       {ctl::mnuprinter_sent, 'P', "Ctrl+P"},
@@ -359,6 +361,14 @@ void CptWindow::wireHandlers() {
   click(ctl::mnuoption_summary, [this] { Puthead_Tofile(); });
   click(ctl::mnuoption_settlement, [this] { Open_Settlement(); });
   click(ctl::mnuoption_statistics, [this] { Show_Layer_Statistics(); });
+  click(ctl::mnuoption_profile, [this] {
+    if (!openProfile) return;
+    if (resultMode() && dataFileOpen()) return openProfile(st_.DataFile.str());
+    FileDialogSpec source =
+        fileDialog("剖面图：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
+    source.mustExist = true;
+    if (const auto rlt = dialogs_.openFile(source)) openProfile(*rlt);
+  });
   // The menu items are enabled whenever their hidden ways are.
   f.observe([this](const Control& c) {
     if (c.is(ctl::Frame1)) form_.setEnabled(ctl::mnuoption_summary, c.enabled);

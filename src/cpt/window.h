@@ -41,6 +41,11 @@ class CptWindow {
   // Shows the about box; set by the launcher. Empty: the menu item does nothing.
   std::function<void()> showAbout;
 
+  // Opens the window 剖面图 on a result file ("其他选项" → "剖面图…": the open
+  // result file, or one the user chooses); set by the program. Empty: the
+  // menu item does nothing.
+  std::function<void(const std::string& rlt)> openProfile;
+
   // Prints the sheet of every hole of the result file rlt into the PDF file
   // pdf (A3 pairs when paperA3) and returns the number of sheets; throws
   // std::exception with the user's message, leaving no file. Set by the Qt

@@ -31,8 +31,6 @@ constexpr double kLongSpacing = 75;  // a long sheet's mean spacing at most this
 constexpr double kTitleWidth = 180, kTitleWidthA4 = 150;
 constexpr double kA3Width = 420, kA3Height = 297, kA4Width = 297, kA4Height = 210;
 
-// Pens in printer pixels (600 dpi: 6 is a quarter millimetre).
-constexpr int kThin = 2, kMedium = 4, kThick = 6;
 constexpr const char* kFace = "宋体";
 
 std::string fixed(double v, int decimals) {
@@ -247,8 +245,8 @@ namespace {
 class Drawing {
  public:
   Drawing(const Site& site, const PsCurves& curves, const ProfileSheet& s, const std::string& date,
-          Canvas& c)
-      : site_(site), curves_(curves), s_(s), date_(date), c_(c) {
+          Canvas& c, const ProfilePens& pens)
+      : site_(site), s_(s), date_(date), c_(c), pens_(pens) {
     for (std::size_t i = 0; i < s.placement.stations.size(); ++i) {
       const Station& st = s.placement.stations[i];
       static const std::vector<double> none;
@@ -296,14 +294,14 @@ class Drawing {
   double yAt(const Hole& h, double depth) const { return s_.yOf(elevationOf(h, depth)); }
 
   void frame() {
-    c_.setDrawWidth(kThick);
+    c_.setDrawWidth(pens_.thick);
     c_.box(kFrameLeft, kFrameMargin, frameRight(s_), frameBottom(s_));
     font(14, true);
     centred(s_.width / 2, kFrameMargin + 3, "静力触探剖面图");
   }
 
   void elevationAxes() {
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     const double yTop = s_.plotTop, yBottom = s_.plotBottom;
     font(7);
     const double h = c_.textHeight();
@@ -365,7 +363,7 @@ class Drawing {
   }
 
   void layers() {
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     for (std::size_t i = 0; i + 1 < holes_.size(); ++i) {
       const Hole& a = holes_[i];
       const Hole& b = holes_[i + 1];
@@ -397,7 +395,7 @@ class Drawing {
   // A layer of hole a that the neighbour lacks ends midway, between its two
   // boundaries, its code a third of the way out.
   void pinchOut(const Hole& a, const SiteLayer& l, double xEdge, double xm) {
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     const Point p = pinch(a, l, xm);
     segment({xEdge, yAt(a, l.top)}, p);
     segment({xEdge, yAt(a, l.bottom)}, p);
@@ -409,7 +407,7 @@ class Drawing {
 
   void hole(const Hole& h) {
     const double yTop = yAt(h, 0), yBottom = yAt(h, h.h->depth);
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     c_.box(h.x - kColumnHalf, yTop, h.x + kColumnHalf, yBottom);
     if (!h.h->refused)
       for (const SiteLayer& l : h.h->layers) {
@@ -426,7 +424,7 @@ class Drawing {
     const std::string under = h.st->noChainage ? "无里程" : h.st->offset;
     if (!under.empty()) centred(h.x, yTop - 8.2, under);
     const double x0 = h.x + kColumnHalf, x1 = x0 + s_.curveWidth;
-    c_.setDrawWidth(kThin);
+    c_.setDrawWidth(pens_.thin);
     c_.line(x0, yTop - 0.6, x1, yTop - 0.6);
     for (int k = 0; k <= 2; ++k) {
       const double x = x0 + (x1 - x0) * k / 2;
@@ -440,7 +438,7 @@ class Drawing {
     font(7);
     centred(h.x, yBottom + 0.8, fixed(h.h->depth, 1) + "m");
     // The Ps curve.
-    c_.setDrawWidth(kThin);
+    c_.setDrawWidth(pens_.thin);
     const std::vector<double>& ps = *h.ps;
     double px = 0, py = 0;
     for (std::size_t k = 0; k < ps.size(); ++k) {
@@ -454,7 +452,7 @@ class Drawing {
 
   void chainageAxis() {
     const double y = s_.plotBottom + kDepthBand;
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     c_.line(s_.leftAxis, y, s_.rightAxis, y);
     font(7);
     rightAligned(s_.leftAxis - 2, y + 1.2, "里程");
@@ -474,7 +472,7 @@ class Drawing {
     // Horizontal: five parts of a round length of 25 to 60 mm.
     const double metres = niceAtLeast(25.0 * s_.hscale / 1000 / 5) * 5;
     const double len = metres * 1000 / s_.hscale;
-    c_.setDrawWidth(kMedium);
+    c_.setDrawWidth(pens_.medium);
     text(x, y0, "水平比例尺 1:" + std::to_string(s_.hscale));
     const double yb = y0 + h + 2;
     c_.line(x, yb, x + len, yb);
@@ -526,9 +524,9 @@ class Drawing {
     const double right = frameRight(s_), bottom = frameBottom(s_);
     const double left = right - titleWidth(s_), top = footTop();
     const double row = kFootBand / 4;
-    c_.setDrawWidth(kThick);
+    c_.setDrawWidth(pens_.thick);
     c_.box(left, top, right, bottom);
-    c_.setDrawWidth(kThin);
+    c_.setDrawWidth(pens_.thin);
     for (int k = 1; k < 4; ++k) c_.line(left, top + row * k, right, top + row * k);
     font(10, true);
     const double pad = 2;
@@ -550,10 +548,10 @@ class Drawing {
   }
 
   const Site& site_;
-  const PsCurves& curves_;
   const ProfileSheet& s_;
   const std::string& date_;
   Canvas& c_;
+  ProfilePens pens_;
   std::vector<Hole> holes_;
   double psMax_ = 1;
   double notesLeft_ = 0;
@@ -622,8 +620,8 @@ class PageCanvas : public Canvas {
 }  // namespace
 
 void drawProfile(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
-                 const std::string& date, Canvas& canvas) {
-  Drawing(site, curves, sheet, date, canvas).draw();
+                 const std::string& date, Canvas& canvas, const ProfilePens& pens) {
+  Drawing(site, curves, sheet, date, canvas, pens).draw();
 }
 
 int printerPages(const ProfileSheet& sheet) {
@@ -632,13 +630,13 @@ int printerPages(const ProfileSheet& sheet) {
 }
 
 void drawProfilePage(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
-                     const std::string& date, Canvas& canvas, int page) {
+                     const std::string& date, Canvas& canvas, int page, const ProfilePens& pens) {
   if (sheet.paper != ProfilePaper::Long) {
-    drawProfile(site, curves, sheet, date, canvas);
+    drawProfile(site, curves, sheet, date, canvas, pens);
     return;
   }
   PageCanvas part(canvas, page * kA3Width, kA3Width);
-  drawProfile(site, curves, sheet, date, part);
+  drawProfile(site, curves, sheet, date, part, pens);
 }
 
 }  // namespace kv::site

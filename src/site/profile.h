@@ -62,17 +62,25 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& options);
 // The message a profile without holes shows.
 inline constexpr const char* kNoHoles = "没有可绘制的钻孔";
 
+// Pens in the canvas's device pixels: a printer's (600 dpi, where 6 is a
+// quarter millimetre) or a screen's.
+struct ProfilePens {
+  int thin = 2, medium = 4, thick = 6;
+};
+inline constexpr ProfilePens kScreenPens{1, 1, 2};
+
 // Draws the whole profile on the canvas, on the paper of the sheet (the
 // caller sets a printer's page size).
 void drawProfile(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
-                 const std::string& date, Canvas& canvas);
+                 const std::string& date, Canvas& canvas, const ProfilePens& pens = {});
 
 // A long sheet cut into A3 landscape pages for a printer: the number of
 // pages, and one page drawn (page 0 first) with the part of the drawing it
 // holds.
 int printerPages(const ProfileSheet& sheet);
 void drawProfilePage(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
-                     const std::string& date, Canvas& canvas, int page);
+                     const std::string& date, Canvas& canvas, int page,
+                     const ProfilePens& pens = {});
 
 }  // namespace kv::site
 

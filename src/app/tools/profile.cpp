@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/profile_export.h"
 #include "app/tool_folder.h"
 #include "qtui/fonts.h"
+#include "qtui/profile_export.h"
 #include "qtui/qt_text.h"
 #include "textio/encoding.h"
 
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s：说明：%s\n", kProgram.c_str(), note.c_str());
     const std::string date = kv::qtui::ss(QDate::currentDate().toString(Qt::ISODate));
     if (ext == ".svg")
-      kv::app::writeProfileSvg(src, sheet, date, kv::qtui::qs(out));
+      kv::qtui::writeProfileSvg(src, sheet, date, kv::qtui::qs(out));
     else
-      kv::app::writeProfilePdf(src, sheet, date, kv::qtui::qs(out));
+      kv::qtui::writeProfilePdf(src, sheet, date, kv::qtui::qs(out));
     std::fprintf(stderr, "已输出 %zu 个孔的剖面图（水平 1:%d，竖向 1:%d）：%s\n",
                  sheet.placement.stations.size(), sheet.hscale, sheet.vscale, out.c_str());
     return kv::cli::kDone;

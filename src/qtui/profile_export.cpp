@@ -1,4 +1,4 @@
-#include "app/profile_export.h"
+#include "qtui/profile_export.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -8,18 +8,18 @@
 #include "qtui/qt_text.h"
 #include "textio/files.h"
 
-namespace kv::app {
+namespace kv::qtui {
 
 namespace {
 
 QString titleOf(const site::ProfileSource& src) {
-  return qtui::qs(src.site.title.empty() ? std::string("静力触探剖面图")
-                                         : src.site.title + " 静力触探剖面图");
+  return qs(src.site.title.empty() ? std::string("静力触探剖面图")
+                                   : src.site.title + " 静力触探剖面图");
 }
 
 }  // namespace
 
-void setProfilePaper(qtui::PrinterCanvas& canvas, const site::ProfileSheet& sheet) {
+void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet) {
   if (sheet.paper == site::ProfilePaper::Long)
     canvas.setPageSize(sheet.width, sheet.height);
   else
@@ -34,7 +34,7 @@ void writeProfilePdf(const site::ProfileSource& src, const site::ProfileSheet& s
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   printer.setDocName(titleOf(src));
-  qtui::PrinterCanvas canvas(printer);
+  PrinterCanvas canvas(printer);
   canvas.streamTo(path);
   setProfilePaper(canvas, sheet);
   site::drawProfile(src.site, src.curves, sheet, date, canvas);
@@ -46,16 +46,16 @@ void writeProfileSvg(const site::ProfileSource& src, const site::ProfileSheet& s
   // Drawn as a print would draw it, then replayed onto the SVG generator.
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  qtui::PrinterCanvas canvas(printer);
+  PrinterCanvas canvas(printer);
   canvas.beginPreview();
   setProfilePaper(canvas, sheet);
   site::drawProfile(src.site, src.curves, sheet, date, canvas);
   canvas.endPage();
-  const std::vector<qtui::PrinterCanvas::Page> pages = canvas.previewPages();
+  const std::vector<PrinterCanvas::Page> pages = canvas.previewPages();
   canvas.endPreview();
 
   // The printer canvas's pens are printer pixels: the SVG is drawn at the same resolution.
-  constexpr int kDpi = qtui::PrinterCanvas::kPdfResolution;
+  constexpr int kDpi = PrinterCanvas::kPdfResolution;
   QBuffer bytes;
   bytes.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
@@ -66,16 +66,15 @@ void writeProfileSvg(const site::ProfileSource& src, const site::ProfileSheet& s
   svg.setViewBox(QRectF(QPointF(0, 0), px));
   svg.setTitle(titleOf(src));
   QPainter painter;
-  if (!painter.begin(&svg))
-    throw CanvasError("不能写入SVG文件" + qtui::ss(path) + "：不能开始绘图");
-  for (const auto& page : pages) qtui::PrinterCanvas::drawPage(painter, svg, page);
+  if (!painter.begin(&svg)) throw CanvasError("不能写入SVG文件" + ss(path) + "：不能开始绘图");
+  for (const auto& page : pages) PrinterCanvas::drawPage(painter, svg, page);
   painter.end();
   try {
-    replaceFile(qtui::ss(path), std::string_view(bytes.data().constData(),
-                                                 static_cast<std::size_t>(bytes.data().size())));
+    replaceFile(ss(path), std::string_view(bytes.data().constData(),
+                                           static_cast<std::size_t>(bytes.data().size())));
   } catch (const WriteError& e) {
-    throw CanvasError("不能写入SVG文件" + qtui::ss(path) + "：" + e.cause());
+    throw CanvasError("不能写入SVG文件" + ss(path) + "：" + e.cause());
   }
 }
 
-}  // namespace kv::app
+}  // namespace kv::qtui

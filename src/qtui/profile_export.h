@@ -10,7 +10,7 @@
 #include "qtui/printer_canvas.h"
 #include "site/profile.h"
 
-namespace kv::app {
+namespace kv::qtui {
 
 // Throws CanvasError when the file cannot be written.
 void writeProfilePdf(const site::ProfileSource& src, const site::ProfileSheet& sheet,
@@ -20,6 +20,6 @@ void writeProfileSvg(const site::ProfileSource& src, const site::ProfileSheet& s
 
 // Sets the printer canvas's paper for the sheet (A3 or A4 landscape, or the
 // long sheet's own size).
-void setProfilePaper(qtui::PrinterCanvas& canvas, const site::ProfileSheet& sheet);
+void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet);
 
-}  // namespace kv::app
+}  // namespace kv::qtui
