@@ -100,17 +100,18 @@ class ProfileWindow : public QMainWindow {
     sheet_ = site::layoutProfile(src_.site, options_);
     canvas_->cls();
     site::drawProfile(src_.site, src_.curves, sheet_, date_, *canvas_, site::kScreenPens);
-    status_->setText(sheet_.placement.stations.empty()
-                         ? qs(site::kNoHoles)
-                         : QStringLiteral("%1 孔  水平 1:%2  竖向 1:%3  %4")
-                               .arg(sheet_.placement.stations.size())
-                               .arg(sheet_.hscale)
-                               .arg(sheet_.vscale)
-                               .arg(sheet_.paper == site::ProfilePaper::Long
-                                        ? QStringLiteral("长图 %1 mm，打印时分为 %2 页 A3")
-                                              .arg(sheet_.width, 0, 'f', 0)
-                                              .arg(site::printerPages(sheet_))
-                                        : QString()));
+    QString status = qs(site::kNoHoles);
+    if (!sheet_.placement.stations.empty()) {
+      status = QStringLiteral("%1 孔  水平 1:%2  竖向 1:%3")
+                   .arg(sheet_.placement.stations.size())
+                   .arg(sheet_.hscale)
+                   .arg(sheet_.vscale);
+      if (sheet_.paper == site::ProfilePaper::Long)
+        status += QStringLiteral("  长图 %1 mm，打印时分为 %2 页 A3")
+                      .arg(sheet_.width, 0, 'f', 0)
+                      .arg(site::printerPages(sheet_));
+    }
+    status_->setText(status);
   }
 
   // The pages as a printer gets them: the sheet, or a long one cut into A3.
@@ -231,8 +232,8 @@ QWidget* openProfileWindow(QWidget* parent, std::vector<std::string> files,
   }
   auto* w = new ProfileWindow(parent, std::move(src), std::move(files));
   w->setWindowFlag(Qt::Window);
-  w->resize(1200, 800);
-  w->show();
+  // Maximised, as the module windows start.
+  w->showMaximized();
   return w;
 }
 

@@ -705,6 +705,41 @@ def keys_soil_flow(p, work, expected):
     p.gone(SOIL)
 
 
+def profile_flow(p, work, expected):
+    """剖面图 from the CPT window's menu on the open result file: the window on
+    the screen, its PDF through the real save dialog, Escape closes it."""
+    rlt = os.path.join(work, "CPT.RLT")
+    shutil.copy(os.path.join(os.environ["KV_EXAMPLES"], "CPT-SAMPLE.RLT"), rlt)
+    launcher = p.window("Korvane")
+    p.press(launcher, "进入静力触探综合成果整理")
+    w = p.window(CPT)
+    p.press(w, "初始化程序")
+    p.press(w, "打开数据文件")
+    choose_file(p, "输入数据文件", rlt)
+    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    menu_item(p, w, "其他选项", "剖面图…")
+    title = "剖面图 - CPT.RLT"
+    pw = p.window(title)
+    k.wait_for("the profile window maximised", lambda: maximised(p, title))
+    all_shown_inside(pw, ["剖面图"])
+    area = extents(p.find(pw, "剖面图", None))
+    if area.width < 300 or area.height < 200:
+        raise AssertionError("the drawing's area is %dx%d" % (area.width, area.height))
+    keep_screen("profile.png")
+    pdf = os.path.join(work, "PROFILE.pdf")
+    p.keys("ctrl+e")
+    choose_file(p, "输出剖面图到PDF", pdf)
+    k.wait_for("the profile's PDF", lambda: os.path.exists(pdf))
+    text = pdf_text(pdf)
+    for t in ("静力触探剖面图", "JT1", "JT2", "JT3", "JT4", "K12+350", "资料整理：王工"):
+        if t not in text:
+            raise AssertionError("%s not in the profile's PDF:\n%s" % (t, text))
+    p.keys("Escape")
+    p.gone(title)
+    p.press(w, "退出(X)")
+    p.gone(CPT)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("flow")
@@ -722,7 +757,8 @@ def main():
     try:
         {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow, "chart": chart_flow,
          "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow,
-         "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow}[a.flow](
+         "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow,
+         "profile": profile_flow}[a.flow](
              p, work, a.expected)
     except Exception:
         if a.keep:

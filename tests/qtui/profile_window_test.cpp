@@ -59,7 +59,7 @@ TEST(ProfileWindow, ShowsTheProfileOfTheResultFile) {
   EXPECT_GT(canvas->itemCount(), 100u);
   EXPECT_TRUE(canvas->fitsWindow());
   EXPECT_GT(inkOf(*canvas), 500);
-  EXPECT_EQ(statusText(*w), QStringLiteral("4 孔  水平 1:5000  竖向 1:100  "));
+  EXPECT_EQ(statusText(*w), QStringLiteral("4 孔  水平 1:5000  竖向 1:100"));
   for (const char* item : {"打印预览(&V)", "打印(&P)…", "输出PDF(&E)…", "输出SVG(&S)…"})
     EXPECT_NE(menuAction(*w, QStringLiteral("文件(&F)"), QString::fromUtf8(item)), nullptr) << item;
   EXPECT_EQ(menuAction(*w, QStringLiteral("文件(&F)"), QStringLiteral("打印预览(&V)"))->shortcut(),
