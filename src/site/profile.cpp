@@ -204,9 +204,10 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   } else {
     s.rightAxis = s.width - kFrameMargin - kAxisInset;
     auto room = [&] { return s.rightAxis - 4 - s.curveWidth - kColumnHalf - s.firstX; };
-    if (n > 1 && (n - 1) * gap > room()) {
-      s.curveWidth = std::max(4.0, std::min(kCurveWidth, room() / (n - 1) - kHoleGap / 2));
-      gap = room() / static_cast<double>(n - 1);
+    const double gaps = static_cast<double>(n) - 1;
+    if (n > 1 && gaps * gap > room()) {
+      s.curveWidth = std::max(4.0, std::min(kCurveWidth, room() / gaps - kHoleGap / 2));
+      gap = room() / gaps;
     }
     const int fit = span > 0 ? officeScale(span * 1000 / room()) : 1000;
     s.hscale = fit;
@@ -560,28 +561,9 @@ class Drawing {
 
 // A part of a long drawing on a page of its own: shifted left by `dx` and
 // cut at the page's edges, so a printer gets A3 pages that join up.
-class PageCanvas : public Canvas {
+class PageCanvas : public PassOnCanvas {
  public:
-  PageCanvas(Canvas& to, double dx, double width) : to_(to), dx_(dx), width_(width) {
-    setUnit(to.unit());
-  }
-  void cls() override { to_.cls(); }
-  void setFontName(const std::string& f) override {
-    Canvas::setFontName(f);
-    to_.setFontName(f);
-  }
-  void setFontSize(double p) override {
-    Canvas::setFontSize(p);
-    to_.setFontSize(p);
-  }
-  void setFontBold(bool b) override {
-    Canvas::setFontBold(b);
-    to_.setFontBold(b);
-  }
-  void setDrawWidth(int w) override {
-    Canvas::setDrawWidth(w);
-    to_.setDrawWidth(w);
-  }
+  PageCanvas(Canvas& to, double dx, double width) : PassOnCanvas(to), dx_(dx), width_(width) {}
   void line(double x1, double y1, double x2, double y2) override {
     x1 -= dx_;
     x2 -= dx_;
@@ -592,8 +574,7 @@ class PageCanvas : public Canvas {
     if (x2 < 0 || x1 > width_) return;
     auto yAt = [&](double x) { return x2 == x1 ? y1 : y1 + (y2 - y1) * (x - x1) / (x2 - x1); };
     const double a = std::max(x1, 0.0), b = std::min(x2, width_);
-    to_.setDashed(dashed());
-    to_.line(a, yAt(a), b, yAt(b));
+    PassOnCanvas::line(a, yAt(a), b, yAt(b));
   }
   void box(double x1, double y1, double x2, double y2) override {
     line(x1, y1, x2, y1);
@@ -601,19 +582,16 @@ class PageCanvas : public Canvas {
     line(x1, y1, x1, y2);
     line(x2, y1, x2, y2);
   }
-  double textWidth(const std::string& t) override { return to_.textWidth(t); }
-  double textHeight() override { return to_.textHeight(); }
-  double averageCharWidth() override { return to_.averageCharWidth(); }
+  void toolTip(double, double, double, double, const std::string&) override {}
 
  protected:
   void drawText(double x, double y, const std::string& t) override {
     // A text belongs to the page its start stands on.
     if (x - dx_ < 0 || x - dx_ >= width_) return;
-    to_.printAt(x - dx_, y, Value(t));
+    PassOnCanvas::drawText(x - dx_, y, t);
   }
 
  private:
-  Canvas& to_;
   double dx_, width_;
 };
 

@@ -81,6 +81,16 @@ bool hasLine(const RecordingCanvas& c, double x1, double y1, double x2, double y
   return false;
 }
 
+struct Segment {
+  double x1, y1, x2, y2;
+};
+// Each segment drawn (present) or none of them (absent).
+void expectLines(const RecordingCanvas& c, const std::vector<Segment>& lines, bool present = true) {
+  for (const Segment& l : lines)
+    EXPECT_EQ(hasLine(c, l.x1, l.y1, l.x2, l.y2), present)
+        << "(" << l.x1 << ", " << l.y1 << ") to (" << l.x2 << ", " << l.y2 << ")";
+}
+
 bool hasText(const RecordingCanvas& c, const std::string& t) {
   for (const CanvasOp& op : c.texts())
     if (op.text == t) return true;
@@ -142,13 +152,11 @@ TEST(Profile, ScalesFitTheA3SheetAtOfficeScales) {
 TEST(Profile, BoundariesJoinHoleToHoleWhereTheScalesPutThem) {
   const Site s = route();
   const RecordingCanvas c = drawn(s, layoutProfile(s, {}));
-  // 1:50 vertical from elevation 125 at y = 35: 20 mm a metre.
-  // ① bottom: JT2 at 1.5 m (122.5, y 85) to JT3 at 2.0 m (121.0, y 115),
-  // from column edge to column edge.
-  EXPECT_TRUE(hasLine(c, 138.5, 85, 235.5, 115));
-  // ③ top: JT2 1.5 m to JT3 3.0 m (120.0, y 135); ③ bottom: 116 (y 215) to 118 (y 175).
-  EXPECT_TRUE(hasLine(c, 138.5, 85, 235.5, 135));
-  EXPECT_TRUE(hasLine(c, 138.5, 215, 235.5, 175));
+  // 1:50 vertical from elevation 125 at y = 35: 20 mm a metre. From column
+  // edge to column edge: ① bottom, JT2 at 1.5 m (122.5, y 85) to JT3 at
+  // 2.0 m (121.0, y 115); ③ top, JT2 1.5 m to JT3 3.0 m (120.0, y 135);
+  // ③ bottom, 116 (y 215) to 118 (y 175).
+  expectLines(c, {{138.5, 85, 235.5, 115}, {138.5, 85, 235.5, 135}, {138.5, 215, 235.5, 175}});
   // The columns from collar to bottom.
   bool column = false;
   for (const CanvasOp& op : c.ofType(CanvasOp::Type::Box))
@@ -156,8 +164,7 @@ TEST(Profile, BoundariesJoinHoleToHoleWhereTheScalesPutThem) {
               std::fabs(op.x2 - 138.5) < kTol && std::fabs(op.y2 - 215) < kTol;
   EXPECT_TRUE(column);
   // The uncoded layer of JT3: short ticks at its hole only.
-  EXPECT_TRUE(hasLine(c, 234, 115, 240, 115));
-  EXPECT_TRUE(hasLine(c, 234, 135, 240, 135));
+  expectLines(c, {{234, 115, 240, 115}, {234, 135, 240, 135}});
   for (const CanvasOp& op : c.ofType(CanvasOp::Type::Line))
     EXPECT_FALSE(std::fabs(op.y1 - 115) < kTol && op.x1 < 230 && op.x2 > 240 &&
                  std::fabs(op.y2 - 115) < kTol);
@@ -173,11 +180,8 @@ TEST(Profile, ALayerTheNextHoleLacksPinchesOutMidway) {
   const RecordingCanvas c = drawn(s, layoutProfile(s, {}));
   // ② of JT1 (1.2 to 4.0 m: y 59 to 115) closes halfway to JT2 (x 87), at
   // the middle of its thickness; ① bottom and ③ top of JT2 start there.
-  EXPECT_TRUE(hasLine(c, 38.5, 59, 87, 87));
-  EXPECT_TRUE(hasLine(c, 38.5, 115, 87, 87));
-  EXPECT_TRUE(hasLine(c, 87, 87, 135.5, 85));
-  EXPECT_FALSE(hasLine(c, 38.5, 59, 135.5, 85));
-  EXPECT_FALSE(hasLine(c, 38.5, 115, 135.5, 85));
+  expectLines(c, {{38.5, 59, 87, 87}, {38.5, 115, 87, 87}, {87, 87, 135.5, 85}});
+  expectLines(c, {{38.5, 59, 135.5, 85}, {38.5, 115, 135.5, 85}}, false);
 }
 
 TEST(Profile, TextsOfHolesAxesAndTitleBlock) {

@@ -9,7 +9,6 @@
 // Exit status: 0 when the file was written, 1 when a file could not be read
 // or the output not written (no output file is left then), 2 for a wrong
 // command line or an output it refuses (an input, an existing file).
-#include <QApplication>
 #include <QDate>
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +19,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/tool_folder.h"
-#include "qtui/fonts.h"
+#include "app/tool_app.h"
 #include "qtui/profile_export.h"
 #include "qtui/qt_text.h"
 #include "textio/encoding.h"
@@ -48,14 +46,7 @@ const std::string kUsage =
     "文件不能读取或输出文件不能写入（不留输出文件）；\n"
     "2 命令行有误或输出文件被拒绝。\n";
 
-int usage(const std::string& problem) {
-  return kv::cli::usageError(kProgram, problem, kUsage);
-}
-
-int fail(const std::string& message, int code) {
-  std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
-  return code;
-}
+const kv::cli::Tool kTool{kProgram, kUsage};
 
 // A whole number of at least 1, or nothing.
 std::optional<int> scaleOf(const std::string& text) {
@@ -64,6 +55,13 @@ std::optional<int> scaleOf(const std::string& text) {
     return std::nullopt;
   const int n = std::stoi(text);
   return n >= 1 ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<kv::site::ProfilePaper> paperOf(const std::string& name) {
+  if (name == "a3") return kv::site::ProfilePaper::A3;
+  if (name == "a4") return kv::site::ProfilePaper::A4;
+  if (name == "long") return kv::site::ProfilePaper::Long;
+  return std::nullopt;
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -76,96 +74,72 @@ std::string lowerExtension(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool force = false, options = true;
+  bool force = false;
   std::string out, folder, codes;
   kv::site::ProfileOptions opts;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (const auto code = kv::cli::answerHelpOrVersion(arg, kProgram, kUsage)) {
-      return *code;
-    } else if (arg == "--force") {
-      force = true;
-    } else if (arg == "--") {
-      options = false;
-    } else if (arg == "-o" || arg == "--program-folder" || arg == "--codes" || arg == "--hscale" ||
-               arg == "--vscale" || arg == "--paper" || arg == "--ps") {
-      if (i + 1 >= argc) return usage(arg + " 后缺少参数");
-      const std::string value = argv[++i];
-      if (arg == "-o") {
-        out = value;
-      } else if (arg == "--program-folder") {
-        folder = value;
-      } else if (arg == "--codes") {
-        codes = value;
-      } else if (arg == "--paper") {
-        if (value == "a3")
-          opts.paper = kv::site::ProfilePaper::A3;
-        else if (value == "a4")
-          opts.paper = kv::site::ProfilePaper::A4;
-        else if (value == "long")
-          opts.paper = kv::site::ProfilePaper::Long;
-        else
-          return usage("--paper 只能是 a3、a4 或 long：" + value);
-      } else if (arg == "--ps") {
-        const auto ps = kv::site::plainNumber(value);
-        if (!ps || !(*ps > 0)) return usage("--ps 应为大于0的数：" + value);
-        opts.psMax = *ps;
-      } else {
-        const auto n = scaleOf(value);
-        if (!n) return usage(arg + " 应为正整数（比例 1:N 的 N）：" + value);
-        (arg == "--hscale" ? opts.hscale : opts.vscale) = *n;
-      }
-    } else {
-      return usage("不认识的选项 " + arg);
-    }
-  }
-  if (out.empty()) return usage("缺少 -o 输出.pdf 或 输出.svg");
-  if (out == "-") return usage("-o 须为文件名（.pdf 或 .svg），不能是标准输出");
+  const auto stop = kTool.readArguments(
+      argc, argv, {"--force"},
+      {"-o", "--program-folder", "--codes", "--hscale", "--vscale", "--paper", "--ps"},
+      [&](const std::string& name, const std::string& value) -> std::optional<int> {
+        if (name == "--force") {
+          force = true;
+        } else if (name == "-o") {
+          out = value;
+        } else if (name == "--program-folder") {
+          folder = value;
+        } else if (name == "--codes") {
+          codes = value;
+        } else if (name == "--paper") {
+          const auto paper = paperOf(value);
+          if (!paper) return kTool.usageError("--paper 只能是 a3、a4 或 long：" + value);
+          opts.paper = *paper;
+        } else if (name == "--ps") {
+          const auto ps = kv::site::plainNumber(value);
+          if (!ps || !(*ps > 0)) return kTool.usageError("--ps 应为大于0的数：" + value);
+          opts.psMax = *ps;
+        } else {
+          const auto n = scaleOf(value);
+          if (!n) return kTool.usageError(name + " 应为正整数（比例 1:N 的 N）：" + value);
+          (name == "--hscale" ? opts.hscale : opts.vscale) = *n;
+        }
+        return std::nullopt;
+      },
+      files);
+  if (stop) return *stop;
+  if (out.empty()) return kTool.usageError("缺少 -o 输出.pdf 或 输出.svg");
+  if (out == "-") return kTool.usageError("-o 须为文件名（.pdf 或 .svg），不能是标准输出");
   const std::string ext = lowerExtension(out);
   if (ext != ".pdf" && ext != ".svg")
-    return usage("输出文件的扩展名应为 .pdf 或 .svg：" + out + "（不输出DXF）");
-  if (files.empty()) return usage("缺少成果文件");
+    return kTool.usageError("输出文件的扩展名应为 .pdf 或 .svg：" + out + "（不输出DXF）");
+  if (files.empty()) return kTool.usageError("缺少成果文件");
 
-  std::vector<std::string> absolute;
-  for (const std::string& f : files) {
-    const std::string path = std::filesystem::absolute(f).lexically_normal().string();
-    if (const auto problem = kv::cli::inputProblem(path, "成果文件"))
-      return fail(*problem, kv::cli::kFailed);
-    absolute.push_back(path);
-  }
+  std::vector<std::string> absolute = files;
+  if (const auto code = kTool.absoluteInputs(absolute, "成果文件")) return *code;
   if (!codes.empty()) {
-    codes = std::filesystem::absolute(codes).lexically_normal().string();
-    if (const auto problem = kv::cli::inputProblem(codes, "分层代号文件"))
-      return fail(*problem, kv::cli::kFailed);
+    std::vector<std::string> named{codes};
+    if (const auto code = kTool.absoluteInputs(named, "分层代号文件")) return *code;
+    codes = named.front();
   }
   out = std::filesystem::absolute(out).lexically_normal().string();
   std::vector<std::string> inputs = absolute;
   if (!codes.empty()) inputs.push_back(codes);
   if (const auto refusal = kv::cli::outputRefusal(out, inputs, force, "输入文件"))
-    return fail(*refusal, kv::cli::kUsage);
+    return kTool.fail(*refusal, kv::cli::kUsage);
 
   // Drawn off screen when there is no display to show anything on.
-  if (kv::cli::noDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Korvane"));
-  kv::qtui::installFontSubstitutions();
+  const auto app = kv::app::toolApplication(argc, argv);
   if (folder.empty()) folder = kv::app::toolProgramFolder(kProgram);
 
   for (const std::string& f : absolute)
-    if (const auto w = kv::utf8Warning(f))
-      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w->c_str());
+    if (const auto w = kv::utf8Warning(f)) kTool.say(*w);
   try {
     const kv::site::ProfileSource src = kv::site::loadProfile(absolute, folder, codes);
-    for (const std::string& w : src.warnings)
-      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w.c_str());
+    for (const std::string& w : src.warnings) kTool.say(w);
     if (src.site.holes.empty())
-      return fail(std::string(kv::site::kNoHoles) + "，未生成输出文件。", kv::cli::kFailed);
+      return kTool.fail(std::string(kv::site::kNoHoles) + "，未生成输出文件。", kv::cli::kFailed);
     const kv::site::ProfileSheet sheet = kv::site::layoutProfile(src.site, opts);
-    for (const std::string& note : sheet.notes)
-      std::fprintf(stderr, "%s：说明：%s\n", kProgram.c_str(), note.c_str());
+    for (const std::string& note : sheet.notes) kTool.say("说明：" + note);
     const std::string date = kv::qtui::ss(QDate::currentDate().toString(Qt::ISODate));
     if (ext == ".svg")
       kv::qtui::writeProfileSvg(src, sheet, date, kv::qtui::qs(out));
