@@ -1,8 +1,9 @@
 #include "site/codes.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "site/record_fields.h"
 #include "textio/textfile.h"
@@ -21,15 +22,36 @@ std::string codesFileName(const std::string& resultFile) {
 
 std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what) {
   const int line = in.line();
+  const std::string_view text = in.readLineView();
   std::vector<Value> v;
-  while (fields == 0 || v.size() < fields) {
-    if (!v.empty() && (in.line() != line || in.eof())) break;
-    v.push_back(in.readValue());
+  // Fields as the record writer writes them: texts in quotes (a comma inside
+  // them is text), numbers bare, an empty field empty.
+  for (std::size_t pos = 0;;) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    std::size_t end;
+    if (pos < text.size() && text[pos] == '"') {
+      const std::size_t close = text.find('"', pos + 1);
+      const std::size_t stop = close == std::string_view::npos ? text.size() : close;
+      v.emplace_back(std::string(text.substr(pos + 1, stop - pos - 1)));
+      end = text.find(',', stop);
+    } else {
+      end = text.find(',', pos);
+      const std::string_view raw =
+          text.substr(pos, end == std::string_view::npos ? end : end - pos);
+      double d = 0;
+      if (TrimView(raw).empty())
+        v.emplace_back();
+      else if (isNumericText(raw, &d) && std::isfinite(d))
+        v.emplace_back(d);
+      else
+        v.emplace_back(std::string(raw));
+    }
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
   }
-  const bool lineEnded = in.line() != line || in.eof();
-  if ((fields != 0 && v.size() != fields) || !lineEnded)
+  if (fields != 0 && v.size() != fields)
     throw SiteError(lineText(in.path(), line) + "：" + what + "应有" + std::to_string(fields) +
-                    "项，这一行" + (lineEnded ? "不够" : "多出") + "，未读入");
+                    "项，这一行" + (v.size() < fields ? "不够" : "多出") + "，未读入");
   return v;
 }
 
@@ -56,31 +78,33 @@ bool sameDepth(double a, double b) {
 
 // The k-th hole of each number: the key a hole's lines are matched by, so
 // that a number met twice in a site keeps its two holes apart.
-template <class Number>
-std::vector<std::pair<std::string, int>> keys(std::size_t n, Number number) {
-  std::map<std::string, int> seen;
-  std::vector<std::pair<std::string, int>> out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string& no = number(i);
-    out.emplace_back(no, seen[no]++);
-  }
+// A number holds no line end, so number, line end and the count are one key.
+std::string keyOf(const std::string& number, int occurrence) {
+  return number + '\n' + std::to_string(occurrence);
+}
+
+std::vector<std::string> siteKeys(const Site& site) {
+  std::unordered_map<std::string, int> seen;
+  std::vector<std::string> out;
+  out.reserve(site.holes.size());
+  for (const SiteHole& h : site.holes) out.push_back(keyOf(h.number, seen[h.number]++));
   return out;
 }
 
 // The lines of a codes file grouped by hole, in file order.
 struct HoleLines {
   std::string hole;
-  int occurrence = 0;
+  std::string key;
   std::vector<const CodeLine*> lines;
 };
 
 std::vector<HoleLines> groupByHole(const CodesFile& codes) {
   std::vector<HoleLines> out;
-  std::map<std::string, int> seen;
+  std::unordered_map<std::string, int> seen;
   for (const CodeLine& l : codes.lines) {
     // A new hole starts where the number changes or the layers start again.
     if (out.empty() || out.back().hole != l.hole || l.layer <= out.back().lines.back()->layer)
-      out.push_back({l.hole, seen[l.hole]++, {}});
+      out.push_back({l.hole, keyOf(l.hole, seen[l.hole]++), {}});
     out.back().lines.push_back(&l);
   }
   return out;
@@ -120,15 +144,14 @@ CodesFile readCodes(const std::string& path) {
 std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   std::vector<CodeMismatch> out;
   const std::vector<HoleLines> groups = groupByHole(codes);
-  std::map<std::pair<std::string, int>, const HoleLines*> byKey;
-  for (const HoleLines& g : groups) byKey[{g.hole, g.occurrence}] = &g;
-  const auto siteKeys = keys(
-      site.holes.size(), [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
+  std::unordered_map<std::string, const HoleLines*> byKey;
+  for (const HoleLines& g : groups) byKey.emplace(g.key, &g);
+  const std::vector<std::string> keys = siteKeys(site);
   auto linesOf = [&](std::size_t i) -> const HoleLines* {
-    const auto it = byKey.find(siteKeys[i]);
+    const auto it = byKey.find(keys[i]);
     return it == byKey.end() ? nullptr : it->second;
   };
-  std::set<const HoleLines*> used;
+  std::unordered_set<const HoleLines*> used;
   for (std::size_t i = 0; i < site.holes.size(); ++i)
     if (const HoleLines* g = linesOf(i)) used.insert(g);
   for (SiteHole& h : site.holes)
@@ -137,7 +160,9 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
       l.typed = false;
       l.excluded = false;
     }
-  if (used.empty() && !groups.empty()) {
+  // No codes file yet: the site is simply uncoded, nothing to tell.
+  if (groups.empty()) return out;
+  if (used.empty()) {
     out.push_back({codes.path, 0, "",
                    codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
                                 "各孔未编号"});
@@ -204,11 +229,10 @@ void writeCodes(const std::string& path, const Site& site) {
   } catch (const SiteError&) {
     // A file that no longer reads is replaced by the assignment on screen.
   }
-  const auto siteKeys = keys(
-      site.holes.size(), [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
-  const std::set<std::pair<std::string, int>> inSite(siteKeys.begin(), siteKeys.end());
+  const std::vector<std::string> keys = siteKeys(site);
+  const std::unordered_set<std::string> inSite(keys.begin(), keys.end());
   for (const HoleLines& g : groupByHole(old))
-    if (!inSite.count({g.hole, g.occurrence}))
+    if (!inSite.count(g.key))
       for (const CodeLine* l : g.lines) put(l->hole, l->layer, l->bottom, l->code, l->excluded);
   try {
     replaceFile(path, w.bytes());
@@ -218,11 +242,16 @@ void writeCodes(const std::string& path, const Site& site) {
 }
 
 std::optional<std::string> codeFault(const std::string& code) {
-  const std::string shown = "分层编号“" + clipForMessage(code) + "”";
-  if (code.find(',') != std::string::npos) return shown + "含有逗号，文件中存不下";
-  if (code.find('"') != std::string::npos) return shown + "含有英文双引号，文件中存不下";
-  if (code.find_first_of("\r\n") != std::string::npos) return shown + "含有换行，文件中存不下";
-  if (gbkToUtf8(utf8ToGbk(code)) != code) return shown + "含有GBK编码以外的字符，文件中存不下";
+  auto fault = [&code](const char* what) {
+    return "分层编号“" + clipForMessage(code) + "”" + what + "，文件中存不下";
+  };
+  if (code.find(',') != std::string::npos) return fault("含有逗号");
+  if (code.find('"') != std::string::npos) return fault("含有英文双引号");
+  if (code.find_first_of("\r\n") != std::string::npos) return fault("含有换行");
+  // ASCII is in the code page; anything else must come back from it unchanged.
+  const bool ascii = std::all_of(code.begin(), code.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii && gbkToUtf8(utf8ToGbk(code)) != code) return fault("含有GBK编码以外的字符");
   return std::nullopt;
 }
 

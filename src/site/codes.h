@@ -45,7 +45,8 @@ struct CodeMismatch {
 // of the site the file lacks, or whose layers differ (count, a bottom depth),
 // stays uncoded; a hole of the file the site lacks is reported too (its
 // lines are kept by writeCodes). A codes file that matches no hole of the
-// site is reported once, as the codes of another result file.
+// site is reported once, as the codes of another result file; an empty or
+// missing codes file leaves the site uncoded and tells nothing.
 std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes);
 
 // Writes the site's codes whole through the text layer's replaceFile: one

@@ -1,6 +1,7 @@
 #include "site/holes.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
@@ -30,7 +31,10 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
   h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
   if (in.layering() != cpt::HoleFile::Layering::Accepted) return h;
   const int n = cpt::wholeLayerCount(s.LayerCount);
-  const std::vector<cpt::LayerStatistics> stats = cpt::Layer_Statistics(s);
+  h.layers.reserve(static_cast<std::size_t>(n));
+  // The readings each layer mean averages, for the interbedding check the
+  // layer statistics make (without their other figures).
+  static thread_local std::vector<double> readings;
   for (int i = 1; i <= n; ++i) {
     SiteLayer l;
     l.index = i;
@@ -41,7 +45,12 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
     const cpt::TableEntries e = cpt::tableEntries(s, mean);
     l.bearing = e.bearing;
     l.modulus = e.modulus;
-    l.interbed = stats[static_cast<std::size_t>(i - 1)].interbedded;
+    readings.clear();
+    cpt::layerTenths(s, i).forEach([&](int k) {
+      if (k >= 0 && k <= cpt::kMaxTenths)
+        readings.push_back(s.PsSeries[static_cast<std::size_t>(k)].num());
+    });
+    l.interbed = cpt::looksInterbedded(readings);
     h.layers.push_back(std::move(l));
   }
   return h;
@@ -74,6 +83,8 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site) {
       site.holes.push_back(holeOf(s, in, line));
       last = site.holes.back().number;
     }
+    if (last.empty() && (site.holes.empty() || site.holes.back().file != file))
+      throw SiteError(file + "：文件中没有钻孔，未读入场地");
   } catch (const ReadError& e) {
     throw SiteError(where(e.file(), e.line(), last) + e.cause() + "，未读入场地");
   } catch (const SiteError&) {
@@ -100,10 +111,10 @@ Site readSite(const std::vector<std::string>& resultFiles, const std::string& pr
 
 std::vector<std::string> codesInUse(const Site& site) {
   std::vector<std::string> codes;
+  std::unordered_set<std::string> seen;
   for (const SiteHole& h : site.holes)
     for (const SiteLayer& l : h.layers)
-      if (!l.code.empty() && std::find(codes.begin(), codes.end(), l.code) == codes.end())
-        codes.push_back(l.code);
+      if (!l.code.empty() && seen.insert(l.code).second) codes.push_back(l.code);
   return codes;
 }
 

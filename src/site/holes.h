@@ -52,7 +52,8 @@ struct Site {
 // file order; the bearing capacity and modulus come from the tables of
 // basic.dat in programDir. Only the holes' layers are kept, never their
 // readings. Throws SiteError for a file that is not a result file, cannot be
-// read or ends in a read fault (file, line and hole named); nothing is kept.
+// read, holds no hole or ends in a read fault (file, line and hole named);
+// nothing is kept.
 Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir);
 
 // The codes in use, in the order of their first appearance in the site.

@@ -61,6 +61,11 @@ struct SoilStatistics {
   std::vector<std::vector<std::size_t>> samples;  // the samples each statistic took
 };
 
+// The side a column's value is unfavourable on (GB 50021's sign rule): high
+// for the water contents, porosity, void ratio, liquidity index and
+// saturation, low for the rest.
+Side soilSide(std::size_t column);
+
 // Per code in use, every numeric column; excluded samples left out.
 std::vector<SoilStatistics> soilStatistics(const SoilSummary& soil);
 

@@ -1,7 +1,9 @@
 #include "site/statistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace kv::site {
 
@@ -49,38 +51,62 @@ Side unfavourableSide(Quantity) {
   return Side::Low;
 }
 
+namespace {
+
+// A table entry as its text reads: a single modulus 0.35, not 0.3499999940.
+double asShown(const Value& v) {
+  if (!v.isSingle()) return v.num();
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.num())).ptr;
+  double d = 0;
+  std::from_chars(buf, end, d);
+  return d;
+}
+
+}  // namespace
+
 std::vector<LayerStatistics> siteStatistics(const Site& site) {
   std::vector<LayerStatistics> out;
+  std::unordered_map<std::string, std::size_t> index;
   for (const std::string& code : codesInUse(site)) {
-    LayerStatistics ls;
-    ls.code = code;
-    auto take = [&ls](Quantity q, std::size_t hole, std::size_t layer, double v) {
-      ls.samples[static_cast<std::size_t>(q)].push_back({hole, layer, v});
-    };
-    for (std::size_t h = 0; h < site.holes.size(); ++h) {
-      const std::vector<SiteLayer>& layers = site.holes[h].layers;
-      // A stratum split into two layers of one hole is one thickness there.
-      double thickness = 0;
-      std::size_t first = layers.size();
-      for (std::size_t i = 0; i < layers.size(); ++i) {
-        const SiteLayer& l = layers[i];
-        if (l.code != code || l.excluded) continue;
-        if (first == layers.size()) first = i;
-        thickness += l.bottom - l.top;
-        take(Quantity::Ps, h, i, l.ps);
-        // A single modulus as its text reads (0.35, not 0.3499999940).
-        if (!l.bearing.isEmpty()) take(Quantity::Bearing, h, i, Val(generalForm(l.bearing)));
-        if (!l.modulus.isEmpty()) take(Quantity::Modulus, h, i, Val(generalForm(l.modulus)));
+    index.emplace(code, out.size());
+    out.emplace_back().code = code;
+  }
+  // Per hole, the thickness of each code (a stratum split into two layers of
+  // one hole is one thickness there) and its first layer.
+  std::vector<double> thickness(out.size());
+  std::vector<std::size_t> first(out.size());
+  for (std::size_t h = 0; h < site.holes.size(); ++h) {
+    const std::vector<SiteLayer>& layers = site.holes[h].layers;
+    std::fill(first.begin(), first.end(), layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const SiteLayer& l = layers[i];
+      if (l.code.empty() || l.excluded) continue;
+      const std::size_t c = index.at(l.code);
+      auto& samples = out[c].samples;
+      if (first[c] == layers.size()) {
+        first[c] = i;
+        thickness[c] = 0;
       }
-      if (first != layers.size()) take(Quantity::Thickness, h, first, thickness);
+      thickness[c] += l.bottom - l.top;
+      samples[static_cast<std::size_t>(Quantity::Ps)].push_back({h, i, l.ps});
+      if (!l.bearing.isEmpty())
+        samples[static_cast<std::size_t>(Quantity::Bearing)].push_back({h, i, asShown(l.bearing)});
+      if (!l.modulus.isEmpty())
+        samples[static_cast<std::size_t>(Quantity::Modulus)].push_back({h, i, asShown(l.modulus)});
     }
+    for (std::size_t c = 0; c < out.size(); ++c)
+      if (first[c] != layers.size())
+        out[c].samples[static_cast<std::size_t>(Quantity::Thickness)].push_back(
+            {h, first[c], thickness[c]});
+  }
+  for (LayerStatistics& ls : out)
     for (std::size_t q = 0; q < kQuantities; ++q) {
       std::vector<double> v;
+      v.reserve(ls.samples[q].size());
       for (const Sample& s : ls.samples[q]) v.push_back(s.value);
       ls.of[q] = statistic(v, unfavourableSide(static_cast<Quantity>(q)));
     }
-    out.push_back(std::move(ls));
-  }
   return out;
 }
 

@@ -11,7 +11,8 @@ namespace kv::site {
 // programming over depth overlap and the ratio of layer Ps, where a layer
 // may be absent in either hole (a pinching-out layer or a new one) and a
 // layer may split into two, which then take the same code. A layer with no
-// counterpart takes the next free whole code. With keepTyped, layers whose
+// counterpart takes the next free whole code (the layers of a new stratum
+// split in two each take one: nothing to align them with yet). With keepTyped, layers whose
 // code the engineer set (typed) keep it and anchor the alignment.
 void suggestCodes(Site& site, bool keepTyped);
 

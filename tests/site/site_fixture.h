@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,9 @@ class SiteFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("korvane_site_" + std::string(info->test_suite_name()) + "_" + info->name());
+    // The process in the name: builds in other folders run the same tests at once.
+    dir = fs::temp_directory_path() / ("korvane_site_" + std::string(info->test_suite_name()) +
+                                       "_" + info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

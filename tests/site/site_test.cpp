@@ -78,6 +78,7 @@ TEST_F(SiteFiles, BadFilesStopWithFileLineAndHole) {
       {{cut}, {cut, "第", "行", "JT2"}},
       {{other}, {other, "不是成果文件"}},
       {{(dir / "NONE.RLT").string()}, {"NONE.RLT"}},
+      {{put("EMPTY.RLT", "\"T\",\"A\",\"B\"\r\n")}, {"EMPTY.RLT：文件中没有钻孔，未读入场地"}},
   };
   for (const Case& c : cases) {
     try {
@@ -154,6 +155,17 @@ TEST_F(SiteFiles, MismatchReportedHoleByHoleAndNothingDropped) {
                                   "\"JT2\",2,5.5,\"\",0\r\n"
                                   "\"JT4\",1,1,\"1\",0\r\n"
                                   "\"JT3\",1,3,\"2\",0\r\n"));
+}
+
+TEST_F(SiteFiles, NoCodesFileYetTellsNothing) {
+  Site site = readSite({resultFile("S.RLT", {hole("JT1", {{1.5, 1.2}})})}, program);
+  site.holes[0].layers[0].code = "1";
+  for (const std::string& bytes : {std::string(), std::string("\r\n")}) {
+    const std::string lyr = put("S.LYR", bytes);
+    EXPECT_TRUE(applyCodes(site, readCodes(lyr)).empty());
+    EXPECT_EQ(site.holes[0].layers[0].code, "");
+  }
+  EXPECT_TRUE(applyCodes(site, readCodes((dir / "NONE.LYR").string())).empty());
 }
 
 TEST_F(SiteFiles, CodesOfAnotherResultFileAreToldOnce) {

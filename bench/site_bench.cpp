@@ -1,0 +1,187 @@
+// The site of a large result file: its holes table and statistics against a
+// plain sequential read of the same file, the suggested codes, and the
+// memory of the whole against the table it holds.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "site/codes.h"
+#include "site/suggest_codes.h"
+#include "site/synthetic.h"
+#include "site/tables.h"
+#include "textio/textfile.h"
+
+namespace {
+
+constexpr int kHoles = 10000;
+
+// A result file of n synthetic holes (five strata, a pinching-out one, a
+// split and missing top layers, up to 14 m), with its codes file beside it
+// as the suggestion leaves it, written once into the temporary folder.
+std::string resultFile(int n) {
+  const auto dir = std::filesystem::temp_directory_path() / "korvane_bench_site";
+  std::filesystem::create_directories(dir);
+  const std::string p = (dir / ("SITE" + std::to_string(n) + ".RLT")).string();
+  if (std::filesystem::exists(p)) return p;
+  const auto holes = kv::site::synthetic::site(n, 7, {true, true, true});
+  std::ofstream(p, std::ios::binary) << kv::site::synthetic::resultFileBytes(holes);
+  kv::site::Site site = kv::site::readSite({p}, KORVANE_PROGRAMDIR);
+  kv::site::suggestCodes(site, false);
+  kv::site::writeCodes(kv::site::codesFileName(p), site);
+  // Written out before any timing, so that no writing back runs beside it.
+  for (const std::string& f : {p, kv::site::codesFileName(p)}) {
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+  return p;
+}
+
+// The baseline: every line of the file read once by the program's line reader.
+void readAllLines(const std::string& path) {
+  kv::TextReader r(path);
+  std::size_t bytes = 0;
+  while (!r.eof()) bytes += r.readLine().size();
+  benchmark::DoNotOptimize(bytes);
+}
+
+// Every hole read by the CPT core's hole file, as the window's result-file
+// mode reads them: the floor of any reading of the holes.
+void readAllHoles(const std::string& path) {
+  kv::cpt::CptState s;
+  s.ResultMode = kv::Value("Y");
+  kv::cpt::HoleFile in(path);
+  in.readHeading(s);
+  int n = 0;
+  while (in.next(s).read) ++n;
+  benchmark::DoNotOptimize(n);
+}
+
+// What the site window does on opening: the holes, their codes, the two tables.
+std::size_t openSite(const std::string& path) {
+  kv::site::Site site = kv::site::readSite({path}, KORVANE_PROGRAMDIR);
+  kv::site::applyCodes(site, kv::site::readCodes(kv::site::codesFileName(path)));
+  const kv::site::Table holes = kv::site::holesTable(site);
+  const kv::site::Table stats = kv::site::statisticsTable(site);
+  return holes.rows.size() + stats.rows.size();
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  const std::string path = resultFile(kHoles);
+  for (auto _ : state) readAllLines(path);
+}
+
+// "ratio": the opening's time over that of the line read done just before
+// it; "core": over that of the hole file's read done just before it.
+void BM_OpenSite(benchmark::State& state) {
+  const std::string path = resultFile(kHoles);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration read{}, holes{}, open{};
+  for (auto _ : state) {
+    const auto readStart = Clock::now();
+    readAllLines(path);
+    read += Clock::now() - readStart;
+    const auto holesStart = Clock::now();
+    readAllHoles(path);
+    holes += Clock::now() - holesStart;
+    const auto openStart = Clock::now();
+    benchmark::DoNotOptimize(openSite(path));
+    open += Clock::now() - openStart;
+  }
+  state.counters["ratio"] =
+      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
+  state.counters["core"] =
+      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
+}
+
+// The suggestion alone, on the holes read once.
+void BM_SuggestCodes(benchmark::State& state) {
+  const kv::site::Site read = kv::site::readSite({resultFile(kHoles)}, KORVANE_PROGRAMDIR);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::site::Site site = read;
+    state.ResumeTiming();
+    kv::site::suggestCodes(site, false);
+    benchmark::DoNotOptimize(site.holes.back().layers.back().code);
+  }
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenSite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SuggestCodes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The peak memory (VmHWM, KiB) of this process so far.
+long peak() {
+  long kib = -1;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) kib = std::stol(line.substr(6));
+  return kib;
+}
+
+// Peak memory (KiB) of a fresh process of this program that opens the site
+// of n holes and nothing else.
+long peakOfOpening(int n) {
+  const std::string path = resultFile(n);
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::execl("/proc/self/exe", "korvane_bench_site", "--peak-of", path.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char buf[64] = {};
+  const ssize_t got = ::read(out[0], buf, sizeof buf - 1);
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return got > 0 ? std::atol(buf) : -1;
+}
+
+// The bytes the site and its holes table hold for n holes, counted.
+std::size_t tableBytes(int n) {
+  kv::site::Site site = kv::site::readSite({resultFile(n)}, KORVANE_PROGRAMDIR);
+  const kv::site::Table t = kv::site::holesTable(site);
+  std::size_t bytes = sizeof(kv::site::SiteHole) * site.holes.capacity();
+  for (const auto& h : site.holes) bytes += h.layers.capacity() * sizeof(kv::site::SiteLayer);
+  for (const auto& row : t.rows) {
+    bytes += row.capacity() * sizeof(kv::site::Cell);
+    for (const auto& c : row) bytes += c.text.capacity() > 15 ? c.text.capacity() : 0;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak-of") {
+    benchmark::DoNotOptimize(openSite(argv[2]));
+    std::printf("%ld\n", peak());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Memory: the growth from 1,000 to 10,000 holes against what the site and
+  // its table hold; flat means the growth is the table's and no more.
+  const long small = peakOfOpening(1000), large = peakOfOpening(kHoles);
+  const double table = static_cast<double>(tableBytes(kHoles) - tableBytes(1000)) / 1024;
+  std::printf(
+      "peak opening 1,000 holes %ld KiB, 10,000 holes %ld KiB: growth %ld KiB, "
+      "of which the site and its holes table %.0f KiB\n",
+      small, large, large - small, table);
+  return 0;
+}
