@@ -187,7 +187,7 @@ TEST(ProfileTool, BadInputLeavesNoOutput) {
   };
   const Case cases[] = {
       {{"-o", s / "a.pdf", s / "MISSING.RLT"}, 1, "找不到成果文件", s / "a.pdf"},
-      {{"-o", s / "b.pdf", s / "EMPTY.RLT"}, 1, "没有可绘制的钻孔，未生成输出文件。", s / "b.pdf"},
+      {{"-o", s / "b.pdf", s / "EMPTY.RLT"}, 1, "EMPTY.RLT：文件中没有钻孔", s / "b.pdf"},
       {{"-o", s / "c.dxf", s / "S.RLT"}, 2, "扩展名应为 .pdf 或 .svg", s / "c.dxf"},
       {{"--paper", "a5", "-o", s / "d.pdf", s / "S.RLT"}, 2, "--paper 只能是", s / "d.pdf"},
       {{"--hscale", "0", "-o", s / "e.pdf", s / "S.RLT"}, 2, "--hscale 应为正整数", s / "e.pdf"},
