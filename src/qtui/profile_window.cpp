@@ -17,6 +17,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <optional>
+#include <utility>
 
 #include "qtui/printer_canvas.h"
 #include "qtui/profile_export.h"
@@ -92,6 +94,64 @@ class ProfileWindow : public QMainWindow {
         redraw();
       });
     }
+    scaleMenus();
+    holeMenu();
+  }
+
+  // A menu of exclusive choices: "自动" (nothing) first, then the values.
+  template <class T>
+  void choices(QMenu* menu, const std::vector<std::pair<QString, std::optional<T>>>& items,
+               std::optional<T>& target) {
+    auto* group = new QActionGroup(this);
+    for (const auto& [text, value] : items) {
+      QAction* a = menu->addAction(text);
+      a->setCheckable(true);
+      a->setChecked(value == target);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, &target, value = value] {
+        target = value;
+        redraw();
+      });
+    }
+  }
+
+  void scaleMenus() {
+    QMenu* scales = menuBar()->addMenu(QStringLiteral("比例(&S)"));
+    auto scaleItems = [](std::initializer_list<int> ns) {
+      std::vector<std::pair<QString, std::optional<int>>> items{
+          {QStringLiteral("自动（适合图纸）"), std::nullopt}};
+      for (int n : ns) items.emplace_back(QStringLiteral("1:%1").arg(n), n);
+      return items;
+    };
+    choices(scales->addMenu(QStringLiteral("水平比例(&H)")),
+            scaleItems({200, 500, 1000, 2000, 5000, 10000}), options_.hscale);
+    choices(scales->addMenu(QStringLiteral("竖向比例(&V)")), scaleItems({50, 100, 200, 500}),
+            options_.vscale);
+    std::vector<std::pair<QString, std::optional<double>>> ps{
+        {QStringLiteral("自动（按最大值）"), std::nullopt}};
+    for (double v : {1.0, 2.0, 5.0, 10.0, 20.0})
+      ps.emplace_back(QStringLiteral("0～%1 MPa").arg(v), v);
+    choices(scales->addMenu(QStringLiteral("Ps 标尺(&P)")), ps, options_.psMax);
+  }
+
+  // The holes drawn: all at first; a cleared one is left out.
+  void holeMenu() {
+    QMenu* holes = menuBar()->addMenu(QStringLiteral("钻孔(&H)"));
+    for (std::size_t i = 0; i < src_.site.holes.size(); ++i) {
+      QAction* a = holes->addAction(qs(src_.site.holes[i].number));
+      a->setCheckable(true);
+      a->setChecked(true);
+      connect(a, &QAction::toggled, this, [this, i](bool on) {
+        shown_[i] = on;
+        options_.holes.clear();
+        for (std::size_t k = 0; k < shown_.size(); ++k)
+          if (shown_[k]) options_.holes.push_back(k);
+        // None chosen draws the message, not every hole.
+        if (options_.holes.empty()) options_.holes.push_back(shown_.size());
+        redraw();
+      });
+    }
+    shown_.assign(src_.site.holes.size(), true);
   }
 
   void close0() { close(); }
@@ -206,6 +266,7 @@ class ProfileWindow : public QMainWindow {
   site::ProfileSource src_;
   std::vector<std::string> files_;
   site::ProfileOptions options_;
+  std::vector<bool> shown_;
   site::ProfileSheet sheet_;
   std::string date_;
   ScreenCanvas* canvas_ = nullptr;

@@ -65,6 +65,19 @@ TEST(ProfileWindow, ShowsTheProfileOfTheResultFile) {
   EXPECT_EQ(menuAction(*w, QStringLiteral("文件(&F)"), QStringLiteral("打印预览(&V)"))->shortcut(),
             QKeySequence(QStringLiteral("Ctrl+Shift+P")));
 
+  // A hole left out, another scale: drawn again at once.
+  menuAction(*w, QStringLiteral("钻孔(&H)"), QStringLiteral("JT4"))->trigger();
+  EXPECT_EQ(statusText(*w), QStringLiteral("3 孔  水平 1:5000  竖向 1:100"));
+  QAction* scales = nullptr;
+  for (QAction* m : w->menuBar()->actions())
+    if (m->text() == QStringLiteral("比例(&S)")) scales = m;
+  ASSERT_NE(scales, nullptr);
+  for (QAction* sub : scales->menu()->actions())
+    if (sub->text() == QStringLiteral("水平比例(&H)"))
+      for (QAction* a : sub->menu()->actions())
+        if (a->text() == QStringLiteral("1:10000")) a->trigger();
+  EXPECT_EQ(statusText(*w), QStringLiteral("3 孔  水平 1:10000  竖向 1:100"));
+
   // The long sheet: the same holes at the plotter's scale, in A3 pages for a printer.
   QAction* longSheet =
       menuAction(*w, QStringLiteral("图纸(&A)"), QStringLiteral("长图（绘图仪）(&L)"));

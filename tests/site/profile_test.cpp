@@ -221,6 +221,21 @@ TEST(Profile, TextsOfHolesAxesAndTitleBlock) {
   expectOnPaperAndApart(c, sheet.width, sheet.height);
 }
 
+TEST(Profile, HolesAtOneChainageStandSideBySide) {
+  Site s;
+  s.holes.push_back(hole("A", "K1+100 左10m", "10", 5, {layer(1, 0, 5, "1")}));
+  s.holes.push_back(hole("B", "K1+100 右10m", "10", 5, {layer(1, 0, 5, "1")}));
+  s.holes.push_back(hole("C", "K1+300", "10", 5, {layer(1, 0, 5, "1")}));
+  const ProfileSheet sheet = layoutProfile(s, {});
+  ASSERT_EQ(sheet.x.size(), 3u);
+  // B beside A by a curve's room (20 mm curve and 10 mm apart), C at its chainage.
+  EXPECT_NEAR(sheet.x[1] - sheet.x[0], 30, kTol);
+  EXPECT_NEAR(sheet.x[2] - sheet.x[0], 200.0 * 1000 / sheet.hscale, kTol);
+  const RecordingCanvas c = drawn(s, sheet);
+  EXPECT_NEAR(rectOf(c.findText("B")).x1 - rectOf(c.findText("A")).x1, 30, kTol);
+  expectOnPaperAndApart(c, sheet.width, sheet.height);
+}
+
 TEST(Profile, ManyHolesStayOnTheirPaper) {
   // Sixty holes 20 m apart on A4, the same on a long sheet and its A3 pages.
   Site s;
