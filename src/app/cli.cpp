@@ -92,10 +92,10 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
     } else if (arg == "--") {
       options = false;
     } else if (among(flags, arg)) {
-      if (const auto code = option(arg, "")) return code;
+      if (const auto refused = option(arg, "")) return refused;
     } else if (among(valued, arg)) {
       if (i + 1 >= argc) return usageError(arg + " 后缺少参数");
-      if (const auto code = option(arg, argv[++i])) return code;
+      if (const auto refused = option(arg, argv[++i])) return refused;
     } else {
       return usageError("不认识的选项 " + arg);
     }
