@@ -27,6 +27,19 @@ void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet) {
                     Orientation::Landscape);
 }
 
+void printProfile(PrinterCanvas& canvas, const site::ProfileSource& src,
+                  const site::ProfileSheet& sheet, const std::string& date) {
+  const int pages = site::printerPages(sheet);
+  for (int p = 0; p < pages; ++p) {
+    if (sheet.paper == site::ProfilePaper::Long)
+      canvas.setPaper(Paper::A3, Orientation::Landscape);
+    else
+      setProfilePaper(canvas, sheet);
+    site::drawProfilePage(src.site, src.curves, sheet, date, canvas, p);
+    canvas.endPage();
+  }
+}
+
 void writeProfilePdf(const site::ProfileSource& src, const site::ProfileSheet& sheet,
                      const std::string& date, const QString& path) {
   // Texts are measured on a PDF printer, as the sheets are.

@@ -18,6 +18,11 @@ void writeProfilePdf(const site::ProfileSource& src, const site::ProfileSheet& s
 void writeProfileSvg(const site::ProfileSource& src, const site::ProfileSheet& sheet,
                      const std::string& date, const QString& path);
 
+// Draws the pages a printer gets on the canvas, each ended: the sheet, or a
+// long one cut into A3 landscape pages that join up.
+void printProfile(PrinterCanvas& canvas, const site::ProfileSource& src,
+                  const site::ProfileSheet& sheet, const std::string& date);
+
 // Sets the printer canvas's paper for the sheet (A3 or A4 landscape, or the
 // long sheet's own size).
 void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet);

@@ -174,19 +174,6 @@ class ProfileWindow : public QMainWindow {
     status_->setText(status);
   }
 
-  // The pages as a printer gets them: the sheet, or a long one cut into A3.
-  void drawPages(PrinterCanvas& c) {
-    const int n = site::printerPages(sheet_);
-    for (int p = 0; p < n; ++p) {
-      if (sheet_.paper == site::ProfilePaper::Long)
-        c.setPaper(Paper::A3, Orientation::Landscape);
-      else
-        setProfilePaper(c, sheet_);
-      site::drawProfilePage(src_.site, src_.curves, sheet_, date_, c, p);
-      c.endPage();
-    }
-  }
-
   void print() {
     printer_.setDocName(kTitle);
     QPrintDialog dialog(&printer_, this);
@@ -194,7 +181,7 @@ class ProfileWindow : public QMainWindow {
     if (dialog.exec() != QDialog::Accepted) return;
     PrinterCanvas c(printer_);
     try {
-      drawPages(c);
+      printProfile(c, src_, sheet_, date_);
       c.commit();
     } catch (const CanvasError& e) {
       c.discard();
@@ -207,7 +194,7 @@ class ProfileWindow : public QMainWindow {
     {
       PrinterCanvas c(printer_);
       c.beginPreview();
-      drawPages(c);
+      printProfile(c, src_, sheet_, date_);
       pages = c.previewPages();
       c.endPreview();
     }

@@ -3,6 +3,8 @@
 // message of a file it cannot read.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -11,12 +13,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include "qt_app.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/profile_export.h"
 #include "qtui/profile_window.h"
+#include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 
 namespace kv::qtui {
@@ -92,6 +98,49 @@ TEST(ProfileWindow, ShowsTheProfileOfTheResultFile) {
   QTest::qWait(50);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(opened.isNull());
+}
+
+TEST(ProfilePrint, ALongSheetGoesToAPrinterAsA3PagesThatJoinUp) {
+  testing::app();
+  // The sample four times over, 100 m apart: 16 holes on a long sheet at 1:500.
+  std::vector<std::string> files(4, kSample);
+  const site::ProfileSource src = site::loadProfile(files, KORVANE_PROGRAMDIR, "");
+  site::ProfileSource spread = src;
+  for (std::size_t i = 0; i < spread.site.holes.size(); ++i) {
+    spread.site.holes[i].number = "H" + std::to_string(i + 1);
+    spread.site.holes[i].location = site::chainageText(1000 + 100 * static_cast<double>(i));
+  }
+  site::ProfileOptions o;
+  o.paper = site::ProfilePaper::Long;
+  o.hscale = 500;
+  const site::ProfileSheet sheet = site::layoutProfile(spread.site, o);
+  ASSERT_GT(sheet.width, 2 * 420.0);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  PrinterCanvas canvas(printer);
+  canvas.beginPreview();
+  printProfile(canvas, spread, sheet, "2027-01-01");
+  const std::vector<PrinterCanvas::Page> pages = canvas.previewPages();
+  canvas.endPreview();
+  ASSERT_EQ(static_cast<int>(pages.size()), site::printerPages(sheet));
+  EXPECT_EQ(pages.size(), static_cast<std::size_t>(std::ceil(sheet.width / 420)));
+  int texts = 0;
+  for (const PrinterCanvas::Page& p : pages) {
+    EXPECT_EQ(p.layout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(p.layout.orientation(), QPageLayout::Landscape);
+    for (const PrinterCanvas::Op& op : p.ops) {
+      texts += op.kind == PrinterCanvas::Op::Kind::Text;
+      EXPECT_TRUE(op.a.x() >= -1e-6 && op.a.x() <= 420 + 1e-6) << op.text.toStdString();
+    }
+  }
+  // Every hole's number is on one of the pages.
+  for (const site::SiteHole& h : spread.site.holes) {
+    int found = 0;
+    for (const PrinterCanvas::Page& p : pages)
+      for (const PrinterCanvas::Op& op : p.ops) found += op.text == qs(h.number);
+    EXPECT_GE(found, 1) << h.number;
+  }
+  EXPECT_GT(texts, 100);
 }
 
 TEST(ProfileWindow, AFileItCannotReadIsToldAndNoWindowOpens) {
