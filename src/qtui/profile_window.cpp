@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -46,6 +47,10 @@ class ProfileWindow : public QMainWindow {
     canvas_->setObjectName(QStringLiteral("profileCanvas"));
     canvas_->setAccessibleName(kTitle);
     canvas_->setZoomable(true);
+    // Drawn on white, as on the paper it is printed on.
+    QPalette paper = canvas_->palette();
+    paper.setColor(QPalette::Window, Qt::white);
+    canvas_->setPalette(paper);
     setCentralWidget(canvas_);
     status_ = new QLabel(this);
     statusBar()->addWidget(status_);

@@ -710,6 +710,15 @@ def profile_flow(p, work, expected):
     the screen, its PDF through the real save dialog, Escape closes it."""
     rlt = os.path.join(work, "CPT.RLT")
     shutil.copy(os.path.join(os.environ["KV_EXAMPLES"], "CPT-SAMPLE.RLT"), rlt)
+    # The site codes beside it, as the site window keeps them.
+    codes = [("JT1", 1, "1.2", "1"), ("JT1", 2, "4", "2"), ("JT1", 3, "6", "3"),
+             ("JT2", 1, "1.5", "1"), ("JT2", 2, "3.8", "2"), ("JT2", 3, "6.2", "2-1"),
+             ("JT2", 4, "8.3", "3"), ("JT3", 1, "2", "1"), ("JT3", 2, "4.5", "2-1"),
+             ("JT3", 3, "7.6", "3"), ("JT3", 4, "10.8", "4"), ("JT3", 5, "14", ""),
+             ("JT4", 1, "3.7", "1")]
+    with open(os.path.join(work, "CPT.LYR"), "wb") as f:
+        for hole, layer, bottom, code in codes:
+            f.write(('"%s",%d,%s,"%s",0\r\n' % (hole, layer, bottom, code)).encode("gbk"))
     launcher = p.window("Korvane")
     p.press(launcher, "进入静力触探综合成果整理")
     w = p.window(CPT)
@@ -731,7 +740,8 @@ def profile_flow(p, work, expected):
     choose_file(p, "输出剖面图到PDF", pdf)
     k.wait_for("the profile's PDF", lambda: os.path.exists(pdf))
     text = pdf_text(pdf)
-    for t in ("静力触探剖面图", "JT1", "JT2", "JT3", "JT4", "K12+350", "资料整理：王工"):
+    for t in ("静力触探剖面图", "JT1", "JT2", "JT3", "JT4", "K12+350", "资料整理：王工", "①",
+              "②-1", "④"):
         if t not in text:
             raise AssertionError("%s not in the profile's PDF:\n%s" % (t, text))
     p.keys("Escape")
