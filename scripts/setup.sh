@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   libqpdf-dev
+  # The profile's SVG output (QSvgGenerator).
+  qt6-svg-dev
   xvfb xauth poppler-utils qpdf groff-base man-db
   openbox x11-utils xdotool wmctrl dbus at-spi2-core python3-pyatspi python3-pil
   appstream desktop-file-utils

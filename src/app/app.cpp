@@ -6,6 +6,7 @@
 
 #include "app/sheet_export.h"
 #include "qtui/printer_canvas.h"
+#include "qtui/profile_window.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
 #include "soillab/controls.h"
@@ -82,6 +83,9 @@ void App::openCpt() {
           QCoreApplication::processEvents();
           return !progress.wasCanceled();
         });
+  };
+  cpt_.model->openProfile = [this, view](const std::string& rlt) {
+    qtui::openProfileWindow(view, {rlt}, programDir_);
   };
   // The chart area is what the frames at the right edge leave free.
   canvas->setZoomable(true);

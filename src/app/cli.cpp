@@ -1,12 +1,13 @@
 #include "app/cli.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -81,6 +82,55 @@ bool sameFile(int fd, const std::string& b) {
   return ib && *ib == FileId{st.st_dev, st.st_ino};
 }
 
+int Tool::usageError(const std::string& problem) const {
+  return cli::usageError(name, problem, usage);
+}
+
+void Tool::say(const std::string& message) const {
+  std::fprintf(stderr, "%s：%s\n", name.c_str(), message.c_str());
+}
+
+int Tool::fail(const std::string& message, int code) const {
+  say(message);
+  return code;
+}
+
+std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<std::string>& flags,
+                                       const std::vector<std::string>& valued, const Option& option,
+                                       std::vector<std::string>& files) const {
+  auto among = [](const std::vector<std::string>& names, const std::string& arg) {
+    return std::find(names.begin(), names.end(), arg) != names.end();
+  };
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (const auto code = answerHelpOrVersion(arg, name, usage)) {
+      return code;
+    } else if (arg == "--") {
+      options = false;
+    } else if (among(flags, arg)) {
+      if (const auto refused = option(arg, "")) return refused;
+    } else if (among(valued, arg)) {
+      if (i + 1 >= argc) return usageError(arg + " 后缺少参数");
+      if (const auto refused = option(arg, argv[++i])) return refused;
+    } else {
+      return usageError("不认识的选项 " + arg);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Tool::absoluteInputs(std::vector<std::string>& files,
+                                        const std::string& what) const {
+  for (std::string& f : files) {
+    f = std::filesystem::absolute(f).lexically_normal().string();
+    if (const auto problem = inputProblem(f, what)) return fail(*problem, kFailed);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> outputRefusal(const std::string& out,
                                          const std::vector<std::string>& inputs, bool force,
                                          const std::string& what) {
@@ -125,6 +175,14 @@ std::string programFolder(const std::string& program, const std::filesystem::pat
   for (const std::string& problem : found.problems)
     std::fprintf(stderr, "%s：%s\n", program.c_str(), problem.c_str());
   return found.folder.string();
+}
+
+bool noDisplay() {
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
 }  // namespace kv::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,31 @@ int runTool(const std::string& program, int (*body)(int, char**), int argc, char
 
 // "program：problem" and the usage on stderr; gives kUsage.
 int usageError(const std::string& program, const std::string& problem, const std::string& usage);
+
+// A tool's name and usage, for what it says on stderr.
+struct Tool {
+  std::string name, usage;
+  // "name：problem" and the usage; gives kUsage.
+  int usageError(const std::string& problem) const;
+  // "name：message" on stderr.
+  void say(const std::string& message) const;
+  // say(message); gives code.
+  int fail(const std::string& message, int code = kFailed) const;
+  // Reads the command line: the files into `files` ("--" ends the options),
+  // --help and --version answered, each of `flags` and each of `valued`
+  // with the argument after it handed to `option` (an empty value for a
+  // flag), which gives a status to stop with (a value it refuses). An
+  // unknown option or a missing argument is a usage error. A status when
+  // the run ends here.
+  using Option =
+      std::function<std::optional<int>(const std::string& name, const std::string& value)>;
+  std::optional<int> readArguments(int argc, char** argv, const std::vector<std::string>& flags,
+                                   const std::vector<std::string>& valued, const Option& option,
+                                   std::vector<std::string>& files) const;
+  // The files named on the command line made absolute, in place; the first
+  // that cannot be read as a `what` is told (fail) and its status given.
+  std::optional<int> absoluteInputs(std::vector<std::string>& files, const std::string& what) const;
+};
 
 // Why `path` cannot be read as an input file ("找不到<what>：…",
 // "这是一个文件夹：…"), or nothing when it is a file.
@@ -64,5 +90,9 @@ std::filesystem::path executableFolder();
 // installed defaults); what went wrong on the way goes to stderr as
 // "program：problem".
 std::string programFolder(const std::string& program, const std::filesystem::path& exeDir);
+
+// No display to draw on (no platform named, no X or Wayland display): the
+// tools then draw off screen.
+bool noDisplay();
 
 }  // namespace kv::cli

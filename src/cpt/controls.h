@@ -25,6 +25,8 @@ inline constexpr Key<K::MenuItem> mnuoption_settlement{"mnuoption_settlement"};
 inline constexpr Key<K::MenuItem> mnuoption_statistics{"mnuoption_statistics"};
 // The site window: the layers of every hole of result files, coded and counted.
 inline constexpr Key<K::MenuItem> mnuoption_site{"mnuoption_site"};
+// The profile along the route of result files (its window is the Qt layer's).
+inline constexpr Key<K::MenuItem> mnuoption_profile{"mnuoption_profile"};
 inline constexpr Key<K::Menu> mnuprinter{"mnuprinter"};
 inline constexpr Key<K::MenuItem> mnuprinter_setup{"mnuprinter_setup"};
 inline constexpr Key<K::MenuItem> mnuprinter_sent{"mnuprinter_sent"};

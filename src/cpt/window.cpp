@@ -74,6 +74,7 @@ std::vector<ControlRow> controlTable(double width) {
       {mnuoption_settlement, mnuoption, "沉降计算"},
       {mnuoption_statistics, mnuoption, "分层统计"},
       {mnuoption_site, mnuoption, "场地分层与统计…"},
+      {mnuoption_profile, mnuoption, "剖面图…"},
       {mnuprinter, {}, "打印机出图"},
       {mnuprinter_setup, mnuprinter, "打印机设置"},
       {mnuprinter_sent, mnuprinter, "直接出图到打印机"},
@@ -211,6 +212,7 @@ void CptWindow::declareControls() {
       {ctl::mnuoption_settlement, 'C', ""},
       {ctl::mnuoption_statistics, 'F', ""},
       {ctl::mnuoption_site, 'L', ""},
+      {ctl::mnuoption_profile, 'M', ""},
       {ctl::mnuprinter, 'P', ""},
       {ctl::mnuprinter_setup, 'S', ""},
       {ctl::mnuprinter_sent, 'P', "Ctrl+P"},
@@ -363,6 +365,14 @@ void CptWindow::wireHandlers() {
   click(ctl::mnuoption_statistics, [this] { Show_Layer_Statistics(); });
   click(ctl::mnuoption_site, [this] {
     if (openSite) openSite(openResultFile());
+  });
+  click(ctl::mnuoption_profile, [this] {
+    if (!openProfile) return;
+    if (const std::string open = openResultFile(); !open.empty()) return openProfile(open);
+    FileDialogSpec source =
+        fileDialog("剖面图：选择成果文件", "最终结果(*.RLT)|*.RLT|全部文件(*.*)|*.*", "RLT");
+    source.mustExist = true;
+    if (const auto rlt = dialogs_.openFile(source)) openProfile(*rlt);
   });
   // The menu items are enabled whenever their hidden ways are.
   f.observe([this](const Control& c) {

@@ -47,6 +47,10 @@ class CptWindow {
   std::function<void(const std::string& resultFile)> openSite;
   // The open result file, or "" while none (no file, or a data file) is open.
   std::string openResultFile() const;
+  // Opens the window 剖面图 on a result file ("其他选项" → "剖面图…": the open
+  // result file, or one the user chooses); set by the program. Empty: the
+  // menu item does nothing.
+  std::function<void(const std::string& rlt)> openProfile;
 
   // Prints the sheet of every hole of the result file rlt into the PDF file
   // pdf (A3 pairs when paperA3) and returns the number of sheets; throws

@@ -33,4 +33,48 @@ void Canvas::printAt(double x, double y, const Value& v) {
   print({{v, 0}});
 }
 
+PassOnCanvas::PassOnCanvas(Canvas& out) : out_(out) {
+  setUnit(out.unit());
+  setFontName(out.fontName());
+  setFontSize(out.fontSize());
+  setFontBold(out.fontBold());
+  setDrawWidth(out.drawWidth());
+}
+
+void PassOnCanvas::setFontName(const std::string& face) {
+  Canvas::setFontName(face);
+  out_.setFontName(face);
+}
+
+void PassOnCanvas::setFontSize(double points) {
+  Canvas::setFontSize(points);
+  out_.setFontSize(points);
+}
+
+void PassOnCanvas::setFontBold(bool b) {
+  Canvas::setFontBold(b);
+  out_.setFontBold(b);
+}
+
+void PassOnCanvas::setDrawWidth(int pixels) {
+  Canvas::setDrawWidth(pixels);
+  out_.setDrawWidth(pixels);
+}
+
+void PassOnCanvas::line(double x1, double y1, double x2, double y2) {
+  out_.setDashed(dashed());
+  out_.line(x1, y1, x2, y2);
+  out_.setDashed(false);
+}
+
+void PassOnCanvas::box(double x1, double y1, double x2, double y2) {
+  out_.setDashed(dashed());
+  out_.box(x1, y1, x2, y2);
+  out_.setDashed(false);
+}
+
+void PassOnCanvas::drawText(double x, double y, const std::string& utf8) {
+  out_.printAt(x, y, Value(utf8));
+}
+
 }  // namespace kv

@@ -104,4 +104,31 @@ class Canvas {
   Unit unit_ = Unit::Millimetres;
 };
 
+// A canvas that passes its drawing on to another, to keep, shift or cut it
+// on the way: fonts, pens, metrics and tool tips go straight through, and a
+// subclass overrides what it changes.
+class PassOnCanvas : public Canvas {
+ public:
+  // Starts with the unit, font and pen of `out`.
+  explicit PassOnCanvas(Canvas& out);
+
+  void cls() override { out_.cls(); }
+  void setFontName(const std::string& face) override;
+  void setFontSize(double points) override;
+  void setFontBold(bool b) override;
+  void setDrawWidth(int pixels) override;
+  void line(double x1, double y1, double x2, double y2) override;
+  void box(double x1, double y1, double x2, double y2) override;
+  double textWidth(const std::string& utf8) override { return out_.textWidth(utf8); }
+  double textHeight() override { return out_.textHeight(); }
+  double averageCharWidth() override { return out_.averageCharWidth(); }
+  void toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) override {
+    out_.toolTip(x1, y1, x2, y2, utf8);
+  }
+
+ protected:
+  void drawText(double x, double y, const std::string& utf8) override;
+  Canvas& out_;
+};
+
 }  // namespace kv

@@ -221,8 +221,27 @@ void PrinterCanvas::setPaper(Paper paper, Orientation orientation) {
   layout_ = layoutFor(paper, orientation);
 }
 
+void PrinterCanvas::setPageSize(double widthMm, double heightMm) {
+  // Portrait in Qt's terms whatever its shape: the size is the sheet's own.
+  layout_ = QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  layout_.setMode(QPageLayout::FullPageMode);
+}
+
 void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
                            const std::vector<Page>& pages) {
+  bool first = true;
+  for (const Page& pg : pages) {
+    if (!first) {
+      device.setPageLayout(pg.layout);
+      device.newPage();
+    }
+    first = false;
+    drawPage(painter, device, pg);
+  }
+}
+
+void PrinterCanvas::drawPage(QPainter& painter, QPaintDevice& device, const Page& pg) {
   const double perMm = device.logicalDpiY() / 25.4;
   auto at = [perMm](QPointF p) { return p * perMm; };
   // The few fonts of the sheets, each measured once.
@@ -233,47 +252,39 @@ void PrinterCanvas::replay(QPainter& painter, QPagedPaintDevice& device,
     ascents.emplace_back(f, textCell(f, &device).ascent);
     return ascents.back().second;
   };
-  bool first = true;
-  for (const Page& pg : pages) {
-    if (!first) {
-      device.setPageLayout(pg.layout);
-      device.newPage();
-    }
-    first = false;
-    painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    // Texts in a row share their font: set it once per change.
-    const QFont* font = nullptr;
-    double ascent = 0;
-    int pen = -1;
-    for (const Op& op : pg.ops) {
-      switch (op.kind) {
-        case Op::Kind::Line:
-        case Op::Kind::Box:
-          // Width and dash in one key, apart from the texts' 0.
-          if (const int style = 2 * (std::max(op.pen, 0) + 1) + (op.dashed ? 1 : 0); pen != style) {
-            painter.setPen(penOf(op.pen, op.dashed));
-            pen = style;
-          }
-          if (op.kind == Op::Kind::Line)
-            painter.drawLine(at(op.a), at(op.b));
-          else
-            painter.drawRect(QRectF(at(op.a), at(op.b)).normalized());
-          break;
-        case Op::Kind::Text:
-          if (!font || *font != op.font) {
-            font = &op.font;
-            painter.setFont(op.font);
-            ascent = ascentOf(op.font);
-          }
-          if (pen != 0) {
-            painter.setPen(Qt::black);
-            pen = 0;
-          }
-          painter.drawText(QPointF(at(op.a).x(), at(op.a).y() + ascent), op.text);
-          break;
-      }
+  painter.setBackgroundMode(Qt::TransparentMode);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  // Texts in a row share their font: set it once per change.
+  const QFont* font = nullptr;
+  double ascent = 0;
+  int pen = -1;
+  for (const Op& op : pg.ops) {
+    switch (op.kind) {
+      case Op::Kind::Line:
+      case Op::Kind::Box:
+        // Width and dash in one key, apart from the texts' 0.
+        if (const int style = 2 * (std::max(op.pen, 0) + 1) + (op.dashed ? 1 : 0); pen != style) {
+          painter.setPen(penOf(op.pen, op.dashed));
+          pen = style;
+        }
+        if (op.kind == Op::Kind::Line)
+          painter.drawLine(at(op.a), at(op.b));
+        else
+          painter.drawRect(QRectF(at(op.a), at(op.b)).normalized());
+        break;
+      case Op::Kind::Text:
+        if (!font || *font != op.font) {
+          font = &op.font;
+          painter.setFont(op.font);
+          ascent = ascentOf(op.font);
+        }
+        if (pen != 0) {
+          painter.setPen(Qt::black);
+          pen = 0;
+        }
+        painter.drawText(QPointF(at(op.a).x(), at(op.a).y() + ascent), op.text);
+        break;
     }
   }
 }

@@ -89,6 +89,8 @@ class PrinterCanvas : public Canvas {
   double averageCharWidth() override;
 
   void setPaper(Paper paper, Orientation orientation) override;
+  // A paper of its own size for the next page (a long sheet for a plotter).
+  void setPageSize(double widthMm, double heightMm);
   void endPage() override;
   // Sends an open page's job to a real printer; a PDF file is written.
   void endDoc() override;
@@ -111,6 +113,8 @@ class PrinterCanvas : public Canvas {
   // Draws pages on a device whose painter has begun, in its pixels; each page
   // after the first starts with a new page of the device.
   static void replay(QPainter& painter, QPagedPaintDevice& device, const std::vector<Page>& pages);
+  // One page on any device whose painter has begun (an SVG file, a picture).
+  static void drawPage(QPainter& painter, QPaintDevice& device, const Page& page);
   // The pages (at least one) as a whole PDF file with searchable text, as a
   // print to a file writes it; empty when the writer cannot begin.
   static QByteArray pdfFile(const std::vector<Page>& pages, const QString& title);

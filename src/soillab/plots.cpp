@@ -76,51 +76,18 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
 // A canvas that passes everything on and keeps where lines and texts went,
 // so that a label can be put where it touches nothing drawn. The grid, drawn
 // in the finest pen, is the paper: kept apart, labels may lie over it.
-class Tracked : public Canvas {
+class Tracked : public PassOnCanvas {
  public:
-  explicit Tracked(Canvas& out) : out_(out) {
-    setUnit(out.unit());
-    setFontName(out.fontName());
-    setFontSize(out.fontSize());
-    setFontBold(out.fontBold());
-    setDrawWidth(out.drawWidth());
-  }
-  void cls() override { out_.cls(); }
-  void setFontName(const std::string& face) override {
-    Canvas::setFontName(face);
-    out_.setFontName(face);
-  }
-  void setFontSize(double points) override {
-    Canvas::setFontSize(points);
-    out_.setFontSize(points);
-  }
-  void setFontBold(bool b) override {
-    Canvas::setFontBold(b);
-    out_.setFontBold(b);
-  }
-  void setDrawWidth(int pixels) override {
-    Canvas::setDrawWidth(pixels);
-    out_.setDrawWidth(pixels);
-  }
+  explicit Tracked(Canvas& out) : PassOnCanvas(out) {}
   void line(double x1, double y1, double x2, double y2) override {
-    out_.setDashed(dashed());
-    out_.line(x1, y1, x2, y2);
-    out_.setDashed(false);
+    PassOnCanvas::line(x1, y1, x2, y2);
     (drawWidth() > 0 ? segments_ : grid_).push_back({x1, y1, x2, y2});
   }
   void box(double x1, double y1, double x2, double y2) override {
-    out_.setDashed(dashed());
-    out_.box(x1, y1, x2, y2);
-    out_.setDashed(false);
+    PassOnCanvas::box(x1, y1, x2, y2);
     for (const Box& s :
          {Box{x1, y1, x2, y1}, Box{x2, y1, x2, y2}, Box{x2, y2, x1, y2}, Box{x1, y2, x1, y1}})
       segments_.push_back(s);
-  }
-  double textWidth(const std::string& utf8) override { return out_.textWidth(utf8); }
-  double textHeight() override { return out_.textHeight(); }
-  double averageCharWidth() override { return out_.averageCharWidth(); }
-  void toolTip(double x1, double y1, double x2, double y2, const std::string& utf8) override {
-    out_.toolTip(x1, y1, x2, y2, utf8);
   }
   // Nothing drawn so far lies inside the box; the grid too when asked.
   bool isFree(const Box& b, bool ofGrid = false) const {
@@ -136,12 +103,11 @@ class Tracked : public Canvas {
 
  protected:
   void drawText(double x, double y, const std::string& utf8) override {
-    out_.printAt(x, y, Value(utf8));
+    PassOnCanvas::drawText(x, y, utf8);
     texts_.push_back({x, y, x + textWidth(utf8), y + textHeight()});
   }
 
  private:
-  Canvas& out_;
   std::vector<Box> segments_, grid_;  // as (x1, y1, x2, y2)
   std::vector<Box> texts_;
 };

@@ -1,4 +1,4 @@
-// korvane, korvane-sheets, korvane-layers and korvane-site started as a user or a script
+// korvane and its tools (korvane-sheets, -layers, -site, -profile) started as a user or a script
 // starts them, without a display: --help and --version, a wrong command
 // line, and the manual pages `cmake --install` puts beside them.
 #include <gmock/gmock.h>
@@ -25,7 +25,8 @@ struct Program {
 const Program kPrograms[] = {{"korvane", KORVANE_PROGRAM},
                              {"korvane-sheets", KORVANE_SHEETS},
                              {"korvane-layers", KORVANE_LAYERS},
-                             {"korvane-site", KORVANE_SITE}};
+                             {"korvane-site", KORVANE_SITE},
+                             {"korvane-profile", KORVANE_PROFILE}};
 const Program kTools[] = {kPrograms[1], kPrograms[2], kPrograms[3]};
 
 // The usage lines --help begins with, without "用法：" and the indent.

@@ -199,7 +199,7 @@ TEST_F(Window, HiddenCommandsHaveMenuItemsWithTheSameEnabling) {
   std::vector<std::string> items;
   for (const Control* c : form().children(cpt::ctl::mnuoption)) items.push_back(c->caption);
   EXPECT_THAT(items, ElementsAre("待            续", "待            续", "-", "输出汇总表",
-                                 "沉降计算", "分层统计", "场地分层与统计…"));
+                                 "沉降计算", "分层统计", "场地分层与统计…", "剖面图…"));
   EXPECT_THAT(form().at(cpt::ctl::Frame1).toolTip, ::testing::HasSubstr("单击本框的空白处"));
   EXPECT_THAT(form().at(cpt::ctl::Label2).toolTip, ::testing::HasSubstr("双击“资料整理”"));
   EXPECT_TRUE(form().at(cpt::ctl::mnuoption_summary).enabled);
@@ -239,6 +239,23 @@ TEST_F(Window, SiteItemOpensTheSiteWindowOnTheOpenResultFile) {
   EXPECT_EQ(asked[0], "");
   EXPECT_EQ(std::filesystem::path(asked[1]).filename(), "R.RLT");
   EXPECT_EQ(asked[2], "") << "初始化程序 closed the result file";
+}
+
+// "剖面图…" opens the profile on the open result file, or on one the user
+// chooses while none is open (a cancel opens nothing).
+TEST_F(Window, ProfileMenuItemOpensTheResultFile) {
+  start();
+  std::vector<std::string> opened;
+  w->openProfile = [&](const std::string& rlt) { opened.push_back(rlt); };
+  const std::string chosen = put("C.RLT", {"\"A\",\"B\",\"C\""});
+  d.open(std::nullopt);
+  form().click(cpt::ctl::mnuoption_profile);
+  EXPECT_TRUE(opened.empty());
+  d.open(chosen);
+  form().click(cpt::ctl::mnuoption_profile);
+  openOneHoleResult();
+  form().click(cpt::ctl::mnuoption_profile);
+  EXPECT_THAT(opened, ElementsAre(chosen, (dir / "R.RLT").string()));
 }
 
 // A summary table name typed without a folder goes beside the open data file,

@@ -755,6 +755,49 @@ def site_flow(p, work, expected):
     # Saved: Escape closes without a question.
     p.keys("Escape")
     p.gone(SITE)
+
+
+def profile_flow(p, work, expected):
+    """剖面图 from the CPT window's menu on the open result file: the window on
+    the screen, its PDF through the real save dialog, Escape closes it."""
+    rlt = os.path.join(work, "CPT.RLT")
+    shutil.copy(os.path.join(os.environ["KV_EXAMPLES"], "CPT-SAMPLE.RLT"), rlt)
+    # The site codes beside it, as the site window keeps them.
+    codes = [("JT1", 1, "1.2", "1"), ("JT1", 2, "4", "2"), ("JT1", 3, "6", "3"),
+             ("JT2", 1, "1.5", "1"), ("JT2", 2, "3.8", "2"), ("JT2", 3, "6.2", "2-1"),
+             ("JT2", 4, "8.3", "3"), ("JT3", 1, "2", "1"), ("JT3", 2, "4.5", "2-1"),
+             ("JT3", 3, "7.6", "3"), ("JT3", 4, "10.8", "4"), ("JT3", 5, "14", ""),
+             ("JT4", 1, "3.7", "1")]
+    with open(os.path.join(work, "CPT.LYR"), "wb") as f:
+        for hole, layer, bottom, code in codes:
+            f.write(('"%s",%d,%s,"%s",0\r\n' % (hole, layer, bottom, code)).encode("gbk"))
+    launcher = p.window("Korvane")
+    p.press(launcher, "进入静力触探综合成果整理")
+    w = p.window(CPT)
+    p.press(w, "初始化程序")
+    p.press(w, "打开数据文件")
+    choose_file(p, "输入数据文件", rlt)
+    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    menu_item(p, w, "其他选项", "剖面图…")
+    title = "剖面图 - CPT.RLT"
+    pw = p.window(title)
+    k.wait_for("the profile window maximised", lambda: maximised(p, title))
+    all_shown_inside(pw, ["剖面图"])
+    area = extents(p.find(pw, "剖面图", None))
+    if area.width < 300 or area.height < 200:
+        raise AssertionError("the drawing's area is %dx%d" % (area.width, area.height))
+    keep_screen("profile.png")
+    pdf = os.path.join(work, "PROFILE.pdf")
+    p.keys("ctrl+e")
+    choose_file(p, "输出剖面图到PDF", pdf)
+    k.wait_for("the profile's PDF", lambda: os.path.exists(pdf))
+    text = pdf_text(pdf)
+    for t in ("静力触探剖面图", "JT1", "JT2", "JT3", "JT4", "K12+350", "资料整理：王工", "①",
+              "②-1", "④"):
+        if t not in text:
+            raise AssertionError("%s not in the profile's PDF:\n%s" % (t, text))
+    p.keys("Escape")
+    p.gone(title)
     p.press(w, "退出(X)")
     p.gone(CPT)
 
@@ -777,7 +820,7 @@ def main():
         {"cpt": cpt_flow, "soil": soil_flow, "screens": screens_flow, "chart": chart_flow,
          "keys_cpt": keys_cpt_flow, "keys_soil": keys_soil_flow,
          "soil_reading": soil_reading_flow, "cpt_reading": cpt_reading_flow,
-         "site": site_flow}[a.flow](
+         "site": site_flow, "profile": profile_flow}[a.flow](
              p, work, a.expected)
     except Exception:
         if a.keep:

@@ -37,7 +37,7 @@ fail() {
   failed=1
 }
 
-for tool in korvane korvane-sheets korvane-layers korvane-site; do
+for tool in korvane korvane-sheets korvane-layers korvane-site korvane-profile; do
   [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 defaults="$prefix/share/korvane/programdir"

@@ -7,7 +7,6 @@
 // read or the PDF not written (no output file is left then), 2 for a wrong
 // command line or an output it refuses (an input, an existing file).
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -19,7 +18,7 @@
 
 #include "app/cli.h"
 #include "app/sheet_export.h"
-#include "qtui/fonts.h"
+#include "app/tool_app.h"
 #include "qtui/qt_text.h"
 #include "textio/encoding.h"
 
@@ -39,14 +38,7 @@ const std::string kUsage =
     "进度写在标准错误上。退出状态：0 完成；1 文件不能读取或PDF不能写入（不留输出文件）；\n"
     "2 命令行有误或输出文件被拒绝。\n";
 
-int usage(const std::string& problem) {
-  return kv::cli::usageError(kProgram, problem, kUsage);
-}
-
-int fail(const std::string& message, int code) {
-  std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), message.c_str());
-  return code;
-}
+const kv::cli::Tool kTool{kProgram, kUsage};
 
 // The PDF, made in a folder of its own, onto standard output.
 bool copyToStdout(const QString& pdf) {
@@ -58,80 +50,55 @@ bool copyToStdout(const QString& pdf) {
          std::fflush(stdout) == 0;
 }
 
-bool noDisplay() {
-  auto unset = [](const char* name) {
-    const char* v = std::getenv(name);
-    return !v || !*v;
-  };
-  return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool a3 = false, force = false, options = true;
+  bool a3 = false, force = false;
   std::string out, folder;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (const auto code = kv::cli::answerHelpOrVersion(arg, kProgram, kUsage)) {
-      return *code;
-    } else if (arg == "--a3") {
-      a3 = true;
-    } else if (arg == "--force") {
-      force = true;
-    } else if (arg == "--") {
-      options = false;
-    } else if (arg == "-o" || arg == "--program-folder") {
-      if (i + 1 >= argc) return usage(arg + " 后缺少参数");
-      (arg == "-o" ? out : folder) = argv[++i];
-    } else {
-      return usage("不认识的选项 " + arg);
-    }
-  }
-  if (out.empty()) return usage("缺少 -o 输出.pdf");
-  if (files.empty()) return usage("缺少成果文件");
+  const auto stop = kTool.readArguments(
+      argc, argv, {"--a3", "--force"}, {"-o", "--program-folder"},
+      [&](const std::string& name, const std::string& value) -> std::optional<int> {
+        if (name == "--a3") a3 = true;
+        if (name == "--force") force = true;
+        if (name == "-o") out = value;
+        if (name == "--program-folder") folder = value;
+        return std::nullopt;
+      },
+      files);
+  if (stop) return *stop;
+  if (out.empty()) return kTool.usageError("缺少 -o 输出.pdf");
+  if (files.empty()) return kTool.usageError("缺少成果文件");
 
-  std::vector<std::string> absolute;
-  for (const std::string& f : files) {
-    const std::string path = std::filesystem::absolute(f).lexically_normal().string();
-    if (const auto problem = kv::cli::inputProblem(path, "成果文件"))
-      return fail(*problem, kv::cli::kFailed);
-    absolute.push_back(path);
-  }
+  std::vector<std::string> absolute = files;
+  if (const auto code = kTool.absoluteInputs(absolute, "成果文件")) return *code;
   const bool toStdout = out == "-";
   if (!toStdout) out = std::filesystem::absolute(out).lexically_normal().string();
   if (const auto refusal = kv::cli::outputRefusal(out, absolute, force, "成果文件"))
-    return fail(*refusal, kv::cli::kUsage);
+    return kTool.fail(*refusal, kv::cli::kUsage);
 
   // Drawn off screen when there is no display to show anything on.
-  if (noDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Korvane"));
-  kv::qtui::installFontSubstitutions();
+  const auto app = kv::app::toolApplication(argc, argv);
 
-  if (folder.empty())
-    folder = kv::cli::programFolder(kProgram, kv::qtui::ss(QCoreApplication::applicationDirPath()));
+  if (folder.empty()) folder = kv::app::toolProgramFolder(kProgram);
   // Standard output gets the finished file's bytes: nothing of a PDF that
   // failed halfway.
   std::optional<QTemporaryDir> scratch;
   if (toStdout && !scratch.emplace().isValid())
-    return fail("不能建立临时文件夹：" + kv::qtui::ss(scratch->errorString()), kv::cli::kFailed);
+    return kTool.fail("不能建立临时文件夹：" + kv::qtui::ss(scratch->errorString()),
+                      kv::cli::kFailed);
   const QString pdf =
       toStdout ? scratch->filePath(QStringLiteral("sheets.pdf")) : kv::qtui::qs(out);
 
   for (const std::string& f : absolute)
-    if (const auto w = kv::utf8Warning(f))
-      std::fprintf(stderr, "%s：%s\n", kProgram.c_str(), w->c_str());
+    if (const auto w = kv::utf8Warning(f)) kTool.say(*w);
   try {
     const int sheets = kv::app::exportSheetsToPdf(
         absolute, pdf, a3, folder, [](int k, int n, const std::string& hole) {
           std::fprintf(stderr, "孔 %d/%d %s\n", k, n, hole.c_str());
           return true;
         });
-    if (toStdout && !copyToStdout(pdf)) return fail("不能写入标准输出", kv::cli::kFailed);
+    if (toStdout && !copyToStdout(pdf)) return kTool.fail("不能写入标准输出", kv::cli::kFailed);
     std::fprintf(stderr, "已输出 %d 个孔的成果图：%s\n", sheets,
                  toStdout ? "标准输出" : out.c_str());
     return kv::cli::kDone;

@@ -1,0 +1,639 @@
+#include "site/profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "cpt/hole_file.h"
+#include "cpt/state.h"
+#include "site/codes.h"
+
+namespace kv::site {
+
+namespace {
+
+// Paper frame and bands, millimetres.
+constexpr double kFrameLeft = 15, kFrameMargin = 10;
+constexpr double kHeadingBand = 12;  // the drawing's name at the top
+constexpr double kHoleHead = 13;     // number, offset and Ps scale above a collar
+constexpr double kDepthBand = 5;     // a hole's depth under its bottom
+constexpr double kAxisBand = 10;     // the chainage axis and its labels
+constexpr double kFootBand = 34;     // scale bars, notes, title block
+constexpr double kAxisInset = 14;    // elevation axes inside the frame
+constexpr double kColumnHalf = 1.5;  // half a hole's column
+constexpr double kCurveWidth = 20;   // a hole's Ps curve at full scale
+constexpr double kHoleGap = 10;      // between a curve and the next column
+constexpr double kMinTick = 8;       // elevation ticks at least this far apart
+constexpr double kLongSpacing = 75;  // a long sheet's mean spacing at most this
+constexpr double kTitleWidth = 180, kTitleWidthA4 = 150;
+constexpr double kA3Width = 420, kA3Height = 297, kA4Width = 297, kA4Height = 210;
+
+constexpr const char* kFace = "宋体";
+
+std::string fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  if (s == "-0" || s == "-0.0" || s == "-0.00") s.erase(0, 1);
+  return s;
+}
+
+// 1, 2 or 5 times a power of ten, at least v.
+double niceAtLeast(double v) {
+  if (!(v > 0)) return 1;
+  const double p = std::pow(10.0, std::floor(std::log10(v)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * p >= v * (1 - 1e-9)) return m * p;
+  return 10 * p;
+}
+
+int decimalsOf(double step) {
+  return step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+}
+
+double titleWidth(const ProfileSheet& s) {
+  return s.paper == ProfilePaper::A4 ? kTitleWidthA4 : kTitleWidth;
+}
+
+double frameRight(const ProfileSheet& s) {
+  return s.width - kFrameMargin;
+}
+double frameBottom(const ProfileSheet& s) {
+  return s.height - kFrameMargin;
+}
+
+// What a hole's layers are at a station.
+struct Hole {
+  const SiteHole* h;
+  const Station* st;
+  double x;
+  const std::vector<double>* ps;
+};
+
+const SiteLayer* layerWithCode(const SiteHole& h, const std::string& code) {
+  for (const SiteLayer& l : h.layers)
+    if (l.code == code) return &l;
+  return nullptr;
+}
+
+struct Point {
+  double x, y;
+};
+
+}  // namespace
+
+int officeScale(double n) {
+  int scale = 50;
+  for (int i = 0; i < 30; ++i) {
+    if (scale >= n * (1 - 1e-9)) return scale;
+    // 50, 100, 200, 500, 1000 ...
+    const int lead = scale;
+    int p = 1;
+    while (lead / p >= 10) p *= 10;
+    const int m = lead / p;
+    scale = m == 1 ? 2 * p : m == 2 ? 5 * p : 10 * p;
+  }
+  return scale;
+}
+
+double ProfileSheet::yOf(double elevation) const {
+  return plotTop + (topElevation - elevation) * 1000 / vscale;
+}
+
+double ProfileSheet::xOf(double chainage) const {
+  return firstX + (chainage - firstChainage) * 1000 / hscale;
+}
+
+PsCurves readCurves(const std::vector<std::string>& resultFiles) {
+  PsCurves curves;
+  for (const std::string& file : resultFiles) {
+    cpt::CptState s;
+    s.ResultMode = Value("Y");
+    try {
+      cpt::HoleFile in(file);
+      in.readHeading(s);
+      for (;;) {
+        const cpt::HoleStep step = in.next(s);
+        if (const cpt::HoleMessage* f = step.fault()) throw SiteError(f->text);
+        if (!step.read) break;
+        std::vector<double> ps;
+        const double depth = s.HoleDepth.num();
+        for (int k = 1; k <= cpt::kMaxTenths && k <= 10 * depth + 1e-9; ++k)
+          ps.push_back(s.PsSeries[static_cast<std::size_t>(k)].num() / 100);
+        curves.push_back(std::move(ps));
+      }
+    } catch (const ReadError& e) {
+      throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
+    }
+  }
+  return curves;
+}
+
+ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
+  ProfileSheet s;
+  s.paper = o.paper;
+  s.width = o.paper == ProfilePaper::A4 ? kA4Width : kA3Width;
+  s.height = o.paper == ProfilePaper::A4 ? kA4Height : kA3Height;
+
+  std::vector<std::size_t> chosen = o.holes;
+  if (chosen.empty())
+    for (std::size_t i = 0; i < site.holes.size(); ++i) chosen.push_back(i);
+  std::erase_if(chosen, [&](std::size_t i) { return i >= site.holes.size(); });
+  std::vector<HoleMark> marks;
+  for (std::size_t i : chosen) {
+    const SiteHole& h = site.holes[i];
+    marks.push_back({h.number, h.location, h.elevation});
+  }
+  s.placement = placeHoles(marks);
+  for (Station& st : s.placement.stations) st.hole = chosen[st.hole];
+  s.notes = s.placement.notes;
+  for (std::size_t i : chosen)
+    if (site.holes[i].refused)
+      s.notes.push_back(site.holes[i].number + " 的分层未被接受，不画分层");
+
+  const double frameTop = kFrameMargin;
+  s.plotTop = frameTop + kHeadingBand + kHoleHead;
+  s.plotBottom = s.height - kFrameMargin - kFootBand - kAxisBand - kDepthBand;
+  const auto& stations = s.placement.stations;
+  const std::size_t n = stations.size();
+  if (n == 0) return s;
+
+  // Vertical: the range of collars and bottoms at an office scale that fits.
+  double top = -1e300, bottom = 1e300;
+  for (const Station& st : stations) {
+    top = std::max(top, st.collar);
+    bottom = std::min(bottom, st.collar - site.holes[st.hole].depth);
+  }
+  const double height = s.plotBottom - s.plotTop;
+  auto fitsVertically = [&](int scale) {
+    const double step = niceAtLeast(kMinTick * scale / 1000.0);
+    const double t = std::ceil(top / step - 1e-9) * step;
+    const double b = std::floor(bottom / step + 1e-9) * step;
+    const double range = std::max(t - b, step);
+    if (range * 1000 / scale > height + 1e-9) return false;
+    s.elevationStep = step;
+    s.topElevation = t;
+    s.bottomElevation = t - range;
+    s.vscale = scale;
+    return true;
+  };
+  int fitV = officeScale(std::max(top - bottom, 0.1) * 1000 / height);
+  while (!fitsVertically(fitV)) fitV = officeScale(fitV + 1.0);
+  if (o.vscale && *o.vscale > 0 && *o.vscale != fitV) {
+    if (!fitsVertically(*o.vscale)) {
+      fitsVertically(fitV);
+      s.notes.push_back("竖向比例 1:" + std::to_string(*o.vscale) +
+                        " 放不下，改为 1:" + std::to_string(fitV));
+    }
+  }
+  s.plotBottom = s.yOf(s.bottomElevation);
+
+  // Horizontal.
+  s.leftAxis = kFrameLeft + kAxisInset;
+  s.firstX = s.leftAxis + 8;
+  s.firstChainage = stations.front().chainage;
+  const double span = stations.back().chainage - s.firstChainage;
+  double gap = kCurveWidth + kHoleGap;
+  s.curveWidth = kCurveWidth;
+  if (o.paper == ProfilePaper::Long) {
+    const int fit = officeScale(std::max(s.placement.spacing, 1.0) * 1000 / kLongSpacing);
+    s.hscale = o.hscale && *o.hscale > 0 ? *o.hscale : std::max(fit, 100);
+  } else {
+    s.rightAxis = s.width - kFrameMargin - kAxisInset;
+    auto room = [&] { return s.rightAxis - 4 - s.curveWidth - kColumnHalf - s.firstX; };
+    const double gaps = static_cast<double>(n) - 1;
+    if (n > 1 && gaps * gap > room()) {
+      s.curveWidth = std::max(4.0, std::min(kCurveWidth, room() / gaps - kHoleGap / 2));
+      gap = room() / gaps;
+    }
+    const int fit = span > 0 ? officeScale(span * 1000 / room()) : 1000;
+    s.hscale = fit;
+    if (o.hscale && *o.hscale > 0) {
+      if (span * 1000 / *o.hscale <= room() + 1e-9)
+        s.hscale = *o.hscale;
+      else
+        s.notes.push_back("水平比例 1:" + std::to_string(*o.hscale) +
+                          " 放不下，改为 1:" + std::to_string(fit));
+    }
+  }
+  // Columns at their chainage; holes closer than a curve's room stand side
+  // by side, and on a sheet of fixed width the last ones are pulled back in.
+  s.x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    s.x[i] = s.xOf(stations[i].chainage);
+    if (i > 0) s.x[i] = std::max(s.x[i], s.x[i - 1] + gap);
+  }
+  if (o.paper == ProfilePaper::Long) {
+    s.rightAxis = s.x.back() + kColumnHalf + s.curveWidth + 8;
+    s.width = std::max(kA3Width, s.rightAxis + kAxisInset + kFrameMargin);
+    s.rightAxis = s.width - kFrameMargin - kAxisInset;
+  } else {
+    double limit = s.rightAxis - 4 - s.curveWidth - kColumnHalf;
+    for (std::size_t i = n; i-- > 0;) {
+      s.x[i] = std::min(s.x[i], limit);
+      limit = s.x[i] - gap;
+    }
+  }
+  if (o.psMax && *o.psMax > 0) s.psMax = *o.psMax;
+  return s;
+}
+
+namespace {
+
+class Drawing {
+ public:
+  Drawing(const Site& site, const PsCurves& curves, const ProfileSheet& s, const std::string& date,
+          Canvas& c, const ProfilePens& pens)
+      : site_(site), s_(s), date_(date), c_(c), pens_(pens) {
+    for (std::size_t i = 0; i < s.placement.stations.size(); ++i) {
+      const Station& st = s.placement.stations[i];
+      static const std::vector<double> none;
+      holes_.push_back(
+          {&site.holes[st.hole], &st, s.x[i], st.hole < curves.size() ? &curves[st.hole] : &none});
+    }
+    psMax_ = s.psMax;
+    if (!(psMax_ > 0)) {
+      double most = 0;
+      for (const Hole& h : holes_)
+        for (double p : *h.ps) most = std::max(most, p);
+      psMax_ = niceAtLeast(std::max(most, 1.0));
+    }
+  }
+
+  void draw() {
+    c_.setFontName(kFace);
+    c_.setDashed(false);
+    c_.setFontBold(false);
+    frame();
+    if (holes_.empty()) {
+      font(14, true);
+      centred(s_.width / 2, s_.height / 2, kNoHoles);
+      return;
+    }
+    elevationAxes();
+    layers();
+    for (const Hole& h : holes_) hole(h);
+    chainageAxis();
+    scaleBars();
+    notes();
+    titleBlock();
+  }
+
+ private:
+  void font(double points, bool bold = false) {
+    c_.setFontSize(points);
+    c_.setFontBold(bold);
+  }
+  void text(double x, double y, const std::string& t) { c_.printAt(x, y, Value(t)); }
+  void centred(double x, double y, const std::string& t) { text(x - c_.textWidth(t) / 2, y, t); }
+  void rightAligned(double x, double y, const std::string& t) { text(x - c_.textWidth(t), y, t); }
+
+  double elevationOf(const Hole& h, double depth) const { return h.st->collar - depth; }
+  double yAt(const Hole& h, double depth) const { return s_.yOf(elevationOf(h, depth)); }
+
+  void frame() {
+    c_.setDrawWidth(pens_.thick);
+    c_.box(kFrameLeft, kFrameMargin, frameRight(s_), frameBottom(s_));
+    font(14, true);
+    centred(s_.width / 2, kFrameMargin + 3, "静力触探剖面图");
+  }
+
+  void elevationAxes() {
+    c_.setDrawWidth(pens_.medium);
+    const double yTop = s_.plotTop, yBottom = s_.plotBottom;
+    font(7);
+    const double h = c_.textHeight();
+    for (const double x : {s_.leftAxis, s_.rightAxis}) {
+      c_.line(x, yTop, x, yBottom);
+      const bool left = x == s_.leftAxis;
+      const int steps =
+          static_cast<int>(std::lround((s_.topElevation - s_.bottomElevation) / s_.elevationStep));
+      for (int k = 0; k <= steps; ++k) {
+        const double e = s_.topElevation - k * s_.elevationStep;
+        const double y = s_.yOf(e);
+        c_.line(left ? x - 1.5 : x, y, left ? x : x + 1.5, y);
+        const std::string label = fixed(e, decimalsOf(s_.elevationStep));
+        if (left)
+          rightAligned(x - 2, y - h / 2, label);
+        else
+          text(x + 2, y - h / 2, label);
+      }
+      const std::string caption = "高程(m)";
+      if (left)
+        rightAligned(x + c_.textWidth(caption) / 2, yTop - h - 6, caption);
+      else
+        centred(x, yTop - h - 6, caption);
+    }
+  }
+
+  // The boundary of layer `l` of hole a on the side of b: its end at a's
+  // column, or the point where a neighbouring layer of a that b lacks
+  // pinches out, so that boundaries meet where that layer ends.
+  Point pinch(const Hole& a, const SiteLayer& l, double xm) const {
+    return {xm, (yAt(a, l.top) + yAt(a, l.bottom)) / 2};
+  }
+  const SiteLayer* neighbour(const Hole& a, const SiteLayer& l, bool above) const {
+    for (const SiteLayer& m : a.h->layers)
+      if (above ? std::fabs(m.bottom - l.top) < 1e-9 : std::fabs(m.top - l.bottom) < 1e-9)
+        return &m;
+    return nullptr;
+  }
+  Point end(const Hole& a, const Hole& b, const SiteLayer& l, bool topEdge, double xm,
+            double xEdge) const {
+    const SiteLayer* m = neighbour(a, l, topEdge);
+    if (m && !m->code.empty() && !layerWithCode(*b.h, m->code)) return pinch(a, *m, xm);
+    return {xEdge, yAt(a, topEdge ? l.top : l.bottom)};
+  }
+
+  void segment(Point p, Point q) {
+    auto key = std::make_tuple(std::lround(p.x * 1e4), std::lround(p.y * 1e4),
+                               std::lround(q.x * 1e4), std::lround(q.y * 1e4));
+    if (!drawn_.insert(key).second) return;
+    c_.line(p.x, p.y, q.x, q.y);
+  }
+
+  void codeLabel(double x, double yTop, double yBottom, const std::string& code) {
+    font(7);
+    const std::string t = circledCode(code);
+    const double h = c_.textHeight();
+    if (yBottom - yTop < h * 1.1) return;  // a layer too thin on paper for its code
+    centred(x, (yTop + yBottom) / 2 - h / 2, t);
+  }
+
+  void layers() {
+    c_.setDrawWidth(pens_.medium);
+    for (std::size_t i = 0; i + 1 < holes_.size(); ++i) {
+      const Hole& a = holes_[i];
+      const Hole& b = holes_[i + 1];
+      if (a.h->refused || b.h->refused) continue;
+      const double xm = (a.x + b.x) / 2;
+      const double xa = a.x + kColumnHalf, xb = b.x - kColumnHalf;
+      for (const SiteLayer& l : a.h->layers) {
+        if (l.code.empty()) continue;
+        if (const SiteLayer* m = layerWithCode(*b.h, l.code)) {
+          for (const bool topEdge : {true, false})
+            segment(end(a, b, l, topEdge, xm, xa), end(b, a, *m, topEdge, xm, xb));
+          codeLabel(xm, (yAt(a, l.top) + yAt(b, m->top)) / 2,
+                    (yAt(a, l.bottom) + yAt(b, m->bottom)) / 2, l.code);
+        } else {
+          pinchOut(a, l, xa, xm);
+        }
+      }
+      for (const SiteLayer& m : b.h->layers)
+        if (!m.code.empty() && !layerWithCode(*a.h, m.code)) pinchOut(b, m, xb, xm);
+    }
+    if (holes_.size() == 1) {
+      // A lone hole: its codes beside its column.
+      const Hole& a = holes_.front();
+      for (const SiteLayer& l : a.h->layers)
+        if (!l.code.empty()) codeLabel(a.x - 5, yAt(a, l.top), yAt(a, l.bottom), l.code);
+    }
+  }
+
+  // A layer of hole a that the neighbour lacks ends midway, between its two
+  // boundaries, its code a third of the way out.
+  void pinchOut(const Hole& a, const SiteLayer& l, double xEdge, double xm) {
+    c_.setDrawWidth(pens_.medium);
+    const Point p = pinch(a, l, xm);
+    segment({xEdge, yAt(a, l.top)}, p);
+    segment({xEdge, yAt(a, l.bottom)}, p);
+    const double x = xEdge + (xm - xEdge) / 3;
+    const double shrink = 2.0 / 3;  // the wedge's height a third of the way out
+    const double mid = p.y, half = (yAt(a, l.bottom) - yAt(a, l.top)) / 2 * shrink;
+    codeLabel(x, mid - half, mid + half, l.code);
+  }
+
+  void hole(const Hole& h) {
+    const double yTop = yAt(h, 0), yBottom = yAt(h, h.h->depth);
+    c_.setDrawWidth(pens_.medium);
+    c_.box(h.x - kColumnHalf, yTop, h.x + kColumnHalf, yBottom);
+    if (!h.h->refused)
+      for (const SiteLayer& l : h.h->layers) {
+        // Uncoded layers: short ticks at the hole only; coded: across the column.
+        const double reach = l.code.empty() ? 3 : kColumnHalf;
+        for (const double d : {l.top, l.bottom})
+          if (d > 1e-9 && d < h.h->depth - 1e-9)
+            c_.line(h.x - reach, yAt(h, d), h.x + reach, yAt(h, d));
+      }
+    // Number, offset (or 无里程) and the curve's own Ps scale above the collar.
+    font(8, true);
+    centred(h.x, yTop - 12, h.h->number);
+    font(7);
+    const std::string under = h.st->noChainage ? "无里程" : h.st->offset;
+    if (!under.empty()) centred(h.x, yTop - 8.2, under);
+    const double x0 = h.x + kColumnHalf, x1 = x0 + s_.curveWidth;
+    c_.setDrawWidth(pens_.thin);
+    c_.line(x0, yTop - 0.6, x1, yTop - 0.6);
+    for (int k = 0; k <= 2; ++k) {
+      const double x = x0 + (x1 - x0) * k / 2;
+      c_.line(x, yTop - 0.6, x, yTop - 1.4);
+    }
+    font(5);
+    const double sh = c_.textHeight();
+    text(x0, yTop - 1.6 - sh, "0");
+    rightAligned(x1, yTop - 1.6 - sh, fixed(psMax_, psMax_ < 1 ? 1 : 0) + "MPa");
+    // Depth under the bottom.
+    font(7);
+    centred(h.x, yBottom + 0.8, fixed(h.h->depth, 1) + "m");
+    // The Ps curve.
+    c_.setDrawWidth(pens_.thin);
+    const std::vector<double>& ps = *h.ps;
+    double px = 0, py = 0;
+    for (std::size_t k = 0; k < ps.size(); ++k) {
+      const double x = x0 + std::clamp(ps[k] / psMax_, 0.0, 1.0) * s_.curveWidth;
+      const double y = yAt(h, 0.1 * static_cast<double>(k + 1));
+      if (k > 0) c_.line(px, py, x, y);
+      px = x;
+      py = y;
+    }
+  }
+
+  void chainageAxis() {
+    const double y = s_.plotBottom + kDepthBand;
+    c_.setDrawWidth(pens_.medium);
+    c_.line(s_.leftAxis, y, s_.rightAxis, y);
+    font(7);
+    rightAligned(s_.leftAxis - 2, y + 1.2, "里程");
+    for (const Hole& h : holes_) {
+      c_.line(h.x, y, h.x, y + 1.5);
+      centred(h.x, y + 2, chainageText(h.st->chainage));
+    }
+  }
+
+  double footTop() const { return frameBottom(s_) - kFootBand; }
+
+  void scaleBars() {
+    const double y0 = footTop() + 3;
+    double x = kFrameLeft + 6;
+    font(7);
+    const double h = c_.textHeight();
+    // Horizontal: five parts of a round length of 25 to 60 mm.
+    const double metres = niceAtLeast(25.0 * s_.hscale / 1000 / 5) * 5;
+    const double len = metres * 1000 / s_.hscale;
+    c_.setDrawWidth(pens_.medium);
+    text(x, y0, "水平比例尺 1:" + std::to_string(s_.hscale));
+    const double yb = y0 + h + 2;
+    c_.line(x, yb, x + len, yb);
+    for (int k = 0; k <= 5; ++k) c_.line(x + len * k / 5, yb - 1, x + len * k / 5, yb);
+    text(x - c_.textWidth("0") / 2, yb + 0.5, "0");
+    centred(x + len, yb + 0.5, fixed(metres, metres < 1 ? 1 : 0) + "m");
+    // Vertical: a round height of 6 to 15 mm.
+    x += std::max(len, c_.textWidth("水平比例尺 1:" + std::to_string(s_.hscale))) + 14;
+    const double vm = niceAtLeast(6.0 * s_.vscale / 1000);
+    const double vlen = vm * 1000 / s_.vscale;
+    text(x, y0, "竖向比例尺 1:" + std::to_string(s_.vscale));
+    const double top = y0 + 1.6 * h + 1;
+    c_.line(x, top, x, top + vlen);
+    for (const double yy : {top, top + vlen / 2, top + vlen}) c_.line(x, yy, x + 1, yy);
+    text(x + 2, top - h / 2, fixed(vm, vm < 1 ? 1 : 0) + "m");
+    text(x + 2, top + vlen - h / 2, "0");
+    notesLeft_ = x + 20;
+  }
+
+  void notes() {
+    if (s_.notes.empty()) return;
+    font(7);
+    const double h = c_.textHeight();
+    const double x = notesLeft_;
+    const double right = frameRight(s_) - titleWidth(s_) - 3;
+    double y = footTop() + 3;
+    text(x, y, "说明：");
+    y += h;
+    const double last = frameBottom(s_) - 2 - h;
+    for (std::size_t i = 0; i < s_.notes.size(); ++i) {
+      std::string t = std::to_string(i + 1) + ". " + s_.notes[i];
+      if (y + h > last && i + 1 < s_.notes.size()) {
+        text(x, y, "另有 " + std::to_string(s_.notes.size() - i) + " 条说明未列出");
+        return;
+      }
+      // Cut a note too long for its room, at a character.
+      while (c_.textWidth(t) > right - x && t.size() > 3) {
+        t.pop_back();
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+        if (!t.empty()) t.pop_back();
+        t += "…";
+      }
+      text(x, y, t);
+      y += h;
+    }
+  }
+
+  void titleBlock() {
+    const double right = frameRight(s_), bottom = frameBottom(s_);
+    const double left = right - titleWidth(s_), top = footTop();
+    const double row = kFootBand / 4;
+    c_.setDrawWidth(pens_.thick);
+    c_.box(left, top, right, bottom);
+    c_.setDrawWidth(pens_.thin);
+    for (int k = 1; k < 4; ++k) c_.line(left, top + row * k, right, top + row * k);
+    font(10, true);
+    const double pad = 2;
+    auto rowText = [&](int k, const std::string& t) {
+      text(left + pad, top + row * k + (row - c_.textHeight()) / 2, t);
+    };
+    rowText(0, site_.title.empty() ? "静力触探剖面图" : site_.title);
+    font(8);
+    const Hole& first = holes_.front();
+    const Hole& last = holes_.back();
+    rowText(1, "钻孔：" + first.h->number + "～" + last.h->number + "（" +
+                   std::to_string(holes_.size()) + "孔）  里程：" +
+                   chainageText(first.st->chainage) + "～" + chainageText(last.st->chainage));
+    rowText(2, "比例：水平 1:" + std::to_string(s_.hscale) +
+                   "  竖向 1:" + std::to_string(s_.vscale) + "  Ps 0～" +
+                   fixed(psMax_, psMax_ < 1 ? 1 : 0) + " MPa");
+    rowText(
+        3, "资料整理：" + site_.compiledBy + "  资料复核：" + site_.checkedBy + "  日期：" + date_);
+  }
+
+  const Site& site_;
+  const ProfileSheet& s_;
+  const std::string& date_;
+  Canvas& c_;
+  ProfilePens pens_;
+  std::vector<Hole> holes_;
+  double psMax_ = 1;
+  double notesLeft_ = 0;
+  std::set<std::tuple<long, long, long, long>> drawn_;
+};
+
+// A part of a long drawing on a page of its own: shifted left by `dx` and
+// cut at the page's edges, so a printer gets A3 pages that join up.
+class PageCanvas : public PassOnCanvas {
+ public:
+  PageCanvas(Canvas& to, double dx, double width) : PassOnCanvas(to), dx_(dx), width_(width) {}
+  void line(double x1, double y1, double x2, double y2) override {
+    x1 -= dx_;
+    x2 -= dx_;
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    if (x2 < 0 || x1 > width_) return;
+    auto yAt = [&](double x) { return x2 == x1 ? y1 : y1 + (y2 - y1) * (x - x1) / (x2 - x1); };
+    const double a = std::max(x1, 0.0), b = std::min(x2, width_);
+    PassOnCanvas::line(a, yAt(a), b, yAt(b));
+  }
+  void box(double x1, double y1, double x2, double y2) override {
+    line(x1, y1, x2, y1);
+    line(x1, y2, x2, y2);
+    line(x1, y1, x1, y2);
+    line(x2, y1, x2, y2);
+  }
+  void toolTip(double, double, double, double, const std::string&) override {}
+
+ protected:
+  void drawText(double x, double y, const std::string& t) override {
+    // A text belongs to the page its start stands on.
+    if (x - dx_ < 0 || x - dx_ >= width_) return;
+    PassOnCanvas::drawText(x - dx_, y, t);
+  }
+
+ private:
+  double dx_, width_;
+};
+
+}  // namespace
+
+void drawProfile(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
+                 const std::string& date, Canvas& canvas, const ProfilePens& pens) {
+  Drawing(site, curves, sheet, date, canvas, pens).draw();
+}
+
+int printerPages(const ProfileSheet& sheet) {
+  if (sheet.paper != ProfilePaper::Long) return 1;
+  return std::max(1, static_cast<int>(std::ceil(sheet.width / kA3Width - 1e-9)));
+}
+
+void drawProfilePage(const Site& site, const PsCurves& curves, const ProfileSheet& sheet,
+                     const std::string& date, Canvas& canvas, int page, const ProfilePens& pens) {
+  if (sheet.paper != ProfilePaper::Long) {
+    drawProfile(site, curves, sheet, date, canvas, pens);
+    return;
+  }
+  PageCanvas part(canvas, page * kA3Width, kA3Width);
+  drawProfile(site, curves, sheet, date, part, pens);
+}
+
+}  // namespace kv::site
+
+namespace kv::site {
+
+ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
+                          const std::string& programDir, const std::string& codesFile) {
+  ProfileSource src;
+  src.site = readSite(resultFiles, programDir);
+  for (const cpt::HoleMessage& m : src.site.messages) src.warnings.push_back(m.text);
+  if (!resultFiles.empty()) {
+    const CodesFile codes =
+        readCodes(codesFile.empty() ? codesFileName(resultFiles.front()) : codesFile);
+    if (!codes.lines.empty())
+      for (const CodeMismatch& m : applyCodes(src.site, codes)) src.warnings.push_back(m.text);
+  }
+  src.curves = readCurves(resultFiles);
+  return src;
+}
+
+}  // namespace kv::site
