@@ -82,8 +82,9 @@ void BM_SequentialRead(benchmark::State& state) {
   for (auto _ : state) readAllLines(path);
 }
 
-// "ratio": the opening's time over that of the line read done just before
-// it; "core": over that of the hole file's read done just before it.
+// "x_line_read": the opening's time over that of the line read done just
+// before it; "x_hole_read": over that of the hole file's read of every hole,
+// done just before it as well.
 void BM_OpenSite(benchmark::State& state) {
   const std::string path = resultFile(kHoles);
   using Clock = std::chrono::steady_clock;
@@ -99,9 +100,9 @@ void BM_OpenSite(benchmark::State& state) {
     benchmark::DoNotOptimize(openSite(path));
     open += Clock::now() - openStart;
   }
-  state.counters["ratio"] =
+  state.counters["x_line_read"] =
       std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
-  state.counters["core"] =
+  state.counters["x_hole_read"] =
       std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
 }
 
@@ -156,10 +157,14 @@ std::size_t tableBytes(int n) {
   kv::site::Site site = kv::site::readSite({resultFile(n)}, KORVANE_PROGRAMDIR);
   const kv::site::Table t = kv::site::holesTable(site);
   std::size_t bytes = sizeof(kv::site::SiteHole) * site.holes.capacity();
-  for (const auto& h : site.holes) bytes += h.layers.capacity() * sizeof(kv::site::SiteLayer);
+  auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() : 0; };
+  for (const auto& h : site.holes) {
+    bytes += h.layers.capacity() * sizeof(kv::site::SiteLayer);
+    bytes += heap(h.file) + heap(h.number) + heap(h.location);
+  }
   for (const auto& row : t.rows) {
     bytes += row.capacity() * sizeof(kv::site::Cell);
-    for (const auto& c : row) bytes += c.text.capacity() > 15 ? c.text.capacity() : 0;
+    for (const auto& c : row) bytes += heap(c.text) + heap(c.tip);
   }
   return bytes;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,9 +23,16 @@ std::string codesFileName(const std::string& resultFile) {
 }
 
 std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what) {
+  std::vector<Value> v;
+  readRecord(in, fields, what, v);
+  return v;
+}
+
+void readRecord(TextReader& in, std::size_t fields, const std::string& what,
+                std::vector<Value>& v) {
   const int line = in.line();
   const std::string_view text = in.readLineView();
-  std::vector<Value> v;
+  v.clear();
   // Fields as the record writer writes them: texts in quotes (a comma inside
   // them is text), numbers bare, an empty field empty.
   for (std::size_t pos = 0;;) {
@@ -52,7 +61,6 @@ std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::str
   if (fields != 0 && v.size() != fields)
     throw SiteError(lineText(in.path(), line) + "：" + what + "应有" + std::to_string(fields) +
                     "项，这一行" + (v.size() < fields ? "不够" : "多出") + "，未读入");
-  return v;
 }
 
 std::string lineText(const std::string& file, int line) {
@@ -91,22 +99,29 @@ std::vector<std::string> siteKeys(const Site& site) {
   return out;
 }
 
-// The lines of a codes file grouped by hole, in file order.
+// The lines of a codes file grouped by hole, in file order: a hole's lines
+// follow one another, so a group is a run of the file's lines.
 struct HoleLines {
-  std::string hole;
   std::string key;
-  std::vector<const CodeLine*> lines;
+  std::span<const CodeLine> lines;
+  const std::string& hole() const { return lines.front().hole; }
 };
 
 std::vector<HoleLines> groupByHole(const CodesFile& codes) {
   std::vector<HoleLines> out;
   std::unordered_map<std::string, int> seen;
-  for (const CodeLine& l : codes.lines) {
+  const std::span<const CodeLine> all(codes.lines);
+  auto group = [&](std::size_t from, std::size_t to) {
+    out.push_back({keyOf(all[from].hole, seen[all[from].hole]++), all.subspan(from, to - from)});
+  };
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < all.size(); ++i)
     // A new hole starts where the number changes or the layers start again.
-    if (out.empty() || out.back().hole != l.hole || l.layer <= out.back().lines.back()->layer)
-      out.push_back({l.hole, keyOf(l.hole, seen[l.hole]++), {}});
-    out.back().lines.push_back(&l);
-  }
+    if (all[i].hole != all[i - 1].hole || all[i].layer <= all[i - 1].layer) {
+      group(start, i);
+      start = i;
+    }
+  if (!all.empty()) group(start, all.size());
   return out;
 }
 
@@ -118,18 +133,19 @@ CodesFile readCodes(const std::string& path) {
   if (fileLength(path) == 0) return f;
   try {
     TextReader in(path);
+    std::vector<Value> v;
     while (!in.onlyLineEndsLeft()) {
       const int line = in.line();
-      const std::vector<Value> v = readRecord(in, 5, kCodeLine);
+      readRecord(in, 5, kCodeLine, v);
       CodeLine c;
       c.line = line;
-      c.hole = Trim(v[0].str());
+      c.hole = TrimView(v[0].str());
       c.layer = wholeField(v[1], path, line, "层号");
       if (!v[2].isNumeric())
         throw SiteError(lineText(path, line) + "：层底深度“" + clipForMessage(v[2].str()) +
                         "”不是数字，未读入");
       c.bottom = v[2].num();
-      c.code = Trim(v[3].str());
+      c.code = TrimView(v[3].str());
       c.excluded = wholeField(v[4], path, line, "剔除标记") != 0;
       if (const auto fault = codeFault(c.code))
         throw SiteError(lineText(path, line) + "，钻孔" + c.hole + "：" + *fault + "，未读入");
@@ -144,16 +160,26 @@ CodesFile readCodes(const std::string& path) {
 std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   std::vector<CodeMismatch> out;
   const std::vector<HoleLines> groups = groupByHole(codes);
-  std::unordered_map<std::string, const HoleLines*> byKey;
-  for (const HoleLines& g : groups) byKey.emplace(g.key, &g);
+  // Each hole's lines looked up once; a group is used when a hole has it.
+  // The file keeps the site's order as written, so the group at a hole's
+  // place is tried first and the others are hashed only when it is not it.
   const std::vector<std::string> keys = siteKeys(site);
-  auto linesOf = [&](std::size_t i) -> const HoleLines* {
+  std::unordered_map<std::string_view, std::size_t> byKey;
+  auto groupOf = [&](std::size_t i) -> std::optional<std::size_t> {
+    if (i < groups.size() && groups[i].key == keys[i]) return i;
+    if (byKey.empty())
+      for (std::size_t k = 0; k < groups.size(); ++k) byKey.emplace(groups[k].key, k);
     const auto it = byKey.find(keys[i]);
-    return it == byKey.end() ? nullptr : it->second;
+    return it == byKey.end() ? std::nullopt : std::optional(it->second);
   };
-  std::unordered_set<const HoleLines*> used;
+  std::vector<const HoleLines*> linesOf(site.holes.size());
+  std::vector<bool> used(groups.size());
+  bool anyUsed = false;
   for (std::size_t i = 0; i < site.holes.size(); ++i)
-    if (const HoleLines* g = linesOf(i)) used.insert(g);
+    if (const auto k = groupOf(i)) {
+      linesOf[i] = &groups[*k];
+      used[*k] = anyUsed = true;
+    }
   for (SiteHole& h : site.holes)
     for (SiteLayer& l : h.layers) {
       l.code.clear();
@@ -162,7 +188,7 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
     }
   // No codes file yet: the site is simply uncoded, nothing to tell.
   if (groups.empty()) return out;
-  if (used.empty()) {
+  if (!anyUsed) {
     out.push_back({codes.path, 0, "",
                    codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
                                 "各孔未编号"});
@@ -170,7 +196,7 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   }
   for (std::size_t i = 0; i < site.holes.size(); ++i) {
     SiteHole& h = site.holes[i];
-    const HoleLines* g = linesOf(i);
+    const HoleLines* g = linesOf[i];
     if (h.layers.empty() && !g) continue;
     auto tell = [&](const std::string& text) {
       out.push_back(
@@ -182,24 +208,24 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
     }
     bool same = g->lines.size() == h.layers.size();
     for (std::size_t k = 0; same && k < h.layers.size(); ++k)
-      same = g->lines[k]->layer == h.layers[k].index &&
-             sameDepth(g->lines[k]->bottom, h.layers[k].bottom);
+      same = g->lines[k].layer == h.layers[k].index &&
+             sameDepth(g->lines[k].bottom, h.layers[k].bottom);
     if (!same) {
-      tell("分层与分层编号文件 " + lineText(codes.path, g->lines.front()->line) +
+      tell("分层与分层编号文件 " + lineText(codes.path, g->lines.front().line) +
            "起所记的不同（层数或层底深度已改），各层未编号");
       continue;
     }
     for (std::size_t k = 0; k < h.layers.size(); ++k) {
       SiteLayer& l = h.layers[k];
-      l.code = g->lines[k]->code;
+      l.code = g->lines[k].code;
       l.typed = !l.code.empty();
-      l.excluded = g->lines[k]->excluded;
+      l.excluded = g->lines[k].excluded;
     }
   }
-  for (const HoleLines& g : groups)
-    if (!used.count(&g))
-      out.push_back({codes.path, g.lines.front()->line, g.hole,
-                     lineText(codes.path, g.lines.front()->line) + "，钻孔" + g.hole +
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    if (const HoleLines& g = groups[k]; !used[k])
+      out.push_back({codes.path, g.lines.front().line, g.hole(),
+                     lineText(codes.path, g.lines.front().line) + "，钻孔" + g.hole() +
                          "：所开的成果文件中没有这个孔，它的分层编号保留在文件中"});
   return out;
 }
@@ -233,7 +259,7 @@ void writeCodes(const std::string& path, const Site& site) {
   const std::unordered_set<std::string> inSite(keys.begin(), keys.end());
   for (const HoleLines& g : groupByHole(old))
     if (!inSite.count(g.key))
-      for (const CodeLine* l : g.lines) put(l->hole, l->layer, l->bottom, l->code, l->excluded);
+      for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
   try {
     replaceFile(path, w.bytes());
   } catch (const WriteError& e) {
