@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -80,6 +81,11 @@ int wholeField(const Value& v, const std::string& file, int line, const char* na
   return static_cast<int>(d);
 }
 
+// A field as text, trimmed; a text field without a copy of it first.
+std::string trimmedText(const Value& v) {
+  return std::string(v.isText() ? TrimView(v.text()) : TrimView(v.str()));
+}
+
 bool sameDepth(double a, double b) {
   return std::abs(a - b) < 1e-6;
 }
@@ -91,38 +97,48 @@ std::string keyOf(const std::string& number, int occurrence) {
   return number + '\n' + std::to_string(occurrence);
 }
 
-std::vector<std::string> siteKeys(const Site& site) {
+// The keys of a sequence of hole numbers, in order.
+template <class NumberOf>
+std::vector<std::string> keysOf(std::size_t count, NumberOf numberOf) {
   std::unordered_map<std::string, int> seen;
   std::vector<std::string> out;
-  out.reserve(site.holes.size());
-  for (const SiteHole& h : site.holes) out.push_back(keyOf(h.number, seen[h.number]++));
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& number = numberOf(i);
+    out.push_back(keyOf(number, seen[number]++));
+  }
   return out;
+}
+
+std::vector<std::string> siteKeys(const Site& site) {
+  return keysOf(site.holes.size(),
+                [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
 }
 
 // The lines of a codes file grouped by hole, in file order: a hole's lines
 // follow one another, so a group is a run of the file's lines.
 struct HoleLines {
-  std::string key;
   std::span<const CodeLine> lines;
   const std::string& hole() const { return lines.front().hole; }
 };
 
 std::vector<HoleLines> groupByHole(const CodesFile& codes) {
   std::vector<HoleLines> out;
-  std::unordered_map<std::string, int> seen;
   const std::span<const CodeLine> all(codes.lines);
-  auto group = [&](std::size_t from, std::size_t to) {
-    out.push_back({keyOf(all[from].hole, seen[all[from].hole]++), all.subspan(from, to - from)});
-  };
   std::size_t start = 0;
   for (std::size_t i = 1; i < all.size(); ++i)
     // A new hole starts where the number changes or the layers start again.
     if (all[i].hole != all[i - 1].hole || all[i].layer <= all[i - 1].layer) {
-      group(start, i);
+      out.push_back({all.subspan(start, i - start)});
       start = i;
     }
-  if (!all.empty()) group(start, all.size());
+  if (!all.empty()) out.push_back({all.subspan(start)});
   return out;
+}
+
+std::vector<std::string> groupKeys(const std::vector<HoleLines>& groups) {
+  return keysOf(groups.size(),
+                [&](std::size_t i) -> const std::string& { return groups[i].hole(); });
 }
 
 }  // namespace
@@ -130,7 +146,10 @@ std::vector<HoleLines> groupByHole(const CodesFile& codes) {
 CodesFile readCodes(const std::string& path) {
   CodesFile f;
   f.path = path;
-  if (fileLength(path) == 0) return f;
+  const std::uint64_t length = fileLength(path);
+  if (length == 0) return f;
+  // A line is some 20 bytes: the lines held once, without regrowing.
+  f.lines.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length / 20, 1u << 20)));
   try {
     TextReader in(path);
     std::vector<Value> v;
@@ -139,13 +158,13 @@ CodesFile readCodes(const std::string& path) {
       readRecord(in, 5, kCodeLine, v);
       CodeLine c;
       c.line = line;
-      c.hole = TrimView(v[0].str());
+      c.hole = trimmedText(v[0]);
       c.layer = wholeField(v[1], path, line, "层号");
       if (!v[2].isNumeric())
         throw SiteError(lineText(path, line) + "：层底深度“" + clipForMessage(v[2].str()) +
                         "”不是数字，未读入");
       c.bottom = v[2].num();
-      c.code = TrimView(v[3].str());
+      c.code = trimmedText(v[3]);
       c.excluded = wholeField(v[4], path, line, "剔除标记") != 0;
       if (const auto fault = codeFault(c.code))
         throw SiteError(lineText(path, line) + "，钻孔" + c.hole + "：" + *fault + "，未读入");
@@ -161,25 +180,29 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   std::vector<CodeMismatch> out;
   const std::vector<HoleLines> groups = groupByHole(codes);
   // Each hole's lines looked up once; a group is used when a hole has it.
-  // The file keeps the site's order as written, so the group at a hole's
-  // place is tried first and the others are hashed only when it is not it.
-  const std::vector<std::string> keys = siteKeys(site);
-  std::unordered_map<std::string_view, std::size_t> byKey;
-  auto groupOf = [&](std::size_t i) -> std::optional<std::size_t> {
-    if (i < groups.size() && groups[i].key == keys[i]) return i;
-    if (byKey.empty())
-      for (std::size_t k = 0; k < groups.size(); ++k) byKey.emplace(groups[k].key, k);
-    const auto it = byKey.find(keys[i]);
-    return it == byKey.end() ? std::nullopt : std::optional(it->second);
-  };
+  // The file keeps the site's order as written: as far as the numbers of
+  // both agree in order (their counts then agree too), a hole takes the
+  // group at its place; past that, by key among the groups left.
   std::vector<const HoleLines*> linesOf(site.holes.size());
   std::vector<bool> used(groups.size());
-  bool anyUsed = false;
-  for (std::size_t i = 0; i < site.holes.size(); ++i)
-    if (const auto k = groupOf(i)) {
-      linesOf[i] = &groups[*k];
-      used[*k] = anyUsed = true;
-    }
+  std::size_t same = 0;
+  for (; same < groups.size() && same < site.holes.size() &&
+         groups[same].hole() == site.holes[same].number;
+       ++same) {
+    linesOf[same] = &groups[same];
+    used[same] = true;
+  }
+  bool anyUsed = same > 0;
+  if (same < groups.size() && same < site.holes.size()) {
+    const std::vector<std::string> keys = siteKeys(site), fileKeys = groupKeys(groups);
+    std::unordered_map<std::string_view, std::size_t> byKey;
+    for (std::size_t k = same; k < groups.size(); ++k) byKey.emplace(fileKeys[k], k);
+    for (std::size_t i = same; i < site.holes.size(); ++i)
+      if (const auto it = byKey.find(keys[i]); it != byKey.end()) {
+        linesOf[i] = &groups[it->second];
+        used[it->second] = anyUsed = true;
+      }
+  }
   for (SiteHole& h : site.holes)
     for (SiteLayer& l : h.layers) {
       l.code.clear();
@@ -257,8 +280,10 @@ void writeCodes(const std::string& path, const Site& site) {
   }
   const std::vector<std::string> keys = siteKeys(site);
   const std::unordered_set<std::string> inSite(keys.begin(), keys.end());
-  for (const HoleLines& g : groupByHole(old))
-    if (!inSite.count(g.key))
+  const std::vector<HoleLines> oldGroups = groupByHole(old);
+  const std::vector<std::string> oldKeys = groupKeys(oldGroups);
+  for (std::size_t k = 0; k < oldGroups.size(); ++k)
+    if (const HoleLines& g = oldGroups[k]; !inSite.count(oldKeys[k]))
       for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
   try {
     replaceFile(path, w.bytes());

@@ -107,18 +107,21 @@ std::vector<LayerStatistics> siteStatistics(const Site& site) {
         thickness[c] = 0;
       }
       thickness[c] += l.bottom - l.top;
-      samples[static_cast<std::size_t>(Quantity::Ps)].push_back({h, i, l.ps});
+      const auto at = [&](double value) {
+        return Sample{static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(i), value};
+      };
+      samples[static_cast<std::size_t>(Quantity::Ps)].push_back(at(l.ps));
       if (!l.bearing.isEmpty())
         samples[static_cast<std::size_t>(Quantity::Bearing)].push_back(
-            {h, i, entryOf(l.bearing.value())});
+            at(entryOf(l.bearing.value())));
       if (!l.modulus.isEmpty())
         samples[static_cast<std::size_t>(Quantity::Modulus)].push_back(
-            {h, i, entryOf(l.modulus.value())});
+            at(entryOf(l.modulus.value())));
     }
     for (std::size_t c = 0; c < out.size(); ++c)
       if (first[c] != layers.size())
         out[c].samples[static_cast<std::size_t>(Quantity::Thickness)].push_back(
-            {h, first[c], thickness[c]});
+            {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(first[c]), thickness[c]});
   }
   for (LayerStatistics& ls : out)
     for (std::size_t q = 0; q < kQuantities; ++q) {
