@@ -64,6 +64,10 @@ void readRecord(TextReader& in, std::size_t fields, const std::string& what,
                     "项，这一行" + (v.size() < fields ? "不够" : "多出") + "，未读入");
 }
 
+std::string trimmedText(const Value& v) {
+  return std::string(v.isText() ? TrimView(v.text()) : TrimView(v.str()));
+}
+
 std::string lineText(const std::string& file, int line) {
   return file + "，第" + std::to_string(line) + "行";
 }
@@ -79,11 +83,6 @@ int wholeField(const Value& v, const std::string& file, int line, const char* na
     throw SiteError(file + "，第" + std::to_string(line) + "行：" + name + "“" +
                     clipForMessage(v.str()) + "”不是整数，未读入");
   return static_cast<int>(d);
-}
-
-// A field as text, trimmed; a text field without a copy of it first.
-std::string trimmedText(const Value& v) {
-  return std::string(v.isText() ? TrimView(v.text()) : TrimView(v.str()));
 }
 
 bool sameDepth(double a, double b) {
@@ -185,19 +184,19 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   // group at its place; past that, by key among the groups left.
   std::vector<const HoleLines*> linesOf(site.holes.size());
   std::vector<bool> used(groups.size());
-  std::size_t same = 0;
-  for (; same < groups.size() && same < site.holes.size() &&
-         groups[same].hole() == site.holes[same].number;
-       ++same) {
-    linesOf[same] = &groups[same];
-    used[same] = true;
+  std::size_t inPlace = 0;
+  for (; inPlace < groups.size() && inPlace < site.holes.size() &&
+         groups[inPlace].hole() == site.holes[inPlace].number;
+       ++inPlace) {
+    linesOf[inPlace] = &groups[inPlace];
+    used[inPlace] = true;
   }
-  bool anyUsed = same > 0;
-  if (same < groups.size() && same < site.holes.size()) {
+  bool anyUsed = inPlace > 0;
+  if (inPlace < groups.size() && inPlace < site.holes.size()) {
     const std::vector<std::string> keys = siteKeys(site), fileKeys = groupKeys(groups);
     std::unordered_map<std::string_view, std::size_t> byKey;
-    for (std::size_t k = same; k < groups.size(); ++k) byKey.emplace(fileKeys[k], k);
-    for (std::size_t i = same; i < site.holes.size(); ++i)
+    for (std::size_t k = inPlace; k < groups.size(); ++k) byKey.emplace(fileKeys[k], k);
+    for (std::size_t i = inPlace; i < site.holes.size(); ++i)
       if (const auto it = byKey.find(keys[i]); it != byKey.end()) {
         linesOf[i] = &groups[it->second];
         used[it->second] = anyUsed = true;

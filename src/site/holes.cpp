@@ -6,6 +6,7 @@
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
 #include "cpt/suggest.h"
+#include "site/record_fields.h"
 
 namespace kv::site {
 
@@ -23,8 +24,8 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
   SiteHole h;
   h.file = in.path();
   h.line = line;
-  h.number = TrimView(s.HoleNo.str());
-  h.location = TrimView(s.HoleLocation.str());
+  h.number = trimmedText(s.HoleNo);
+  h.location = trimmedText(s.HoleLocation);
   h.depth = s.HoleDepth.num();
   h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
   if (in.layering() != cpt::HoleFile::Layering::Accepted) return h;

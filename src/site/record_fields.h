@@ -19,6 +19,10 @@ std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::str
 void readRecord(TextReader& in, std::size_t count, const std::string& what,
                 std::vector<Value>& fields);
 
+// A field as text without its spaces; a text field without a copy of it
+// first.
+std::string trimmedText(const Value& v);
+
 // "FILE，第N行"
 std::string lineText(const std::string& file, int line);
 
