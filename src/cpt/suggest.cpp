@@ -302,7 +302,9 @@ std::string Layering_Text(const std::vector<double>& bottoms) {
 }
 
 bool looksInterbedded(std::span<const double> ps) {
-  std::vector<double> v;
+  // Asked for every layer of every hole a site reads: the buffers are kept.
+  static thread_local std::vector<double> v, sorted;
+  v.clear();
   for (double p : ps)
     if (p > 0 && std::isfinite(p)) v.push_back(std::max(p, kPsFloor));
   const int n = static_cast<int>(v.size());
@@ -318,7 +320,7 @@ bool looksInterbedded(std::span<const double> ps) {
   }
   if (n < 2) return false;
   // A run of two or three readings, inside the layer, far off its median.
-  std::vector<double> sorted = v;
+  sorted.assign(v.begin(), v.end());
   std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
   const double median = sorted[static_cast<std::size_t>(n / 2)];
   auto side = [&](double p) {
