@@ -82,8 +82,9 @@ void BM_SequentialRead(benchmark::State& state) {
   for (auto _ : state) readAllLines(path);
 }
 
-// "ratio": the opening's time over that of the line read done just before
-// it; "core": over that of the hole file's read done just before it.
+// "x_line_read": the opening's time over that of the line read done just
+// before it; "x_hole_read": over that of the hole file's read of every hole,
+// done just before it as well.
 void BM_OpenSite(benchmark::State& state) {
   const std::string path = resultFile(kHoles);
   using Clock = std::chrono::steady_clock;
@@ -99,9 +100,9 @@ void BM_OpenSite(benchmark::State& state) {
     benchmark::DoNotOptimize(openSite(path));
     open += Clock::now() - openStart;
   }
-  state.counters["ratio"] =
+  state.counters["x_line_read"] =
       std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
-  state.counters["core"] =
+  state.counters["x_hole_read"] =
       std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
 }
 
@@ -151,17 +152,28 @@ long peakOfOpening(int n) {
   return got > 0 ? std::atol(buf) : -1;
 }
 
-// The bytes the site and its holes table hold for n holes, counted.
-std::size_t tableBytes(int n) {
+// The bytes the site (its holes and layers) and its holes table hold for n
+// holes, counted.
+struct Held {
+  std::size_t site = 0, table = 0;
+};
+
+Held heldBytes(int n) {
   kv::site::Site site = kv::site::readSite({resultFile(n)}, KORVANE_PROGRAMDIR);
   const kv::site::Table t = kv::site::holesTable(site);
-  std::size_t bytes = sizeof(kv::site::SiteHole) * site.holes.capacity();
-  for (const auto& h : site.holes) bytes += h.layers.capacity() * sizeof(kv::site::SiteLayer);
-  for (const auto& row : t.rows) {
-    bytes += row.capacity() * sizeof(kv::site::Cell);
-    for (const auto& c : row) bytes += c.text.capacity() > 15 ? c.text.capacity() : 0;
+  Held held;
+  held.site = sizeof(kv::site::SiteHole) * site.holes.capacity();
+  auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() : 0; };
+  for (const auto& h : site.holes) {
+    held.site += h.layers.capacity() * sizeof(kv::site::SiteLayer);
+    held.site += heap(h.file) + heap(h.number) + heap(h.location);
+    for (const auto& l : h.layers) held.site += heap(l.code);
   }
-  return bytes;
+  for (const auto& row : t.rows) {
+    held.table += row.capacity() * sizeof(kv::site::Cell);
+    for (const auto& c : row) held.table += heap(c.text) + heap(c.tip);
+  }
+  return held;
 }
 
 }  // namespace
@@ -178,10 +190,11 @@ int main(int argc, char** argv) {
   // Memory: the growth from 1,000 to 10,000 holes against what the site and
   // its table hold; flat means the growth is the table's and no more.
   const long small = peakOfOpening(1000), large = peakOfOpening(kHoles);
-  const double table = static_cast<double>(tableBytes(kHoles) - tableBytes(1000)) / 1024;
+  const Held a = heldBytes(1000), b = heldBytes(kHoles);
+  auto kib = [](std::size_t from, std::size_t to) { return static_cast<double>(to - from) / 1024; };
   std::printf(
       "peak opening 1,000 holes %ld KiB, 10,000 holes %ld KiB: growth %ld KiB, "
-      "of which the site and its holes table %.0f KiB\n",
-      small, large, large - small, table);
+      "of which the site %.0f KiB and its holes table %.0f KiB\n",
+      small, large, large - small, kib(a.site, b.site), kib(a.table, b.table));
   return 0;
 }

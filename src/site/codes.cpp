@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,9 +24,16 @@ std::string codesFileName(const std::string& resultFile) {
 }
 
 std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what) {
+  std::vector<Value> v;
+  readRecord(in, fields, what, v);
+  return v;
+}
+
+void readRecord(TextReader& in, std::size_t fields, const std::string& what,
+                std::vector<Value>& v) {
   const int line = in.line();
   const std::string_view text = in.readLineView();
-  std::vector<Value> v;
+  v.clear();
   // Fields as the record writer writes them: texts in quotes (a comma inside
   // them is text), numbers bare, an empty field empty.
   for (std::size_t pos = 0;;) {
@@ -52,7 +62,10 @@ std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::str
   if (fields != 0 && v.size() != fields)
     throw SiteError(lineText(in.path(), line) + "：" + what + "应有" + std::to_string(fields) +
                     "项，这一行" + (v.size() < fields ? "不够" : "多出") + "，未读入");
-  return v;
+}
+
+std::string trimmedText(const Value& v) {
+  return std::string(v.isText() ? TrimView(v.text()) : TrimView(v.str()));
 }
 
 std::string lineText(const std::string& file, int line) {
@@ -83,31 +96,48 @@ std::string keyOf(const std::string& number, int occurrence) {
   return number + '\n' + std::to_string(occurrence);
 }
 
-std::vector<std::string> siteKeys(const Site& site) {
+// The keys of a sequence of hole numbers, in order.
+template <class NumberOf>
+std::vector<std::string> keysOf(std::size_t count, NumberOf numberOf) {
   std::unordered_map<std::string, int> seen;
   std::vector<std::string> out;
-  out.reserve(site.holes.size());
-  for (const SiteHole& h : site.holes) out.push_back(keyOf(h.number, seen[h.number]++));
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& number = numberOf(i);
+    out.push_back(keyOf(number, seen[number]++));
+  }
   return out;
 }
 
-// The lines of a codes file grouped by hole, in file order.
+std::vector<std::string> siteKeys(const Site& site) {
+  return keysOf(site.holes.size(),
+                [&](std::size_t i) -> const std::string& { return site.holes[i].number; });
+}
+
+// The lines of a codes file grouped by hole, in file order: a hole's lines
+// follow one another, so a group is a run of the file's lines.
 struct HoleLines {
-  std::string hole;
-  std::string key;
-  std::vector<const CodeLine*> lines;
+  std::span<const CodeLine> lines;
+  const std::string& hole() const { return lines.front().hole; }
 };
 
 std::vector<HoleLines> groupByHole(const CodesFile& codes) {
   std::vector<HoleLines> out;
-  std::unordered_map<std::string, int> seen;
-  for (const CodeLine& l : codes.lines) {
+  const std::span<const CodeLine> all(codes.lines);
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < all.size(); ++i)
     // A new hole starts where the number changes or the layers start again.
-    if (out.empty() || out.back().hole != l.hole || l.layer <= out.back().lines.back()->layer)
-      out.push_back({l.hole, keyOf(l.hole, seen[l.hole]++), {}});
-    out.back().lines.push_back(&l);
-  }
+    if (all[i].hole != all[i - 1].hole || all[i].layer <= all[i - 1].layer) {
+      out.push_back({all.subspan(start, i - start)});
+      start = i;
+    }
+  if (!all.empty()) out.push_back({all.subspan(start)});
   return out;
+}
+
+std::vector<std::string> groupKeys(const std::vector<HoleLines>& groups) {
+  return keysOf(groups.size(),
+                [&](std::size_t i) -> const std::string& { return groups[i].hole(); });
 }
 
 }  // namespace
@@ -115,21 +145,25 @@ std::vector<HoleLines> groupByHole(const CodesFile& codes) {
 CodesFile readCodes(const std::string& path) {
   CodesFile f;
   f.path = path;
-  if (fileLength(path) == 0) return f;
+  const std::uint64_t length = fileLength(path);
+  if (length == 0) return f;
+  // A line is some 20 bytes: the lines held once, without regrowing.
+  f.lines.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length / 20, 1u << 20)));
   try {
     TextReader in(path);
+    std::vector<Value> v;
     while (!in.onlyLineEndsLeft()) {
       const int line = in.line();
-      const std::vector<Value> v = readRecord(in, 5, kCodeLine);
+      readRecord(in, 5, kCodeLine, v);
       CodeLine c;
       c.line = line;
-      c.hole = Trim(v[0].str());
+      c.hole = trimmedText(v[0]);
       c.layer = wholeField(v[1], path, line, "层号");
       if (!v[2].isNumeric())
         throw SiteError(lineText(path, line) + "：层底深度“" + clipForMessage(v[2].str()) +
                         "”不是数字，未读入");
       c.bottom = v[2].num();
-      c.code = Trim(v[3].str());
+      c.code = trimmedText(v[3]);
       c.excluded = wholeField(v[4], path, line, "剔除标记") != 0;
       if (const auto fault = codeFault(c.code))
         throw SiteError(lineText(path, line) + "，钻孔" + c.hole + "：" + *fault + "，未读入");
@@ -144,16 +178,30 @@ CodesFile readCodes(const std::string& path) {
 std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   std::vector<CodeMismatch> out;
   const std::vector<HoleLines> groups = groupByHole(codes);
-  std::unordered_map<std::string, const HoleLines*> byKey;
-  for (const HoleLines& g : groups) byKey.emplace(g.key, &g);
-  const std::vector<std::string> keys = siteKeys(site);
-  auto linesOf = [&](std::size_t i) -> const HoleLines* {
-    const auto it = byKey.find(keys[i]);
-    return it == byKey.end() ? nullptr : it->second;
-  };
-  std::unordered_set<const HoleLines*> used;
-  for (std::size_t i = 0; i < site.holes.size(); ++i)
-    if (const HoleLines* g = linesOf(i)) used.insert(g);
+  // Each hole's lines looked up once; a group is used when a hole has it.
+  // The file keeps the site's order as written: as far as the numbers of
+  // both agree in order (their counts then agree too), a hole takes the
+  // group at its place; past that, by key among the groups left.
+  std::vector<const HoleLines*> linesOf(site.holes.size());
+  std::vector<bool> used(groups.size());
+  std::size_t inPlace = 0;
+  for (; inPlace < groups.size() && inPlace < site.holes.size() &&
+         groups[inPlace].hole() == site.holes[inPlace].number;
+       ++inPlace) {
+    linesOf[inPlace] = &groups[inPlace];
+    used[inPlace] = true;
+  }
+  bool anyUsed = inPlace > 0;
+  if (inPlace < groups.size() && inPlace < site.holes.size()) {
+    const std::vector<std::string> keys = siteKeys(site), fileKeys = groupKeys(groups);
+    std::unordered_map<std::string_view, std::size_t> byKey;
+    for (std::size_t k = inPlace; k < groups.size(); ++k) byKey.emplace(fileKeys[k], k);
+    for (std::size_t i = inPlace; i < site.holes.size(); ++i)
+      if (const auto it = byKey.find(keys[i]); it != byKey.end()) {
+        linesOf[i] = &groups[it->second];
+        used[it->second] = anyUsed = true;
+      }
+  }
   for (SiteHole& h : site.holes)
     for (SiteLayer& l : h.layers) {
       l.code.clear();
@@ -162,7 +210,7 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
     }
   // No codes file yet: the site is simply uncoded, nothing to tell.
   if (groups.empty()) return out;
-  if (used.empty()) {
+  if (!anyUsed) {
     out.push_back({codes.path, 0, "",
                    codes.path + "：其中没有一个孔与所开的成果文件相符，像是别的成果文件的分层编号，"
                                 "各孔未编号"});
@@ -170,7 +218,7 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
   }
   for (std::size_t i = 0; i < site.holes.size(); ++i) {
     SiteHole& h = site.holes[i];
-    const HoleLines* g = linesOf(i);
+    const HoleLines* g = linesOf[i];
     if (h.layers.empty() && !g) continue;
     auto tell = [&](const std::string& text) {
       out.push_back(
@@ -182,24 +230,24 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
     }
     bool same = g->lines.size() == h.layers.size();
     for (std::size_t k = 0; same && k < h.layers.size(); ++k)
-      same = g->lines[k]->layer == h.layers[k].index &&
-             sameDepth(g->lines[k]->bottom, h.layers[k].bottom);
+      same = g->lines[k].layer == h.layers[k].index &&
+             sameDepth(g->lines[k].bottom, h.layers[k].bottom);
     if (!same) {
-      tell("分层与分层编号文件 " + lineText(codes.path, g->lines.front()->line) +
+      tell("分层与分层编号文件 " + lineText(codes.path, g->lines.front().line) +
            "起所记的不同（层数或层底深度已改），各层未编号");
       continue;
     }
     for (std::size_t k = 0; k < h.layers.size(); ++k) {
       SiteLayer& l = h.layers[k];
-      l.code = g->lines[k]->code;
+      l.code = g->lines[k].code;
       l.typed = !l.code.empty();
-      l.excluded = g->lines[k]->excluded;
+      l.excluded = g->lines[k].excluded;
     }
   }
-  for (const HoleLines& g : groups)
-    if (!used.count(&g))
-      out.push_back({codes.path, g.lines.front()->line, g.hole,
-                     lineText(codes.path, g.lines.front()->line) + "，钻孔" + g.hole +
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    if (const HoleLines& g = groups[k]; !used[k])
+      out.push_back({codes.path, g.lines.front().line, g.hole(),
+                     lineText(codes.path, g.lines.front().line) + "，钻孔" + g.hole() +
                          "：所开的成果文件中没有这个孔，它的分层编号保留在文件中"});
   return out;
 }
@@ -231,9 +279,11 @@ void writeCodes(const std::string& path, const Site& site) {
   }
   const std::vector<std::string> keys = siteKeys(site);
   const std::unordered_set<std::string> inSite(keys.begin(), keys.end());
-  for (const HoleLines& g : groupByHole(old))
-    if (!inSite.count(g.key))
-      for (const CodeLine* l : g.lines) put(l->hole, l->layer, l->bottom, l->code, l->excluded);
+  const std::vector<HoleLines> oldGroups = groupByHole(old);
+  const std::vector<std::string> oldKeys = groupKeys(oldGroups);
+  for (std::size_t k = 0; k < oldGroups.size(); ++k)
+    if (const HoleLines& g = oldGroups[k]; !inSite.count(oldKeys[k]))
+      for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
   try {
     replaceFile(path, w.bytes());
   } catch (const WriteError& e) {

@@ -6,6 +6,7 @@
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
 #include "cpt/suggest.h"
+#include "site/record_fields.h"
 
 namespace kv::site {
 
@@ -23,10 +24,8 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
   SiteHole h;
   h.file = in.path();
   h.line = line;
-  h.number = Trim(s.HoleNo.str());
-  h.location = Trim(s.HoleLocation.str());
-  h.elevation = Trim(s.HoleElevation.str());
-  h.date = Trim(s.HoleDate.str());
+  h.number = trimmedText(s.HoleNo);
+  h.location = trimmedText(s.HoleLocation);
   h.depth = s.HoleDepth.num();
   h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
   if (in.layering() != cpt::HoleFile::Layering::Accepted) return h;
@@ -43,8 +42,8 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
     const double mean = s.LayerPs[static_cast<std::size_t>(i)].num();
     l.ps = mean / 10;
     const cpt::TableEntries e = cpt::tableEntries(s, mean);
-    l.bearing = e.bearing;
-    l.modulus = e.modulus;
+    l.bearing = TableEntry(e.bearing);
+    l.modulus = TableEntry(e.modulus);
     readings.clear();
     cpt::layerTenths(s, i).forEach([&](int k) {
       if (k >= 0 && k <= cpt::kMaxTenths)

@@ -20,21 +20,39 @@ class SiteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A table entry of basic.dat for a layer: a number (a single, as the state
+// holds the modulus, or a double) or none; a Value's text is never needed.
+class TableEntry {
+ public:
+  TableEntry() = default;
+  TableEntry(const Value& v)  // implicit: the entries come as the state holds them
+      : num_(v.isNumber() ? v.num() : 0), kind_(v.isNumber() ? v.kind() : Value::Kind::Empty) {}
+  Value value() const {
+    if (kind_ == Value::Kind::Single) return Value::single(static_cast<float>(num_));
+    return kind_ == Value::Kind::Double ? Value(num_) : Value();
+  }
+  bool isEmpty() const { return kind_ == Value::Kind::Empty; }
+
+ private:
+  double num_ = 0;  // a single widened, exactly
+  Value::Kind kind_ = Value::Kind::Empty;
+};
+
 struct SiteLayer {
   int index = 0;  // 1-based, in the hole's layering
   double top = 0, bottom = 0;
-  double ps = 0;           // the layer mean from the readings, MPa, before the chart's 6.0 cap
-  Value bearing, modulus;  // the table entries the sheet shows (MPa); empty: no entry
-  std::string code;        // site-layer code ("2-1"); empty: uncoded
-  bool excluded = false;   // left out of the statistics
-  bool interbed = false;   // the readings look interbedded
-  bool typed = false;      // the code was set by the engineer (or read from the codes file)
+  double ps = 0;                // the layer mean from the readings, MPa, before the chart's 6.0 cap
+  TableEntry bearing, modulus;  // the table entries the sheet shows (MPa); empty: no entry
+  std::string code;             // site-layer code ("2-1"); empty: uncoded
+  bool excluded = false;        // left out of the statistics
+  bool interbed = false;        // the readings look interbedded
+  bool typed = false;           // the code was set by the engineer (or read from the codes file)
 };
 
 struct SiteHole {
-  std::string file;  // the result file
-  int line = 0;      // the line of its header
-  std::string number, location, elevation, date;
+  std::string file;              // the result file
+  int line = 0;                  // the line of its header
+  std::string number, location;  // as the holes table shows them
   double depth = 0;
   bool refused = false;  // its layering line was refused: no layers
   std::vector<SiteLayer> layers;

@@ -14,6 +14,14 @@ namespace kv::site {
 // Reads the fields of the next line: exactly `fields` of them, or SiteError
 // naming file and line ("<what>应有N项"). fields 0: as many as the line holds.
 std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what);
+// The same into `fields` kept from line to line (no allocation per line of
+// a long file).
+void readRecord(TextReader& in, std::size_t count, const std::string& what,
+                std::vector<Value>& fields);
+
+// A field as text without its spaces; a text field without a copy of it
+// first.
+std::string trimmedText(const Value& v);
 
 // "FILE，第N行"
 std::string lineText(const std::string& file, int line);

@@ -1,8 +1,10 @@
 #include "site/statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace kv::site {
@@ -66,39 +68,60 @@ double asShown(const Value& v) {
 }  // namespace
 
 std::vector<LayerStatistics> siteStatistics(const Site& site) {
+  // The codes in the order of their first appearance (codesInUse's order),
+  // found in the same pass that takes the values.
   std::vector<LayerStatistics> out;
   std::unordered_map<std::string, std::size_t> index;
-  for (const std::string& code : codesInUse(site)) {
-    index.emplace(code, out.size());
-    out.emplace_back().code = code;
-  }
+  auto indexOf = [&](const std::string& code) {
+    const auto [it, fresh] = index.try_emplace(code, out.size());
+    if (fresh) out.emplace_back().code = code;
+    return it->second;
+  };
+  // The table entries recur (a row of basic.dat per tenth of Ps): each read
+  // as shown once.
+  std::array<std::unordered_map<std::uint64_t, double>, 2> shown;  // by isSingle
+  auto entryOf = [&](const Value& v) {
+    const auto [it, fresh] = shown[v.isSingle()].try_emplace(std::bit_cast<std::uint64_t>(v.num()));
+    if (fresh) it->second = asShown(v);
+    return it->second;
+  };
   // Per hole, the thickness of each code (a stratum split into two layers of
   // one hole is one thickness there) and its first layer.
-  std::vector<double> thickness(out.size());
-  std::vector<std::size_t> first(out.size());
+  std::vector<double> thickness;
+  std::vector<std::size_t> first;
   for (std::size_t h = 0; h < site.holes.size(); ++h) {
     const std::vector<SiteLayer>& layers = site.holes[h].layers;
     std::fill(first.begin(), first.end(), layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const SiteLayer& l = layers[i];
-      if (l.code.empty() || l.excluded) continue;
-      const std::size_t c = index.at(l.code);
+      if (l.code.empty()) continue;
+      const std::size_t c = indexOf(l.code);
+      if (c == first.size()) {
+        first.push_back(layers.size());
+        thickness.push_back(0);
+      }
+      if (l.excluded) continue;
       auto& samples = out[c].samples;
       if (first[c] == layers.size()) {
         first[c] = i;
         thickness[c] = 0;
       }
       thickness[c] += l.bottom - l.top;
-      samples[static_cast<std::size_t>(Quantity::Ps)].push_back({h, i, l.ps});
+      const auto at = [&](double value) {
+        return Sample{static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(i), value};
+      };
+      samples[static_cast<std::size_t>(Quantity::Ps)].push_back(at(l.ps));
       if (!l.bearing.isEmpty())
-        samples[static_cast<std::size_t>(Quantity::Bearing)].push_back({h, i, asShown(l.bearing)});
+        samples[static_cast<std::size_t>(Quantity::Bearing)].push_back(
+            at(entryOf(l.bearing.value())));
       if (!l.modulus.isEmpty())
-        samples[static_cast<std::size_t>(Quantity::Modulus)].push_back({h, i, asShown(l.modulus)});
+        samples[static_cast<std::size_t>(Quantity::Modulus)].push_back(
+            at(entryOf(l.modulus.value())));
     }
     for (std::size_t c = 0; c < out.size(); ++c)
       if (first[c] != layers.size())
         out[c].samples[static_cast<std::size_t>(Quantity::Thickness)].push_back(
-            {h, first[c], thickness[c]});
+            {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(first[c]), thickness[c]});
   }
   for (LayerStatistics& ls : out)
     for (std::size_t q = 0; q < kQuantities; ++q) {

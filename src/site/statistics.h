@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,10 @@ Side unfavourableSide(Quantity q);
 // Where a value of a statistic came from: the hole (index in Site::holes)
 // and the layer (index in its layers; for thickness, its first layer of the
 // code).
+// 16 bytes: a site keeps one per layer and quantity.
 struct Sample {
-  std::size_t hole = 0;
-  std::size_t layer = 0;
+  std::uint32_t hole = 0;
+  std::uint32_t layer = 0;
   double value = 0;
 };
 

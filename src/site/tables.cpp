@@ -78,17 +78,26 @@ Table holesTable(const Site& site) {
   }
   t.rows.reserve(site.holes.size());
   NumberCells cells;
+  // A site has a few codes in every hole: each shown once.
+  std::unordered_map<std::string, Cell> codeCells{{"", text("", "未编号")}};
+  auto codeCell = [&](const std::string& code) -> const Cell& {
+    const auto [it, fresh] = codeCells.try_emplace(code);
+    if (fresh) it->second = text(circledCode(code));
+    return it->second;
+  };
   for (const SiteHole& h : site.holes) {
-    std::vector<Cell> row{text(h.number), text(h.location), cells(Value(h.depth), 1)};
-    if (h.refused) row[0].tip = "本孔的分层数据不成立，不分层";
+    std::vector<Cell> row;
     row.reserve(t.header.size());
+    row.push_back(text(h.number, h.refused ? "本孔的分层数据不成立，不分层" : ""));
+    row.push_back(text(h.location));
+    row.push_back(cells(Value(h.depth), 1));
     for (const SiteLayer& l : h.layers) {
       const std::size_t group = row.size();
       row.push_back(cells(Value(l.bottom), 1));
       row.push_back(cells(Value(l.ps), 2));
-      row.push_back(cells(l.bearing, 2));
-      row.push_back(cells(l.modulus, 1));
-      row.push_back(l.code.empty() ? text("", "未编号") : text(circledCode(l.code)));
+      row.push_back(cells(l.bearing.value(), 2));
+      row.push_back(cells(l.modulus.value(), 1));
+      row.push_back(codeCell(l.code));
       if (l.excluded)
         for (std::size_t c = group; c < row.size(); ++c) {
           row[c].struck = true;

@@ -157,6 +157,32 @@ TEST_F(SiteFiles, MismatchReportedHoleByHoleAndNothingDropped) {
                                   "\"JT3\",1,3,\"2\",0\r\n"));
 }
 
+// A codes file whose holes come in another order than the site's, with a
+// number met twice: each hole takes its own lines, the k-th hole of a number
+// the k-th group of that number.
+TEST_F(SiteFiles, CodesFileInAnotherOrderGivesEachHoleItsOwnLines) {
+  const std::string rlt =
+      resultFile("O.RLT", {hole("JT1", {{1.5, 1.2}, {4.0, 3.0}}), hole("JT2", {{2.0, 1.2}}),
+                           hole("JT1", {{1.5, 1.2}, {4.0, 3.0}}), hole("JT3", {{3.0, 3.0}})});
+  const std::string lyr = put("O.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                                                 "\"JT1\",2,4,\"2\",0\r\n"
+                                                 "\"JT1\",1,1.5,\"5\",1\r\n"
+                                                 "\"JT1\",2,4,\"6\",0\r\n"
+                                                 "\"JT3\",1,3,\"3\",0\r\n"
+                                                 "\"JT2\",1,2,\"2-1\",0\r\n"));
+  Site site = readSite({rlt}, program);
+  EXPECT_TRUE(applyCodes(site, readCodes(lyr)).empty());
+  const std::vector<std::vector<std::string>> codes = {{"1", "2"}, {"2-1"}, {"5", "6"}, {"3"}};
+  ASSERT_EQ(site.holes.size(), codes.size());
+  for (std::size_t h = 0; h < codes.size(); ++h) {
+    ASSERT_EQ(site.holes[h].layers.size(), codes[h].size()) << h;
+    for (std::size_t k = 0; k < codes[h].size(); ++k)
+      EXPECT_EQ(site.holes[h].layers[k].code, codes[h][k]) << site.holes[h].number << " " << k;
+  }
+  EXPECT_TRUE(site.holes[2].layers[0].excluded);
+  EXPECT_FALSE(site.holes[0].layers[0].excluded);
+}
+
 TEST_F(SiteFiles, NoCodesFileYetTellsNothing) {
   Site site = readSite({resultFile("S.RLT", {hole("JT1", {{1.5, 1.2}})})}, program);
   site.holes[0].layers[0].code = "1";
