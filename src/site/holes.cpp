@@ -26,6 +26,7 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
   h.line = line;
   h.number = trimmedText(s.HoleNo);
   h.location = trimmedText(s.HoleLocation);
+  h.elevation = trimmedText(s.HoleElevation);
   h.depth = s.HoleDepth.num();
   h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
   if (in.layering() != cpt::HoleFile::Layering::Accepted) return h;

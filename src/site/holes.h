@@ -53,6 +53,7 @@ struct SiteHole {
   std::string file;              // the result file
   int line = 0;                  // the line of its header
   std::string number, location;  // as the holes table shows them
+  std::string elevation;         // the profile's collar elevation (or chainage)
   double depth = 0;
   bool refused = false;  // its layering line was refused: no layers
   std::vector<SiteLayer> layers;
