@@ -88,31 +88,39 @@ struct Point {
   double x, y;
 };
 
-// Even-odd: inside a polygon that may be concave (a layer beside a pinch).
-bool inside(const std::vector<Point>& poly, Point p) {
+// An outline and the rooms inside it left clear (a code's label); each ring
+// closes by itself.
+using Rings = std::vector<std::vector<Point>>;
+
+template <class Edge>
+void forEachEdge(const Rings& rings, Edge edge) {
+  for (const std::vector<Point>& r : rings)
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) edge(r[j], r[i]);
+}
+
+// Even-odd: inside an outline that may be concave (a layer beside a pinch)
+// and outside its clear rooms.
+bool inside(const Rings& rings, Point p) {
   bool in = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Point a = poly[i], b = poly[j];
+  forEachEdge(rings, [&](Point a, Point b) {
     if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y))
       in = !in;
-  }
+  });
   return in;
 }
 
 // The parts of the segment p-q inside the polygon, as fractions of its length.
-std::vector<std::pair<double, double>> insideParts(const std::vector<Point>& poly, Point p,
-                                                   Point q) {
+std::vector<std::pair<double, double>> insideParts(const Rings& poly, Point p, Point q) {
   std::vector<double> t{0, 1};
   const double dx = q.x - p.x, dy = q.y - p.y;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Point a = poly[j], b = poly[i];
+  forEachEdge(poly, [&](Point a, Point b) {
     const double ex = b.x - a.x, ey = b.y - a.y;
     const double den = dx * ey - dy * ex;
-    if (std::fabs(den) < 1e-12) continue;  // parallel: the neighbours' crossings count
+    if (std::fabs(den) < 1e-12) return;  // parallel: the neighbours' crossings count
     const double u = ((a.x - p.x) * ey - (a.y - p.y) * ex) / den;
     const double v = ((a.x - p.x) * dy - (a.y - p.y) * dx) / den;
     if (u > 0 && u < 1 && v >= 0 && v <= 1) t.push_back(u);
-  }
+  });
   std::sort(t.begin(), t.end());
   std::vector<std::pair<double, double>> out;
   for (std::size_t k = 0; k + 1 < t.size(); ++k) {
@@ -131,10 +139,10 @@ std::vector<std::pair<double, double>> insideParts(const std::vector<Point>& pol
 // origin so that the hatch of a layer runs on from one bay to the next:
 // lines along (dx, dy) `spacing` apart, continuous (dash 0) or cut into dashes
 // of `dash` every `period`, every other row shifted by half a period.
-void strokes(Canvas& c, const std::vector<Point>& poly, double dx, double dy, double spacing,
+void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing,
              double dash = 0, double period = 0) {
   double sMin = 1e300, sMax = -1e300, tMin = 1e300, tMax = -1e300;
-  for (const Point& v : poly) {
+  for (const Point& v : poly.front()) {
     const double along = v.x * dx + v.y * dy, across = -v.x * dy + v.y * dx;
     tMin = std::min(tMin, along);
     tMax = std::max(tMax, along);
@@ -162,7 +170,7 @@ void strokes(Canvas& c, const std::vector<Point>& poly, double dx, double dy, do
 }
 
 // The fill of a layer drawn inside its polygon with the current pen.
-void hatch(Canvas& c, const std::vector<Point>& poly, int kind) {
+void hatch(Canvas& c, const Rings& poly, int kind) {
   const double r = std::sqrt(0.5);
   switch (kind) {
     case 1: strokes(c, poly, r, -r, 2); break;
@@ -484,12 +492,17 @@ class Drawing {
     c_.line(p.x, p.y, q.x, q.y);
   }
 
-  void codeLabel(double x, double yTop, double yBottom, const std::string& code) {
+  // Writes the code and gives the room it takes, which a fill leaves clear
+  // (nothing when the layer is too thin on paper for its code).
+  std::vector<Point> codeLabel(double x, double yTop, double yBottom, const std::string& code) {
     font(7);
     const std::string t = circledCode(code);
     const double h = c_.textHeight();
-    if (yBottom - yTop < h * 1.1) return;  // a layer too thin on paper for its code
-    centred(x, (yTop + yBottom) / 2 - h / 2, t);
+    if (yBottom - yTop < h * 1.1) return {};
+    const double y = (yTop + yBottom) / 2 - h / 2;
+    centred(x, y, t);
+    const double half = c_.textWidth(t) / 2 + 0.8;
+    return {{x - half, y - 0.4}, {x + half, y - 0.4}, {x + half, y + h + 0.4}, {x - half, y + h + 0.4}};
   }
 
   void layers() {
@@ -503,11 +516,11 @@ class Drawing {
       for (const SiteLayer& l : a.h->layers) {
         if (l.code.empty()) continue;
         if (const SiteLayer* m = layerWithCode(*b.h, l.code)) {
-          fill(l.code, bay(a, b, l, *m, xm));
           for (const bool topEdge : {true, false})
             segment(end(a, b, l, topEdge, xm, xa), end(b, a, *m, topEdge, xm, xb));
-          codeLabel(xm, (yAt(a, l.top) + yAt(b, m->top)) / 2,
-                    (yAt(a, l.bottom) + yAt(b, m->bottom)) / 2, l.code);
+          fill(l.code, bay(a, b, l, *m, xm),
+               codeLabel(xm, (yAt(a, l.top) + yAt(b, m->top)) / 2,
+                         (yAt(a, l.bottom) + yAt(b, m->bottom)) / 2, l.code));
         } else {
           pinchOut(a, l, xa, xm);
         }
@@ -527,14 +540,14 @@ class Drawing {
   // boundaries, its code a third of the way out.
   void pinchOut(const Hole& a, const SiteLayer& l, double xEdge, double xm) {
     const Point p = pinch(a, l, xm);
-    fill(l.code, {{xEdge, yAt(a, l.top)}, p, {xEdge, yAt(a, l.bottom)}});
     c_.setDrawWidth(pens_.medium);
     segment({xEdge, yAt(a, l.top)}, p);
     segment({xEdge, yAt(a, l.bottom)}, p);
     const double x = xEdge + (xm - xEdge) / 3;
     const double shrink = 2.0 / 3;  // the wedge's height a third of the way out
     const double mid = p.y, half = (yAt(a, l.bottom) - yAt(a, l.top)) / 2 * shrink;
-    codeLabel(x, mid - half, mid + half, l.code);
+    fill(l.code, {{xEdge, yAt(a, l.top)}, p, {xEdge, yAt(a, l.bottom)}},
+         codeLabel(x, mid - half, mid + half, l.code));
   }
 
   // The outline of layer l of a and m of b between their columns, along the
@@ -559,11 +572,13 @@ class Drawing {
     return out;
   }
 
-  void fill(const std::string& code, const std::vector<Point>& poly) {
+  void fill(const std::string& code, std::vector<Point> poly, const std::vector<Point>& clear) {
     const auto it = s_.fills.find(code);
     if (it == s_.fills.end()) return;
+    const int pen = c_.drawWidth();
     c_.setDrawWidth(pens_.thin);
-    hatch(c_, poly, it->second);
+    hatch(c_, {std::move(poly), clear}, it->second);
+    c_.setDrawWidth(pen);
   }
 
   // The legend on each printer page: left of the title block on the page
@@ -609,8 +624,9 @@ class Drawing {
       c_.box(x, y, x + kSwatchWidth, y + kSwatchHeight);
       const auto it = s_.fills.find(code);
       if (it != s_.fills.end())
-        hatch(c_, {{x, y}, {x + kSwatchWidth, y}, {x + kSwatchWidth, y + kSwatchHeight},
-                   {x, y + kSwatchHeight}},
+        hatch(c_,
+              {{{x, y}, {x + kSwatchWidth, y}, {x + kSwatchWidth, y + kSwatchHeight},
+                {x, y + kSwatchHeight}}},
               it->second);
       text(textLeft, y + (kSwatchHeight - h) / 2, cut(circledCode(code), textRight - textLeft));
     }
