@@ -635,11 +635,16 @@ class Drawing {
 
   // A text cut at a character to fit `width`, ending in "…".
   std::string cut(std::string t, double width) {
-    while (c_.textWidth(t) > width && t.size() > 3) {
-      t.pop_back();
-      while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-      if (!t.empty()) t.pop_back();
-      t += "…";
+    const std::string more = "…";
+    std::string kept = t;
+    while (c_.textWidth(t) > width && !kept.empty()) {
+      // One character off what is kept: its continuation bytes, then its first.
+      while (!kept.empty()) {
+        const auto b = static_cast<unsigned char>(kept.back());
+        kept.pop_back();
+        if ((b & 0xC0) != 0x80) break;
+      }
+      t = kept + more;
     }
     return t;
   }
