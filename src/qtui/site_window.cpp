@@ -742,7 +742,8 @@ QWidget* SiteWindow::openProfile() {
   }
   QWidget* w = openProfileWindow(this, site_.files, programDir_);
   if (w && unsaved) {
-    const QString said = QStringLiteral("剖面图按已保存的编码绘制，场地窗口中未保存的编码改动未画入");
+    const QString said =
+        QStringLiteral("剖面图按已保存的编码绘制，场地窗口中未保存的编码改动未画入");
     statusBar()->showMessage(said);
     if (auto* main = qobject_cast<QMainWindow*>(w)) main->statusBar()->showMessage(said, 20000);
   }

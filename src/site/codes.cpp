@@ -160,7 +160,8 @@ CodeFill fillOf(const std::vector<Value>& v, const std::string& file, int line) 
 void putFills(RecordWriter& w, const std::vector<CodeFill>& fills) {
   int place = 0;
   for (const CodeFill& f : fills)
-    if (f.hatch != 0) w.write({Value(kFillMark), Value(++place), Value(f.hatch), Value(f.code), Value(0)});
+    if (f.hatch != 0)
+      w.write({Value(kFillMark), Value(++place), Value(f.hatch), Value(f.code), Value(0)});
 }
 
 }  // namespace
@@ -344,7 +345,8 @@ void writeFills(const std::string& path, const std::vector<CodeFill>& fills) {
   const CodesFile old = readCodes(path);
   RecordWriter w;
   for (const CodeLine& l : old.lines)
-    w.write({Value(l.hole), Value(l.layer), Value(l.bottom), Value(l.code), Value(l.excluded ? 1 : 0)});
+    w.write(
+        {Value(l.hole), Value(l.layer), Value(l.bottom), Value(l.code), Value(l.excluded ? 1 : 0)});
   putFills(w, fills);
   try {
     replaceFile(path, w.bytes());

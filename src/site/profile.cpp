@@ -103,8 +103,7 @@ void forEachEdge(const Rings& rings, Edge edge) {
 bool inside(const Rings& rings, Point p) {
   bool in = false;
   forEachEdge(rings, [&](Point a, Point b) {
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y))
-      in = !in;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) in = !in;
   });
   return in;
 }
@@ -139,8 +138,8 @@ std::vector<std::pair<double, double>> insideParts(const Rings& poly, Point p, P
 // origin so that the hatch of a layer runs on from one bay to the next:
 // lines along (dx, dy) `spacing` apart, continuous (dash 0) or cut into dashes
 // of `dash` every `period`, every other row shifted by half a period.
-void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing,
-             double dash = 0, double period = 0) {
+void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing, double dash = 0,
+             double period = 0) {
   double sMin = 1e300, sMax = -1e300, tMin = 1e300, tMax = -1e300;
   for (const Point& v : poly.front()) {
     const double along = v.x * dx + v.y * dy, across = -v.x * dy + v.y * dx;
@@ -173,16 +172,27 @@ void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing,
 void hatch(Canvas& c, const Rings& poly, int kind) {
   const double r = std::sqrt(0.5);
   switch (kind) {
-    case 1: strokes(c, poly, r, -r, 2); break;
-    case 2: strokes(c, poly, r, r, 2); break;
+    case 1:
+      strokes(c, poly, r, -r, 2);
+      break;
+    case 2:
+      strokes(c, poly, r, r, 2);
+      break;
     case 3:
       strokes(c, poly, r, -r, 2.5);
       strokes(c, poly, r, r, 2.5);
       break;
-    case 4: strokes(c, poly, 1, 0, 1.5); break;
-    case 5: strokes(c, poly, 1, 0, 1.5, 0.3, 1.5); break;
-    case 6: strokes(c, poly, 1, 0, 2, 1.5, 3); break;
-    default: break;
+    case 4:
+      strokes(c, poly, 1, 0, 1.5);
+      break;
+    case 5:
+      strokes(c, poly, 1, 0, 1.5, 0.3, 1.5);
+      break;
+    case 6:
+      strokes(c, poly, 1, 0, 2, 1.5, 3);
+      break;
+    default:
+      break;
   }
 }
 
@@ -200,7 +210,8 @@ bool codeBefore(const std::string& a, const std::string& b) {
 }  // namespace
 
 const std::vector<std::string>& hatchNames() {
-  static const std::vector<std::string> names{"无", "斜线", "反斜线", "交叉线", "横线", "点", "短划"};
+  static const std::vector<std::string> names{"无",   "斜线", "反斜线", "交叉线",
+                                              "横线", "点",   "短划"};
   return names;
 }
 
@@ -502,7 +513,8 @@ class Drawing {
     const double y = (yTop + yBottom) / 2 - h / 2;
     centred(x, y, t);
     const double half = c_.textWidth(t) / 2 + 0.8;
-    return {{x - half, y - 0.4}, {x + half, y - 0.4}, {x + half, y + h + 0.4}, {x - half, y + h + 0.4}};
+    return {
+        {x - half, y - 0.4}, {x + half, y - 0.4}, {x + half, y + h + 0.4}, {x - half, y + h + 0.4}};
   }
 
   void layers() {
@@ -625,7 +637,9 @@ class Drawing {
       const auto it = s_.fills.find(code);
       if (it != s_.fills.end())
         hatch(c_,
-              {{{x, y}, {x + kSwatchWidth, y}, {x + kSwatchWidth, y + kSwatchHeight},
+              {{{x, y},
+                {x + kSwatchWidth, y},
+                {x + kSwatchWidth, y + kSwatchHeight},
                 {x, y + kSwatchHeight}}},
               it->second);
       text(textLeft, y + (kSwatchHeight - h) / 2, cut(circledCode(code), textRight - textLeft));

@@ -108,7 +108,8 @@ struct ProfileSource {
 
 // Reads the result files, their codes (codesFile, or each file's own codes
 // file beside it when empty; a missing one leaves the layers uncoded), the
-// fills of that codes file (the first file's) and their curves. Throws SiteError for a file that cannot be read.
+// fills of that codes file (the first file's) and their curves. Throws SiteError for a file that
+// cannot be read.
 ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
                           const std::string& programDir, const std::string& codesFile);
 

@@ -11,8 +11,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -20,7 +18,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -143,7 +143,8 @@ TEST(ProfileWindow, FillsChosenPerCodeAreDrawnAndKeptInTheCodesFile) {
     if (!dialog) return;
     for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
       listed << box->accessibleName();
-      if (box->accessibleName() == QStringLiteral("②-1")) box->setCurrentText(QStringLiteral("斜线"));
+      if (box->accessibleName() == QStringLiteral("②-1"))
+        box->setCurrentText(QStringLiteral("斜线"));
       if (box->accessibleName() == QStringLiteral("④")) box->setCurrentText(QStringLiteral("短划"));
     }
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -151,9 +152,11 @@ TEST(ProfileWindow, FillsChosenPerCodeAreDrawnAndKeptInTheCodesFile) {
   fills->trigger();
   EXPECT_EQ(listed, (QStringList{QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"),
                                  QStringLiteral("②-1"), QStringLiteral("④")}));
-  EXPECT_EQ(bytesOf(lyr), codes + utf8ToGbk("\" 填充\",1,1,\"2-1\",0\r\n\" 填充\",2,6,\"4\",0\r\n"));
+  EXPECT_EQ(bytesOf(lyr),
+            codes + utf8ToGbk("\" 填充\",1,1,\"2-1\",0\r\n\" 填充\",2,6,\"4\",0\r\n"));
   EXPECT_GT(canvas->itemCount(), unfilled + 50) << "the hatches drawn";
-  EXPECT_TRUE(statusText(*w).startsWith(QStringLiteral("填充已存入："))) << statusText(*w).toStdString();
+  EXPECT_TRUE(statusText(*w).startsWith(QStringLiteral("填充已存入：")))
+      << statusText(*w).toStdString();
 
   // Opened again, the window draws what the file keeps; "无" takes a fill out.
   const std::size_t filled = canvas->itemCount();
@@ -161,8 +164,7 @@ TEST(ProfileWindow, FillsChosenPerCodeAreDrawnAndKeptInTheCodesFile) {
   QPointer<QWidget> again = openProfileWindow(nullptr, {rlt}, KORVANE_PROGRAMDIR);
   ASSERT_TRUE(again);
   auto* w2 = qobject_cast<QMainWindow*>(again.data());
-  EXPECT_EQ(w2->findChild<ScreenCanvas*>(QStringLiteral("profileCanvas"))->itemCount(),
-            filled);
+  EXPECT_EQ(w2->findChild<ScreenCanvas*>(QStringLiteral("profileCanvas"))->itemCount(), filled);
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;

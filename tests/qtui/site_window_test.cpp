@@ -13,9 +13,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>

@@ -321,7 +321,8 @@ using Polygon = std::vector<Pt>;
 
 double distance(Pt p, Pt a, Pt b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  const double t =
+      std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
@@ -331,8 +332,7 @@ bool within(const Polygon& poly, Pt p) {
   for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     const Pt a = poly[i], b = poly[j];
     if (distance(p, a, b) <= kTol) return true;
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y))
-      in = !in;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) in = !in;
   }
   return in;
 }
@@ -377,8 +377,9 @@ TEST(Profile, HatchesStayInsideTheirLayerAndLeaveItsCodeClear) {
   const Site s = route();
   // ③ from JT1 to JT2: its top goes round ②'s wedge, a concave five-sided
   // bay; from JT2 to JT3 four corners. ② of JT1 pinches out: its triangle.
-  const std::vector<Polygon> third = {{{38.5, 115}, {87, 87}, {135.5, 85}, {135.5, 215}, {38.5, 155}},
-                                      {{138.5, 85}, {235.5, 135}, {235.5, 175}, {138.5, 215}}};
+  const std::vector<Polygon> third = {
+      {{38.5, 115}, {87, 87}, {135.5, 85}, {135.5, 215}, {38.5, 155}},
+      {{138.5, 85}, {235.5, 135}, {235.5, 175}, {138.5, 215}}};
   const std::vector<Polygon> wedge = {{{38.5, 59}, {87, 87}, {38.5, 115}}};
   const RecordingCanvas plain = drawn(s, layoutProfile(s, {}));
   for (int kind = 1; kind < static_cast<int>(hatchNames().size()); ++kind)
@@ -421,12 +422,12 @@ void expectLegendsApart(const RecordingCanvas& c, const ProfileSheet& sheet, int
   for (const CanvasOp& op : c.ops) {
     const bool foot = op.y1 >= sheet.height - 10 - 34 && op.y1 < sheet.height;
     if (op.type == CanvasOp::Type::Text) {
-      const bool entry = foot && (op.text == "图例" ||
-                                  std::find(entries.begin(), entries.end(), op.text) != entries.end());
+      const bool entry = foot && (op.text == "图例" || std::find(entries.begin(), entries.end(),
+                                                                 op.text) != entries.end());
       (entry ? items : others).push_back(rectOf(op));
       if (entry) ++shown[op.text];
-    } else if (op.type == CanvasOp::Type::Box && foot &&
-               std::fabs(op.x2 - op.x1 - 9) < kTol && std::fabs(op.y2 - op.y1 - 4) < kTol) {
+    } else if (op.type == CanvasOp::Type::Box && foot && std::fabs(op.x2 - op.x1 - 9) < kTol &&
+               std::fabs(op.y2 - op.y1 - 4) < kTol) {
       items.push_back({op.x1, op.y1, op.x2, op.y2});
     } else if (op.type == CanvasOp::Type::Line || op.type == CanvasOp::Type::Box) {
       otherLines.push_back(op);
@@ -442,7 +443,8 @@ void expectLegendsApart(const RecordingCanvas& c, const ProfileSheet& sheet, int
     for (const CanvasOp& l : otherLines) {
       // The hatch of a swatch lies inside it.
       const bool ownHatch = l.type == CanvasOp::Type::Line && l.x1 >= items[i].x1 - kTol &&
-                            l.x2 <= items[i].x2 + kTol && std::min(l.y1, l.y2) >= items[i].y1 - kTol &&
+                            l.x2 <= items[i].x2 + kTol &&
+                            std::min(l.y1, l.y2) >= items[i].y1 - kTol &&
                             std::max(l.y1, l.y2) <= items[i].y2 + kTol;
       if (ownHatch) continue;
       const bool hit = l.type == CanvasOp::Type::Box

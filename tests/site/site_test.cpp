@@ -122,8 +122,8 @@ TEST_F(SiteFiles, CodesFileRoundTripByteForByte) {
 TEST_F(SiteFiles, FillsKeptInTheCodesFileBesideTheHoleLayers) {
   const std::vector<std::string> files = twoFiles();
   Site site = readSite(files, program);
-  const std::string holeLines = utf8ToGbk(
-      "\"JT1\",1,1.5,\"1\",0\r\n\"JT1\",2,4,\"2-1\",1\r\n\"JT3\",1,3,\"粉土3\",0\r\n");
+  const std::string holeLines =
+      utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n\"JT1\",2,4,\"2-1\",1\r\n\"JT3\",1,3,\"粉土3\",0\r\n");
   const std::string withFills =
       holeLines + utf8ToGbk("\" 填充\",1,3,\"2-1\",0\r\n\" 填充\",2,5,\"粉土3\",0\r\n");
   const std::string lyr = put("A.LYR", withFills);
@@ -153,8 +153,8 @@ TEST_F(SiteFiles, FillsKeptInTheCodesFileBesideTheHoleLayers) {
                             holeLines.substr(holeLines.find("\"JT1\",2")) +
                             utf8ToGbk("\" 填充\",1,1,\"1\",0\r\n\" 填充\",2,6,\"3\",0\r\n"));
   writeFills(lyr, {});
-  EXPECT_EQ(slurp(lyr), utf8ToGbk("\"JT1\",1,1.5,\"2\",0\r\n") +
-                            holeLines.substr(holeLines.find("\"JT1\",2")));
+  EXPECT_EQ(slurp(lyr),
+            utf8ToGbk("\"JT1\",1,1.5,\"2\",0\r\n") + holeLines.substr(holeLines.find("\"JT1\",2")));
 
   // Fills before any code: a file of fills only, which codes no hole.
   const std::string fresh = (dir / "NEW.LYR").string();
@@ -165,10 +165,13 @@ TEST_F(SiteFiles, FillsKeptInTheCodesFileBesideTheHoleLayers) {
 
   // A fill line that does not read names its line; a file that does not read
   // is left as it is by a save of the fills.
-  const std::string bad = put("BAD.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n\" 填充\",1,x,\"1\",0\r\n"));
+  const std::string bad =
+      put("BAD.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n\" 填充\",1,x,\"1\",0\r\n"));
   const std::string badBytes = slurp(bad);
-  for (const auto& run : {std::function<void()>([&] { readCodes(bad); }),
-                          std::function<void()>([&] { writeFills(bad, {{0, "1", 1}}); })}) {
+  for (const auto& run :
+       {std::function<void()>([&] { readCodes(bad); }), std::function<void()>([&] {
+          writeFills(bad, {{0, "1", 1}});
+        })}) {
     try {
       run();
       ADD_FAILURE() << "read";

@@ -29,7 +29,8 @@ namespace {
 const std::string kProgram = "korvane-profile";
 const std::string kUsage =
     "用法：korvane-profile [--codes 分层代号文件] [--hscale N] [--vscale N] [--ps MPa] "
-    "[--paper a3|a4|long] [--no-fills] [--force] [--program-folder 目录] -o 输出.pdf|输出.svg 成果文件.RLT...\n"
+    "[--paper a3|a4|long] [--no-fills] [--force] [--program-folder 目录] -o 输出.pdf|输出.svg "
+    "成果文件.RLT...\n"
     "      korvane-profile --help | --version\n"
     "把成果文件中的孔按里程绘成静力触探剖面图，输出到PDF或SVG文件。\n"
     "  -o 输出.pdf|.svg    输出文件，按扩展名输出PDF或SVG。不能是成果文件之一\n"
