@@ -156,7 +156,8 @@ void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing,
       c.line(p.x + (q.x - p.x) * u, p.y + (q.y - p.y) * u, p.x + (q.x - p.x) * v,
              p.y + (q.y - p.y) * v);
   };
-  for (long k = std::lround(std::ceil(sMin / spacing)); k * spacing <= sMax; ++k) {
+  for (long k = std::lround(std::ceil(sMin / spacing)); static_cast<double>(k) * spacing <= sMax;
+       ++k) {
     const double across = static_cast<double>(k) * spacing;
     if (dash <= 0) {
       put(at(across, tMin - 1), at(across, tMax + 1));

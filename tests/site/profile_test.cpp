@@ -468,8 +468,10 @@ TEST(Profile, TheLegendOverlapsNothingOnEveryPage) {
   o.fills = {{"1", 1}, {"2", 3}, {"3", 5}};
   o.hscale = 200;  // two more notes: the scales do not fit
   o.vscale = 10;
-  const ProfileSheet a3 = layoutProfile(s, o);
+  ProfileSheet a3 = layoutProfile(s, o);
   EXPECT_EQ(a3.legend, (std::vector<std::string>{"1", "2", "3"}));
+  // A note long enough to reach the legend is cut before it.
+  a3.notes.push_back(std::string(200, 'N'));
   expectLegendsApart(drawn(s, a3), a3, 1, "A3");
   o.paper = ProfilePaper::A4;
   const ProfileSheet a4 = layoutProfile(s, o);
