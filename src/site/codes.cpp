@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -169,10 +168,7 @@ void putFills(RecordWriter& w, const std::vector<CodeFill>& fills) {
 CodesFile readCodes(const std::string& path) {
   CodesFile f;
   f.path = path;
-  const std::uint64_t length = fileLength(path);
-  if (length == 0) return f;
-  // A line is some 20 bytes: the lines held once, without regrowing.
-  f.lines.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length / 20, 1u << 20)));
+  if (fileLength(path) == 0) return f;
   try {
     TextReader in(path);
     std::vector<Value> v;
