@@ -33,10 +33,10 @@ constexpr double kA3Width = 420, kA3Height = 297, kA4Width = 297, kA4Height = 21
 
 constexpr const char* kFace = "宋体";
 
-// The legend in the foot band: columns of four entries under its caption,
+// The legend in the foot band: columns of five entries under its caption,
 // each a swatch of the fill and the code in its circle.
-constexpr double kLegendColumn = 24, kLegendRow = 6, kSwatchWidth = 9, kSwatchHeight = 4;
-constexpr int kLegendRows = 4;
+constexpr double kLegendColumn = 24, kLegendRow = 5, kSwatchWidth = 9, kSwatchHeight = 4;
+constexpr int kLegendRows = 5;
 
 std::string fixed(double v, int decimals) {
   char buf[64];
@@ -605,7 +605,7 @@ class Drawing {
       const double pageLeft = p * kA3Width, pageRight = (p + 1) * kA3Width;
       const bool titled = titleLeft < pageRight;
       const double right = titled ? titleLeft - 3 : pageRight - kFrameMargin;
-      const double left = legend(right, p == 0 ? notesLeft_ - 8 : pageLeft + kFrameMargin);
+      const double left = legend(right, p == 0 ? notesLeft_ : pageLeft + kFrameMargin);
       if (p == 0) notesRight_ = std::min(notesRight_, left - 3);
       if (titled) break;
     }
@@ -615,21 +615,29 @@ class Drawing {
   // `limit`; gives its left edge.
   double legend(double right, double limit) {
     const auto n = static_cast<int>(s_.legend.size());
-    const int room = std::max(1, static_cast<int>((right - limit) / kLegendColumn));
+    // Columns as wide as the longest code needs, up to a column's width.
+    font(7);
+    double widest = 0;
+    for (const std::string& code : s_.legend)
+      widest = std::max(widest, c_.textWidth(circledCode(code)));
+    const double column = std::min(kLegendColumn, kSwatchWidth + 1.5 + widest + 2.5);
+    const int room = std::max(1, static_cast<int>((right - limit) / column));
     const int columns = std::min(room, (n + kLegendRows - 1) / kLegendRows);
     const int shown = std::min(n, columns * kLegendRows);
-    const double left = right - columns * kLegendColumn;
+    const double left = right - columns * column;
     font(7, true);
     const double h = c_.textHeight();
     const double top = footTop() + 2;
     text(left, top, "图例");
     font(7);
     for (int k = 0; k < shown; ++k) {
-      const double x = left + (k / kLegendRows) * kLegendColumn;
+      const double x = left + (k / kLegendRows) * column;
       const double y = top + h + 1 + (k % kLegendRows) * kLegendRow;
-      const double textLeft = x + kSwatchWidth + 1.5, textRight = x + kLegendColumn - 1.5;
+      const double textLeft = x + kSwatchWidth + 1.5, textRight = x + column - 1.5;
       if (k == shown - 1 && shown < n) {
-        text(textLeft, y + (kSwatchHeight - h) / 2, "另有" + std::to_string(n - k) + "种");
+        // The last place tells how many more there are, across swatch and text.
+        text(x, y + (kSwatchHeight - h) / 2,
+             cut("另有" + std::to_string(n - k) + "种", textRight - x));
         break;
       }
       const std::string& code = s_.legend[static_cast<std::size_t>(k)];

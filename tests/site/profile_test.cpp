@@ -473,10 +473,17 @@ TEST(Profile, TheLegendOverlapsNothingOnEveryPage) {
   // A note long enough to reach the legend is cut before it.
   a3.notes.push_back(std::string(200, 'N'));
   expectLegendsApart(drawn(s, a3), a3, 1, "A3");
+  // A4 with five codes: two columns in the narrower foot band.
+  Site five = s;
+  five.holes[0].layers[0].code = "5";
+  five.holes[2].layers[1].code = "4";
   o.paper = ProfilePaper::A4;
-  const ProfileSheet a4 = layoutProfile(s, o);
+  o.hscale = 5000;  // a long scale bar: the legend meets it first
+  o.vscale.reset();
+  const ProfileSheet a4 = layoutProfile(five, o);
+  EXPECT_EQ(a4.legend.size(), 5u);
   RecordingCanvas small;
-  drawProfile(s, curves(s), a4, "2027-01-01", small);
+  drawProfile(five, curves(five), a4, "2027-01-01", small);
   expectLegendsApart(small, a4, 1, "A4");
 
   // No fill chosen: no legend, and a fill of a code not drawn makes none.
