@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -25,6 +29,7 @@
 #include "qtui/profile_export.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
+#include "site/codes.h"
 #include "site/profile.h"
 
 namespace kv::qtui {
@@ -54,6 +59,7 @@ class ProfileWindow : public QMainWindow {
     setCentralWidget(canvas_);
     status_ = new QLabel(this);
     statusBar()->addWidget(status_);
+    options_.fills = src_.fills;
     menus();
     redraw();
     canvas_->setFocus();
@@ -99,8 +105,58 @@ class ProfileWindow : public QMainWindow {
         redraw();
       });
     }
+    paper->addSeparator();
+    QAction* fills = paper->addAction(QStringLiteral("填充与图例(&T)…"));
+    connect(fills, &QAction::triggered, this, &ProfileWindow::chooseFills);
     scaleMenus();
     holeMenu();
+  }
+
+  // The fill of each code in use, chosen from the built-in hatches; OK
+  // redraws and keeps the choice in the codes file the profile reads.
+  void chooseFills() {
+    const std::vector<std::string> codes = site::codesInUse(src_.site);
+    if (codes.empty()) {
+      QMessageBox::information(this, kTitle,
+                               QStringLiteral("各孔的分层尚未编号，没有可填充的分层。"
+                                              "请先在场地窗口中为分层编号。"));
+      return;
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("填充与图例"));
+    auto* form = new QFormLayout(&dialog);
+    std::vector<QComboBox*> boxes;
+    for (const std::string& code : codes) {
+      auto* box = new QComboBox(&dialog);
+      for (const std::string& name : site::hatchNames()) box->addItem(qs(name));
+      const auto it = options_.fills.find(code);
+      box->setCurrentIndex(it == options_.fills.end() ? 0 : it->second);
+      const QString label = qs(site::circledCode(code));
+      box->setAccessibleName(label);
+      form->addRow(label, box);
+      boxes.push_back(box);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Fills of codes this site does not use stay as the file has them.
+    site::CodeFills fills = src_.fills;
+    for (std::size_t k = 0; k < codes.size(); ++k) fills[codes[k]] = boxes[k]->currentIndex();
+    std::erase_if(fills, [](const auto& f) { return f.second == 0; });
+    options_.fills = fills;
+    redraw();
+    const std::string path = site::codesFileName(files_.front());
+    std::vector<site::CodeFill> kept;
+    for (const auto& [code, hatch] : fills) kept.push_back({0, code, hatch});
+    try {
+      site::writeFills(path, kept);
+      src_.fills = fills;
+      status_->setText(QStringLiteral("填充已存入：") + QDir::toNativeSeparators(qs(path)));
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, kTitle, qs(e.what()));
+    }
   }
 
   // A menu of exclusive choices: "自动" (nothing) first, then the values.

@@ -26,6 +26,7 @@
 #include <map>
 
 #include "qtui/file_filters.h"
+#include "qtui/profile_window.h"
 #include "qtui/qt_text.h"
 #include "site/codes.h"
 #include "site/print_table.h"
@@ -405,8 +406,11 @@ void SiteWindow::build() {
   QPushButton* xlsx = button(QStringLiteral("导出Excel(&X)…"), central);
   QPushButton* preview = button(QStringLiteral("打印预览(&R)…"), central);
   QPushButton* printButton = button(QStringLiteral("打印(&P)…"), central);
+  QPushButton* profile = button(QStringLiteral("剖面图(&M)…"), central);
+  profile->setToolTip(QStringLiteral("各孔按里程绘成静力触探剖面图，按已保存的编码连层"));
   QPushButton* close = button(QStringLiteral("关闭(&Q)"), central);
-  for (QPushButton* b : {suggestButton, save, csv, xlsx, preview, printButton}) bar->addWidget(b);
+  for (QPushButton* b : {suggestButton, save, csv, xlsx, preview, printButton, profile})
+    bar->addWidget(b);
   bar->addStretch(1);
   bar->addWidget(close);
   outer->addLayout(bar);
@@ -425,6 +429,7 @@ void SiteWindow::build() {
   connect(xlsx, &QPushButton::clicked, this, [this] { exportExcel(); });
   connect(preview, &QPushButton::clicked, this, [this] { printPreview(); });
   connect(printButton, &QPushButton::clicked, this, [this] { print(); });
+  connect(profile, &QPushButton::clicked, this, [this] { openProfile(); });
   connect(close, &QPushButton::clicked, this, [this] { this->close(); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
@@ -487,19 +492,7 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   try {
     Waiting wait;
     next = site::readSite(files, programDir_);
-    // Each file's codes apply to its own holes, which lie together in file order.
-    for (const std::string& file : next.files) {
-      site::Site part;
-      auto first = std::find_if(next.holes.begin(), next.holes.end(),
-                                [&](const site::SiteHole& h) { return h.file == file; });
-      auto last = std::find_if(first, next.holes.end(),
-                               [&](const site::SiteHole& h) { return h.file != file; });
-      part.files = {file};
-      part.holes.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-      const site::CodesFile codes = site::readCodes(site::codesFileName(file));
-      for (const site::CodeMismatch& m : site::applyCodes(part, codes)) told.push_back(m.text);
-      std::move(part.holes.begin(), part.holes.end(), first);
-    }
+    for (const site::CodeMismatch& m : site::applyCodesFiles(next)) told.push_back(m.text);
   } catch (const std::exception& e) {
     statusBar()->clearMessage();
     report(e, "结果文件未打开");
@@ -730,6 +723,31 @@ void SiteWindow::suggest() {
     siteChanged_ = true;
     refreshSite();
   }
+}
+
+QWidget* SiteWindow::openProfile() {
+  if (!siteOpen_) {
+    dialogs_.messageBox("请先打开结果文件，剖面图按结果文件中的孔绘制。", "", Buttons::OK,
+                        Icon::Information);
+    return nullptr;
+  }
+  // The profile reads the codes from the codes files: unsaved ones are saved
+  // first, or the drawing is told to show what is saved.
+  bool unsaved = false;
+  if (siteChanged_) {
+    const Answer a = dialogs_.messageBox("编码已修改，剖面图按已保存的编码绘制。是否先保存编码？",
+                                         "", Buttons::YesNoCancel, Icon::Question);
+    if (a == Answer::Cancel || (a == Answer::Yes && !saveCodes())) return nullptr;
+    unsaved = a == Answer::No;
+  }
+  QWidget* w = openProfileWindow(this, site_.files, programDir_);
+  if (w && unsaved) {
+    const QString said =
+        QStringLiteral("剖面图按已保存的编码绘制，场地窗口中未保存的编码改动未画入");
+    statusBar()->showMessage(said);
+    if (auto* main = qobject_cast<QMainWindow*>(w)) main->statusBar()->showMessage(said, 20000);
+  }
+  return w;
 }
 
 bool SiteWindow::saveCodes() {

@@ -66,6 +66,9 @@ class SiteWindow : public QMainWindow {
   bool saveCodes();    // "保存编码"
   void exportCsv();    // "导出CSV…"
   void exportExcel();  // "导出Excel…"
+  // "剖面图": the window 剖面图 over the site's result files, once the codes
+  // are saved (asked); the window, or nullptr when none opened.
+  QWidget* openProfile();
   void printPreview();
   void print();
   // Sets a hole layer's code / excluded flag as the user does; false (told)

@@ -139,6 +139,30 @@ std::vector<std::string> groupKeys(const std::vector<HoleLines>& groups) {
                 [&](std::size_t i) -> const std::string& { return groups[i].hole(); });
 }
 
+// The fills' lines: " 填充",place,hatch,"code",0 (see CodeFill).
+const char* const kFillMark = " 填充";
+
+bool isFillLine(const std::vector<Value>& v) {
+  return v[0].isText() && v[0].str() == kFillMark;
+}
+
+CodeFill fillOf(const std::vector<Value>& v, const std::string& file, int line) {
+  CodeFill f;
+  f.line = line;
+  f.hatch = wholeField(v[2], file, line, "填充");
+  f.code = trimmedText(v[3]);
+  if (const auto fault = codeFault(f.code))
+    throw SiteError(lineText(file, line) + "，填充：" + *fault + "，未读入");
+  return f;
+}
+
+void putFills(RecordWriter& w, const std::vector<CodeFill>& fills) {
+  int place = 0;
+  for (const CodeFill& f : fills)
+    if (f.hatch != 0)
+      w.write({Value(kFillMark), Value(++place), Value(f.hatch), Value(f.code), Value(0)});
+}
+
 }  // namespace
 
 CodesFile readCodes(const std::string& path) {
@@ -151,6 +175,10 @@ CodesFile readCodes(const std::string& path) {
     while (!in.onlyLineEndsLeft()) {
       const int line = in.line();
       readRecord(in, 5, kCodeLine, v);
+      if (isFillLine(v)) {
+        f.fills.push_back(fillOf(v, path, line));
+        continue;
+      }
       CodeLine c;
       c.line = line;
       c.hole = trimmedText(v[0]);
@@ -280,6 +308,42 @@ void writeCodes(const std::string& path, const Site& site) {
   for (std::size_t k = 0; k < oldGroups.size(); ++k)
     if (const HoleLines& g = oldGroups[k]; !inSite.count(oldKeys[k]))
       for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
+  putFills(w, old.fills);
+  try {
+    replaceFile(path, w.bytes());
+  } catch (const WriteError& e) {
+    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
+  }
+}
+
+std::vector<CodeMismatch> applyCodesFiles(Site& site) {
+  std::vector<CodeMismatch> told;
+  // Each file's holes lie together in file order.
+  for (const std::string& file : site.files) {
+    Site part;
+    auto first = std::find_if(site.holes.begin(), site.holes.end(),
+                              [&](const SiteHole& h) { return h.file == file; });
+    auto last =
+        std::find_if(first, site.holes.end(), [&](const SiteHole& h) { return h.file != file; });
+    part.files = {file};
+    part.holes.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    for (CodeMismatch& m : applyCodes(part, readCodes(codesFileName(file))))
+      told.push_back(std::move(m));
+    std::move(part.holes.begin(), part.holes.end(), first);
+  }
+  return told;
+}
+
+void writeFills(const std::string& path, const std::vector<CodeFill>& fills) {
+  for (const CodeFill& f : fills)
+    if (const auto fault = codeFault(f.code)) throw SiteError(*fault + "，填充未保存");
+  // The hole layers' lines written again as read: the writer's own form.
+  const CodesFile old = readCodes(path);
+  RecordWriter w;
+  for (const CodeLine& l : old.lines)
+    w.write(
+        {Value(l.hole), Value(l.layer), Value(l.bottom), Value(l.code), Value(l.excluded ? 1 : 0)});
+  putFills(w, fills);
   try {
     replaceFile(path, w.bytes());
   } catch (const WriteError& e) {

@@ -24,9 +24,21 @@ struct CodeLine {
   bool excluded = false;
 };
 
+// The fill a site-layer code is drawn with on the profile, kept in the same
+// file as a line of its own: " 填充",place,hatch,"code",0. Its first field
+// starts with a space, which no hole number can (numbers are read trimmed),
+// and its five fields read as a hole layer's: an earlier reader takes the
+// lines for a hole the site lacks, tells so and keeps them on a save.
+struct CodeFill {
+  int line = 0;  // in the codes file
+  std::string code;
+  int hatch = 0;  // the profile's hatch number; 0: none
+};
+
 struct CodesFile {
   std::string path;
   std::vector<CodeLine> lines;
+  std::vector<CodeFill> fills;
 };
 
 // Reads a codes file; a missing file gives no lines. Throws SiteError for a
@@ -52,9 +64,20 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes);
 // Writes the site's codes whole through the text layer's replaceFile: one
 // line per hole layer, in site order, then the lines of the file already at
 // path whose holes the site does not hold (the codes of holes not opened
-// this time are not lost). Throws SiteError for a code codeFault refuses
+// this time are not lost), then the file's fills. Throws SiteError for a code codeFault refuses
 // (nothing written) and WriteError when the file cannot be replaced.
 void writeCodes(const std::string& path, const Site& site);
+
+// Gives each result file's holes the codes of its own codes file (beside
+// it), as applyCodes does; what does not match, file by file. Throws
+// SiteError for a codes file that cannot be read.
+std::vector<CodeMismatch> applyCodesFiles(Site& site);
+
+// Replaces the fills of the codes file at path (created when missing),
+// keeping its hole layers' lines as they are; a fill with hatch 0 is not
+// written. Throws SiteError for a file that does not read (nothing written)
+// or cannot be replaced, or for a code codeFault refuses.
+void writeFills(const std::string& path, const std::vector<CodeFill>& fills);
 
 // Why a code cannot be kept in a file: not GBK-encodable, a comma, a double
 // quote, a line break. nullopt for a code the file can hold.

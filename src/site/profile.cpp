@@ -33,6 +33,11 @@ constexpr double kA3Width = 420, kA3Height = 297, kA4Width = 297, kA4Height = 21
 
 constexpr const char* kFace = "宋体";
 
+// The legend in the foot band: columns of five entries under its caption,
+// each a swatch of the fill and the code in its circle.
+constexpr double kLegendColumn = 24, kLegendRow = 5, kSwatchWidth = 9, kSwatchHeight = 4;
+constexpr int kLegendRows = 5;
+
 std::string fixed(double v, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -83,7 +88,133 @@ struct Point {
   double x, y;
 };
 
+// An outline and the rooms inside it left clear (a code's label); each ring
+// closes by itself.
+using Rings = std::vector<std::vector<Point>>;
+
+template <class Edge>
+void forEachEdge(const Rings& rings, Edge edge) {
+  for (const std::vector<Point>& r : rings)
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) edge(r[j], r[i]);
+}
+
+// Even-odd: inside an outline that may be concave (a layer beside a pinch)
+// and outside its clear rooms.
+bool inside(const Rings& rings, Point p) {
+  bool in = false;
+  forEachEdge(rings, [&](Point a, Point b) {
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) in = !in;
+  });
+  return in;
+}
+
+// The parts of the segment p-q inside the polygon, as fractions of its length.
+std::vector<std::pair<double, double>> insideParts(const Rings& poly, Point p, Point q) {
+  std::vector<double> t{0, 1};
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  forEachEdge(poly, [&](Point a, Point b) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double den = dx * ey - dy * ex;
+    if (std::fabs(den) < 1e-12) return;  // parallel: the neighbours' crossings count
+    const double u = ((a.x - p.x) * ey - (a.y - p.y) * ex) / den;
+    const double v = ((a.x - p.x) * dy - (a.y - p.y) * dx) / den;
+    if (u > 0 && u < 1 && v >= 0 && v <= 1) t.push_back(u);
+  });
+  std::sort(t.begin(), t.end());
+  std::vector<std::pair<double, double>> out;
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k + 1] - t[k] < 1e-9) continue;
+    const double m = (t[k] + t[k + 1]) / 2;
+    if (!inside(poly, {p.x + dx * m, p.y + dy * m})) continue;
+    if (!out.empty() && std::fabs(out.back().second - t[k]) < 1e-12)
+      out.back().second = t[k + 1];
+    else
+      out.emplace_back(t[k], t[k + 1]);
+  }
+  return out;
+}
+
+// One family of parallel strokes across the polygon, anchored at the paper's
+// origin so that the hatch of a layer runs on from one bay to the next:
+// lines along (dx, dy) `spacing` apart, continuous (dash 0) or cut into dashes
+// of `dash` every `period`, every other row shifted by half a period.
+void strokes(Canvas& c, const Rings& poly, double dx, double dy, double spacing, double dash = 0,
+             double period = 0) {
+  double sMin = 1e300, sMax = -1e300, tMin = 1e300, tMax = -1e300;
+  for (const Point& v : poly.front()) {
+    const double along = v.x * dx + v.y * dy, across = -v.x * dy + v.y * dx;
+    tMin = std::min(tMin, along);
+    tMax = std::max(tMax, along);
+    sMin = std::min(sMin, across);
+    sMax = std::max(sMax, across);
+  }
+  auto at = [&](double across, double along) {
+    return Point{along * dx - across * dy, along * dy + across * dx};
+  };
+  auto put = [&](Point p, Point q) {
+    for (const auto& [u, v] : insideParts(poly, p, q))
+      c.line(p.x + (q.x - p.x) * u, p.y + (q.y - p.y) * u, p.x + (q.x - p.x) * v,
+             p.y + (q.y - p.y) * v);
+  };
+  for (long k = std::lround(std::ceil(sMin / spacing)); static_cast<double>(k) * spacing <= sMax;
+       ++k) {
+    const double across = static_cast<double>(k) * spacing;
+    if (dash <= 0) {
+      put(at(across, tMin - 1), at(across, tMax + 1));
+      continue;
+    }
+    const double shift = (k % 2 == 0) ? 0 : period / 2;
+    for (double t = std::floor((tMin - shift) / period) * period + shift; t <= tMax; t += period)
+      put(at(across, t), at(across, t + dash));
+  }
+}
+
+// The fill of a layer drawn inside its polygon with the current pen.
+void hatch(Canvas& c, const Rings& poly, int kind) {
+  const double r = std::sqrt(0.5);
+  switch (kind) {
+    case 1:
+      strokes(c, poly, r, -r, 2);
+      break;
+    case 2:
+      strokes(c, poly, r, r, 2);
+      break;
+    case 3:
+      strokes(c, poly, r, -r, 2.5);
+      strokes(c, poly, r, r, 2.5);
+      break;
+    case 4:
+      strokes(c, poly, 1, 0, 1.5);
+      break;
+    case 5:
+      strokes(c, poly, 1, 0, 1.5, 0.3, 1.5);
+      break;
+    case 6:
+      strokes(c, poly, 1, 0, 2, 1.5, 3);
+      break;
+    default:
+      break;
+  }
+}
+
+// Site-layer codes in the order of their layers: by the leading number, then
+// the rest ("1", "2", "2-1", "10", then codes without a number).
+bool codeBefore(const std::string& a, const std::string& b) {
+  auto lead = [](const std::string& c) {
+    std::size_t n = 0;
+    while (n < c.size() && n < 6 && c[n] >= '0' && c[n] <= '9') ++n;
+    return std::make_pair(n == 0 ? 1000000 : std::stoi(c.substr(0, n)), c.substr(n));
+  };
+  return lead(a) < lead(b);
+}
+
 }  // namespace
+
+const std::vector<std::string>& hatchNames() {
+  static const std::vector<std::string> names{"无",   "斜线", "反斜线", "交叉线",
+                                              "横线", "点",   "短划"};
+  return names;
+}
 
 int officeScale(double n) {
   int scale = 50;
@@ -153,6 +284,20 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   for (std::size_t i : chosen)
     if (site.holes[i].refused)
       s.notes.push_back(site.holes[i].number + " 的分层未被接受，不画分层");
+  for (const auto& [code, kind] : o.fills)
+    if (kind > 0 && kind < static_cast<int>(hatchNames().size())) s.fills.emplace(code, kind);
+  bool filled = false;
+  for (std::size_t i : chosen)
+    for (const SiteLayer& l : site.holes[i].layers)
+      if (!site.holes[i].refused && !l.code.empty() &&
+          std::find(s.legend.begin(), s.legend.end(), l.code) == s.legend.end()) {
+        s.legend.push_back(l.code);
+        filled |= s.fills.count(l.code) > 0;
+      }
+  if (filled)
+    std::sort(s.legend.begin(), s.legend.end(), codeBefore);
+  else
+    s.legend.clear();
 
   const double frameTop = kFrameMargin;
   s.plotTop = frameTop + kHeadingBand + kHoleHead;
@@ -229,6 +374,9 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   if (o.paper == ProfilePaper::Long) {
     s.rightAxis = s.x.back() + kColumnHalf + s.curveWidth + 8;
     s.width = std::max(kA3Width, s.rightAxis + kAxisInset + kFrameMargin);
+    // With a legend on each printer page, the sheet ends with a whole page,
+    // so the title block and the last page's legend stand side by side.
+    if (!s.legend.empty()) s.width = std::ceil(s.width / kA3Width - 1e-9) * kA3Width;
     s.rightAxis = s.width - kFrameMargin - kAxisInset;
   } else {
     double limit = s.rightAxis - 4 - s.curveWidth - kColumnHalf;
@@ -278,6 +426,7 @@ class Drawing {
     for (const Hole& h : holes_) hole(h);
     chainageAxis();
     scaleBars();
+    legends();
     notes();
     titleBlock();
   }
@@ -355,12 +504,18 @@ class Drawing {
     c_.line(p.x, p.y, q.x, q.y);
   }
 
-  void codeLabel(double x, double yTop, double yBottom, const std::string& code) {
+  // Writes the code and gives the room it takes, which a fill leaves clear
+  // (nothing when the layer is too thin on paper for its code).
+  std::vector<Point> codeLabel(double x, double yTop, double yBottom, const std::string& code) {
     font(7);
     const std::string t = circledCode(code);
     const double h = c_.textHeight();
-    if (yBottom - yTop < h * 1.1) return;  // a layer too thin on paper for its code
-    centred(x, (yTop + yBottom) / 2 - h / 2, t);
+    if (yBottom - yTop < h * 1.1) return {};
+    const double y = (yTop + yBottom) / 2 - h / 2;
+    centred(x, y, t);
+    const double half = c_.textWidth(t) / 2 + 0.8;
+    return {
+        {x - half, y - 0.4}, {x + half, y - 0.4}, {x + half, y + h + 0.4}, {x - half, y + h + 0.4}};
   }
 
   void layers() {
@@ -376,8 +531,9 @@ class Drawing {
         if (const SiteLayer* m = layerWithCode(*b.h, l.code)) {
           for (const bool topEdge : {true, false})
             segment(end(a, b, l, topEdge, xm, xa), end(b, a, *m, topEdge, xm, xb));
-          codeLabel(xm, (yAt(a, l.top) + yAt(b, m->top)) / 2,
-                    (yAt(a, l.bottom) + yAt(b, m->bottom)) / 2, l.code);
+          fill(l.code, bay(a, b, l, *m, xm),
+               codeLabel(xm, (yAt(a, l.top) + yAt(b, m->top)) / 2,
+                         (yAt(a, l.bottom) + yAt(b, m->bottom)) / 2, l.code));
         } else {
           pinchOut(a, l, xa, xm);
         }
@@ -396,14 +552,124 @@ class Drawing {
   // A layer of hole a that the neighbour lacks ends midway, between its two
   // boundaries, its code a third of the way out.
   void pinchOut(const Hole& a, const SiteLayer& l, double xEdge, double xm) {
-    c_.setDrawWidth(pens_.medium);
     const Point p = pinch(a, l, xm);
+    c_.setDrawWidth(pens_.medium);
     segment({xEdge, yAt(a, l.top)}, p);
     segment({xEdge, yAt(a, l.bottom)}, p);
     const double x = xEdge + (xm - xEdge) / 3;
     const double shrink = 2.0 / 3;  // the wedge's height a third of the way out
     const double mid = p.y, half = (yAt(a, l.bottom) - yAt(a, l.top)) / 2 * shrink;
-    codeLabel(x, mid - half, mid + half, l.code);
+    fill(l.code, {{xEdge, yAt(a, l.top)}, p, {xEdge, yAt(a, l.bottom)}},
+         codeLabel(x, mid - half, mid + half, l.code));
+  }
+
+  // The outline of layer l of a and m of b between their columns, along the
+  // boundaries drawn: where a neighbour pinches out, round its wedge.
+  std::vector<Point> bay(const Hole& a, const Hole& b, const SiteLayer& l, const SiteLayer& m,
+                         double xm) const {
+    const double xa = a.x + kColumnHalf, xb = b.x - kColumnHalf;
+    std::vector<Point> out;
+    auto side = [&](const Hole& h, const Hole& other, const SiteLayer& k, bool topEdge,
+                    double xEdge, bool edgeFirst) {
+      const Point atEdge{xEdge, yAt(h, topEdge ? k.top : k.bottom)};
+      const Point e = end(h, other, k, topEdge, xm, xEdge);
+      const bool pinched = std::fabs(e.x - xEdge) > 1e-9;
+      if (edgeFirst || !pinched) out.push_back(atEdge);
+      if (pinched) out.push_back(e);
+      if (!edgeFirst && pinched) out.push_back(atEdge);
+    };
+    side(a, b, l, true, xa, true);
+    side(b, a, m, true, xb, false);
+    side(b, a, m, false, xb, true);
+    side(a, b, l, false, xa, false);
+    return out;
+  }
+
+  void fill(const std::string& code, std::vector<Point> poly, const std::vector<Point>& clear) {
+    const auto it = s_.fills.find(code);
+    if (it == s_.fills.end()) return;
+    const int pen = c_.drawWidth();
+    c_.setDrawWidth(pens_.thin);
+    hatch(c_, {std::move(poly), clear}, it->second);
+    c_.setDrawWidth(pen);
+  }
+
+  // The legend on each printer page: left of the title block on the page
+  // that holds it, else at the page's right; the notes end before it.
+  void legends() {
+    notesRight_ = frameRight(s_) - titleWidth(s_) - 3;
+    if (s_.legend.empty()) return;
+    const double titleLeft = frameRight(s_) - titleWidth(s_);
+    const int pages = printerPages(s_);
+    for (int p = 0; p < pages; ++p) {
+      const double pageLeft = p * kA3Width, pageRight = (p + 1) * kA3Width;
+      const bool titled = titleLeft < pageRight;
+      const double right = titled ? titleLeft - 3 : pageRight - kFrameMargin;
+      const double left = legend(right, p == 0 ? notesLeft_ : pageLeft + kFrameMargin);
+      if (p == 0) notesRight_ = std::min(notesRight_, left - 3);
+      if (titled) break;
+    }
+  }
+
+  // One legend with its right edge at `right`, as many columns as fit from
+  // `limit`; gives its left edge.
+  double legend(double right, double limit) {
+    const auto n = static_cast<int>(s_.legend.size());
+    // Columns as wide as the longest code needs, up to a column's width.
+    font(7);
+    double widest = 0;
+    for (const std::string& code : s_.legend)
+      widest = std::max(widest, c_.textWidth(circledCode(code)));
+    const double column = std::min(kLegendColumn, kSwatchWidth + 1.5 + widest + 2.5);
+    const int room = std::max(1, static_cast<int>((right - limit) / column));
+    const int columns = std::min(room, (n + kLegendRows - 1) / kLegendRows);
+    const int shown = std::min(n, columns * kLegendRows);
+    const double left = right - columns * column;
+    font(7, true);
+    const double h = c_.textHeight();
+    const double top = footTop() + 2;
+    text(left, top, "图例");
+    font(7);
+    for (int k = 0; k < shown; ++k) {
+      const double x = left + (k / kLegendRows) * column;
+      const double y = top + h + 1 + (k % kLegendRows) * kLegendRow;
+      const double textLeft = x + kSwatchWidth + 1.5, textRight = x + column - 1.5;
+      if (k == shown - 1 && shown < n) {
+        // The last place tells how many more there are, across swatch and text.
+        text(x, y + (kSwatchHeight - h) / 2,
+             cut("另有" + std::to_string(n - k) + "种", textRight - x));
+        break;
+      }
+      const std::string& code = s_.legend[static_cast<std::size_t>(k)];
+      c_.setDrawWidth(pens_.thin);
+      c_.box(x, y, x + kSwatchWidth, y + kSwatchHeight);
+      const auto it = s_.fills.find(code);
+      if (it != s_.fills.end())
+        hatch(c_,
+              {{{x, y},
+                {x + kSwatchWidth, y},
+                {x + kSwatchWidth, y + kSwatchHeight},
+                {x, y + kSwatchHeight}}},
+              it->second);
+      text(textLeft, y + (kSwatchHeight - h) / 2, cut(circledCode(code), textRight - textLeft));
+    }
+    return left;
+  }
+
+  // A text cut at a character to fit `width`, ending in "…".
+  std::string cut(std::string t, double width) {
+    const std::string more = "…";
+    std::string kept = t;
+    while (c_.textWidth(t) > width && !kept.empty()) {
+      // One character off what is kept: its continuation bytes, then its first.
+      while (!kept.empty()) {
+        const auto b = static_cast<unsigned char>(kept.back());
+        kept.pop_back();
+        if ((b & 0xC0) != 0x80) break;
+      }
+      t = kept + more;
+    }
+    return t;
   }
 
   void hole(const Hole& h) {
@@ -498,25 +764,19 @@ class Drawing {
     font(7);
     const double h = c_.textHeight();
     const double x = notesLeft_;
-    const double right = frameRight(s_) - titleWidth(s_) - 3;
+    const double right = notesRight_;
     double y = footTop() + 3;
     text(x, y, "说明：");
     y += h;
     const double last = frameBottom(s_) - 2 - h;
     for (std::size_t i = 0; i < s_.notes.size(); ++i) {
-      std::string t = std::to_string(i + 1) + ". " + s_.notes[i];
+      const std::string t = std::to_string(i + 1) + ". " + s_.notes[i];
       if (y + h > last && i + 1 < s_.notes.size()) {
         text(x, y, "另有 " + std::to_string(s_.notes.size() - i) + " 条说明未列出");
         return;
       }
       // Cut a note too long for its room, at a character.
-      while (c_.textWidth(t) > right - x && t.size() > 3) {
-        t.pop_back();
-        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-        if (!t.empty()) t.pop_back();
-        t += "…";
-      }
-      text(x, y, t);
+      text(x, y, cut(t, right - x));
       y += h;
     }
   }
@@ -555,7 +815,7 @@ class Drawing {
   ProfilePens pens_;
   std::vector<Hole> holes_;
   double psMax_ = 1;
-  double notesLeft_ = 0;
+  double notesLeft_ = 0, notesRight_ = 0;
   std::set<std::tuple<long, long, long, long>> drawn_;
 };
 
@@ -627,10 +887,15 @@ ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
   src.site = readSite(resultFiles, programDir);
   for (const cpt::HoleMessage& m : src.site.messages) src.warnings.push_back(m.text);
   if (!resultFiles.empty()) {
+    // Each file's own codes, as the site window reads them, unless one file
+    // is named; the fills are those of the first (or the named) file.
     const CodesFile codes =
         readCodes(codesFile.empty() ? codesFileName(resultFiles.front()) : codesFile);
-    if (!codes.lines.empty())
+    if (codesFile.empty())
+      for (const CodeMismatch& m : applyCodesFiles(src.site)) src.warnings.push_back(m.text);
+    else if (!codes.lines.empty())
       for (const CodeMismatch& m : applyCodes(src.site, codes)) src.warnings.push_back(m.text);
+    for (const CodeFill& f : codes.fills) src.fills[f.code] = f.hatch;
   }
   src.curves = readCurves(resultFiles);
   return src;

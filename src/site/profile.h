@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +26,20 @@ PsCurves readCurves(const std::vector<std::string>& resultFiles);
 
 enum class ProfilePaper { A3, A4, Long };
 
+// The built-in fills of a site layer, by number as the codes file keeps
+// them: 0 none, 1 斜线, 2 反斜线, 3 交叉线, 4 横线, 5 点, 6 短划.
+const std::vector<std::string>& hatchNames();
+
+// The hatch of each site-layer code; a code not in it is not filled.
+using CodeFills = std::map<std::string, int>;
+
 struct ProfileOptions {
   ProfilePaper paper = ProfilePaper::A3;
   std::optional<int> hscale, vscale;  // 1:N; nothing: the office scale that fits the paper
   std::optional<double> psMax;        // MPa at the curve's full width; nothing: from the holes
   std::vector<std::size_t> holes;     // the site's holes to draw; empty: all of them
   std::string date;                   // for the title block, "2027-01-01"
+  CodeFills fills;                    // none: no fill and no legend
 };
 
 // The office scales 1:N, smallest first (…50, 100, 200, 500, 1000, 2000, 5000…).
@@ -51,6 +60,8 @@ struct ProfileSheet {
   Placement placement;    // the stations drawn, in order along the route
   std::vector<double> x;  // each station's column, paper x
   std::vector<std::string> notes;
+  CodeFills fills;
+  std::vector<std::string> legend;  // the codes drawn, when one of them is filled
   double yOf(double elevation) const;
   double xOf(double chainage) const;  // where the horizontal scale puts a chainage
 };
@@ -92,11 +103,13 @@ struct ProfileSource {
   Site site;
   PsCurves curves;
   std::vector<std::string> warnings;
+  CodeFills fills;  // from the codes file
 };
 
-// Reads the result files, their codes (codesFile, or the codes file beside
-// the first result file when empty; a missing one leaves the layers uncoded)
-// and their curves. Throws SiteError for a file that cannot be read.
+// Reads the result files, their codes (codesFile, or each file's own codes
+// file beside it when empty; a missing one leaves the layers uncoded), the
+// fills of that codes file (the first file's) and their curves. Throws SiteError for a file that
+// cannot be read.
 ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
                           const std::string& programDir, const std::string& codesFile);
 

@@ -710,7 +710,8 @@ SITE = "场地分层统计"
 
 def site_flow(p, work, expected):
     """The site window on the result file open in the CPT window: a code
-    typed, a value excluded, the codes saved beside the result file."""
+    typed, a value excluded, the codes saved beside the result file, and
+    剖面图 opened from it."""
     rlt = os.path.join(work, "SITE.RLT")
     shutil.copy(os.path.join(expected, "cpt_out.rlt"), rlt)
     launcher = p.window("Korvane")
@@ -752,7 +753,17 @@ def site_flow(p, work, expected):
     time.sleep(0.3)
     same_bytes(lyr, os.path.join(expected, "site.lyr"))
     same_bytes(rlt, os.path.join(expected, "cpt_out.rlt"))
+    # 剖面图 from the site window on its result file, the codes saved: no
+    # question; Escape closes it.
+    p.press(s, "剖面图…")
+    title = "剖面图 - SITE.RLT"
+    p.window(title)
+    k.wait_for("the profile window maximised", lambda: maximised(p, title))
+    p.keys("Escape")
+    p.gone(title)
     # Saved: Escape closes without a question.
+    k.wait_for("the site window active again",
+               lambda: k.states(p.window(SITE)).contains(pyatspi.STATE_ACTIVE))
     p.keys("Escape")
     p.gone(SITE)
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,7 +18,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +30,8 @@
 #include "qtui/profile_window.h"
 #include "qtui/qt_text.h"
 #include "qtui/screen_canvas.h"
+#include "textio/files.h"
+#include "textio/gbk.h"
 
 namespace kv::qtui {
 namespace {
@@ -98,6 +106,78 @@ TEST(ProfileWindow, ShowsTheProfileOfTheResultFile) {
   QTest::qWait(50);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(opened.isNull());
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// "填充与图例…": a combo box of the fills for each code in use; OK draws
+// them and keeps them in the codes file beside the result file, after its
+// hole layers' lines.
+TEST(ProfileWindow, FillsChosenPerCodeAreDrawnAndKeptInTheCodesFile) {
+  testing::app();
+  QTemporaryDir dir;
+  const std::string rlt = dir.filePath(QStringLiteral("S.RLT")).toStdString();
+  const std::string lyr = dir.filePath(QStringLiteral("S.LYR")).toStdString();
+  replaceFile(rlt, bytesOf(kSample));
+  const std::string codes =
+      "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",0\r\n\"JT1\",3,6,\"3\",0\r\n"
+      "\"JT2\",1,1.5,\"1\",0\r\n\"JT2\",2,3.8,\"2\",0\r\n\"JT2\",3,6.2,\"2-1\",0\r\n"
+      "\"JT2\",4,8.3,\"3\",0\r\n\"JT3\",1,2,\"1\",0\r\n\"JT3\",2,4.5,\"2-1\",0\r\n"
+      "\"JT3\",3,7.6,\"3\",0\r\n\"JT3\",4,10.8,\"4\",0\r\n\"JT3\",5,14,\"\",0\r\n"
+      "\"JT4\",1,3.7,\"1\",0\r\n";
+  replaceFile(lyr, codes);
+  QPointer<QWidget> opened = openProfileWindow(nullptr, {rlt}, KORVANE_PROGRAMDIR);
+  ASSERT_TRUE(opened);
+  auto* w = qobject_cast<QMainWindow*>(opened.data());
+  auto* canvas = w->findChild<ScreenCanvas*>(QStringLiteral("profileCanvas"));
+  const std::size_t unfilled = canvas->itemCount();
+  QAction* fills = menuAction(*w, QStringLiteral("图纸(&A)"), QStringLiteral("填充与图例(&T)…"));
+  ASSERT_NE(fills, nullptr);
+
+  QStringList listed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+      listed << box->accessibleName();
+      if (box->accessibleName() == QStringLiteral("②-1"))
+        box->setCurrentText(QStringLiteral("斜线"));
+      if (box->accessibleName() == QStringLiteral("④")) box->setCurrentText(QStringLiteral("短划"));
+    }
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  fills->trigger();
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"),
+                                 QStringLiteral("②-1"), QStringLiteral("④")}));
+  EXPECT_EQ(bytesOf(lyr),
+            codes + utf8ToGbk("\" 填充\",1,1,\"2-1\",0\r\n\" 填充\",2,6,\"4\",0\r\n"));
+  EXPECT_GT(canvas->itemCount(), unfilled + 50) << "the hatches drawn";
+  EXPECT_TRUE(statusText(*w).startsWith(QStringLiteral("填充已存入：")))
+      << statusText(*w).toStdString();
+
+  // Opened again, the window draws what the file keeps; "无" takes a fill out.
+  const std::size_t filled = canvas->itemCount();
+  w->close();
+  QPointer<QWidget> again = openProfileWindow(nullptr, {rlt}, KORVANE_PROGRAMDIR);
+  ASSERT_TRUE(again);
+  auto* w2 = qobject_cast<QMainWindow*>(again.data());
+  EXPECT_EQ(w2->findChild<ScreenCanvas*>(QStringLiteral("profileCanvas"))->itemCount(), filled);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QComboBox* box : dialog->findChildren<QComboBox*>())
+      if (box->accessibleName() == QStringLiteral("②-1")) {
+        EXPECT_EQ(box->currentText(), QStringLiteral("斜线"));
+        box->setCurrentText(QStringLiteral("无"));
+      }
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  menuAction(*w2, QStringLiteral("图纸(&A)"), QStringLiteral("填充与图例(&T)…"))->trigger();
+  EXPECT_EQ(bytesOf(lyr), codes + utf8ToGbk("\" 填充\",1,6,\"4\",0\r\n"));
+  w2->close();
 }
 
 TEST(ProfilePrint, ALongSheetGoesToAPrinterAsA3PagesThatJoinUp) {

@@ -10,7 +10,12 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,11 +25,13 @@
 #include "qt_app.h"
 #include "qtui/printer_canvas.h"
 #include "qtui/site_window.h"
+#include "site/codes.h"
 #include "site/statistics.h"
 #include "site/tables.h"
 #include "support/command_output.h"
 #include "support/scripted_dialogs.h"
 #include "textio/files.h"
+#include "textio/gbk.h"
 
 namespace kv::qtui {
 namespace {
@@ -234,6 +241,86 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
   EXPECT_FALSE(again.modified());
   EXPECT_EQ(again.holesView()->model()->index(1, code1).data().toString(), QStringLiteral("②-1"));
   EXPECT_TRUE(again.site().holes[0].layers[1].excluded);
+}
+
+// The profile's fills stay in the codes file when the window saves its codes.
+TEST_F(SiteWindowTest, SavedCodesKeepTheFillsOfTheProfile) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  ASSERT_TRUE(w.saveCodes());
+  site::writeFills(lyr, {{0, "1", 1}, {0, "2", 5}});
+  const std::string fills = utf8ToGbk("\" 填充\",1,1,\"1\",0\r\n\" 填充\",2,5,\"2\",0\r\n");
+  const std::string before = readBytes(lyr);
+  ASSERT_TRUE(before.ends_with(fills)) << before;
+  const int code1 = column(holes(), QStringLiteral("第1层编号"));
+  ASSERT_TRUE(holes()->setData(holes()->index(1, code1), QStringLiteral("2-1"), Qt::EditRole));
+  ASSERT_TRUE(w.saveCodes());
+  std::string want = before;
+  const std::string jt2 = "\"JT2\",1,1.2,\"1\",0";
+  want.replace(want.find(jt2), jt2.size(), "\"JT2\",1,1.2,\"2-1\",0");
+  EXPECT_EQ(readBytes(lyr), want);
+}
+
+// "剖面图": the window 剖面图 over the site's result files; unsaved codes
+// are saved first when the user says so, else the profile says it draws
+// the saved ones.
+TEST_F(SiteWindowTest, TheProfileButtonOpensTheProfileOfTheSitesFiles) {
+  QPushButton* button = nullptr;
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("剖面图(&M)…")) button = b;
+  ASSERT_NE(button, nullptr);
+  auto profileWindow = [] {
+    QMainWindow* found = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowTitle() == QStringLiteral("剖面图 - ROUTE.RLT") && t->isVisible())
+        found = qobject_cast<QMainWindow*>(t);
+    return found;
+  };
+  auto closeIt = [](QMainWindow* p) {
+    p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+
+  d.message(Answer::OK, "请先打开结果文件，剖面图按结果文件中的孔绘制。");
+  button->click();
+  EXPECT_EQ(profileWindow(), nullptr);
+
+  ASSERT_TRUE(w.openResults({rlt}));
+  ASSERT_TRUE(w.modified()) << "the suggestion is not saved yet";
+  d.message(Answer::Yes, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
+  button->click();
+  EXPECT_EQ(d.pending(), 0u);
+  EXPECT_FALSE(w.modified());
+  EXPECT_TRUE(std::ifstream(lyr).good()) << "saved before the drawing";
+  QMainWindow* p = profileWindow();
+  ASSERT_NE(p, nullptr);
+  // Its holes are the site's.
+  QStringList holesShown;
+  for (QAction* m : p->menuBar()->actions())
+    if (m->text() == QStringLiteral("钻孔(&H)"))
+      for (QAction* a : m->menu()->actions()) holesShown << a->text();
+  ASSERT_EQ(holesShown.size(), kHoles);
+  EXPECT_EQ(holesShown.front(), QStringLiteral("JT1"));
+  EXPECT_EQ(holesShown.back(), QStringLiteral("JT20"));
+  closeIt(p);
+
+  // Not saved: drawn from the file, and said so.
+  const std::string saved = readBytes(lyr);
+  const int code1 = column(holes(), QStringLiteral("第1层编号"));
+  ASSERT_TRUE(holes()->setData(holes()->index(1, code1), QStringLiteral("2-1"), Qt::EditRole));
+  d.message(Answer::No, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
+  button->click();
+  p = profileWindow();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->statusBar()->currentMessage().contains(QStringLiteral("按已保存的编码绘制")))
+      << p->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(readBytes(lyr), saved);
+  EXPECT_TRUE(w.modified());
+  closeIt(p);
+
+  d.message(Answer::Cancel, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
+  button->click();
+  EXPECT_EQ(profileWindow(), nullptr);
+  EXPECT_EQ(d.pending(), 0u);
 }
 
 TEST_F(SiteWindowTest, CloseAsksAboutUnsavedCodes) {

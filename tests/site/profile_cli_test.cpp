@@ -156,6 +156,26 @@ TEST(ProfileTool, ALongSheetForAPlotterAndTheNotes) {
     EXPECT_THAT(text, HasSubstr(t));
 }
 
+// The fills the codes file keeps are drawn with their legend; --no-fills
+// leaves both out.
+TEST(ProfileTool, TheFillsOfTheCodesFileWithTheirLegend) {
+  Scratch s;
+  fs::copy_file(kSample, s / "S.RLT");
+  // " 填充",1,3,"2-1",0: the fills after the hole layers' lines (GBK).
+  const std::string fill = "\" \xCC\xEE\xB3\xE4\",1,3,\"2-1\",0\r\n";
+  write(s / "S.LYR", kCodes + fill);
+  const kv::test::ToolRun r = profile({"-o", s / "fills.pdf", s / "S.RLT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("没有这个孔"))) << "the fills are no hole";
+  EXPECT_THAT(pdfText(s / "fills.pdf"), HasSubstr("图例"));
+  const kv::test::ToolRun plain = profile({"--no-fills", "-o", s / "plain.pdf", s / "S.RLT"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_THAT(pdfText(s / "plain.pdf"), Not(HasSubstr("图例")));
+  // The hatch lines make the file with fills the larger.
+  EXPECT_GT(fs::file_size(s / "fills.pdf"), fs::file_size(s / "plain.pdf") + 1000);
+  EXPECT_EQ(read(s / "S.LYR"), std::string(kCodes) + fill) << "the codes file is only read";
+}
+
 TEST(ProfileTool, SvgForDrawingPrograms) {
   Scratch s;
   fs::copy_file(kSample, s / "S.RLT");

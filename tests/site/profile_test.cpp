@@ -4,8 +4,11 @@
 // paper without a text over another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "site/codes.h"
 #include "site/profile.h"
 #include "support/recording_canvas.h"
 #include "textio/gbk.h"
@@ -309,6 +312,200 @@ TEST(Profile, NoHoleAtAllIsTheOnlyThingThatStopsIt) {
   EXPECT_TRUE(hasText(d, "2. 里程不按孔序递增（A K1+100 在 B K1+200 之后），已按里程排序"));
   EXPECT_LT(d.findText("A").x1, d.findText("B").x1);
   expectOnPaperAndApart(d, sheet.width, sheet.height);
+}
+
+struct Pt {
+  double x, y;
+};
+using Polygon = std::vector<Pt>;
+
+double distance(Pt p, Pt a, Pt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double t =
+      std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Inside the polygon or on its outline, to kTol.
+bool within(const Polygon& poly, Pt p) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Pt a = poly[i], b = poly[j];
+    if (distance(p, a, b) <= kTol) return true;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// Whether the segment runs through the inside of the rectangle (its edge
+// touched is not enough): Liang-Barsky against the rectangle shrunk by kTol.
+bool crosses(const CanvasOp& l, const Rect& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {l.x1 - (r.x1 + kTol), (r.x2 - kTol) - l.x1, l.y1 - (r.y1 + kTol),
+                      (r.y2 - kTol) - l.y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  return t0 < t1;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x1 < b.x2 - kTol && b.x1 < a.x2 - kTol && a.y1 < b.y2 - kTol && b.y1 < a.y2 - kTol;
+}
+
+// The lines a drawing has that the same drawing without fills has not.
+std::vector<CanvasOp> addedLines(const RecordingCanvas& with, const RecordingCanvas& without) {
+  std::vector<CanvasOp> out;
+  for (const CanvasOp& op : with.ofType(CanvasOp::Type::Line))
+    if (!hasLine(without, op.x1, op.y1, op.x2, op.y2)) out.push_back(op);
+  return out;
+}
+
+constexpr double kFootTop = 297 - 10 - 34;  // the foot band of an A3 sheet
+
+TEST(Profile, HatchesStayInsideTheirLayerAndLeaveItsCodeClear) {
+  const Site s = route();
+  // ③ from JT1 to JT2: its top goes round ②'s wedge, a concave five-sided
+  // bay; from JT2 to JT3 four corners. ② of JT1 pinches out: its triangle.
+  const std::vector<Polygon> third = {
+      {{38.5, 115}, {87, 87}, {135.5, 85}, {135.5, 215}, {38.5, 155}},
+      {{138.5, 85}, {235.5, 135}, {235.5, 175}, {138.5, 215}}};
+  const std::vector<Polygon> wedge = {{{38.5, 59}, {87, 87}, {38.5, 115}}};
+  const RecordingCanvas plain = drawn(s, layoutProfile(s, {}));
+  for (int kind = 1; kind < static_cast<int>(hatchNames().size()); ++kind)
+    for (const auto& [code, bays] : {std::pair{"3", third}, std::pair{"2", wedge}}) {
+      const std::string what = std::string("code ") + code + " " + hatchNames()[kind];
+      ProfileOptions o;
+      o.fills = {{code, kind}};
+      const RecordingCanvas c = drawn(s, layoutProfile(s, o));
+      std::vector<int> strokes(bays.size());
+      for (const CanvasOp& l : addedLines(c, plain)) {
+        if (std::max(l.y1, l.y2) >= kFootTop) continue;  // the legend
+        const Pt ends[] = {{l.x1, l.y1}, {l.x2, l.y2}, {(l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2}};
+        bool in = false;
+        for (std::size_t b = 0; b < bays.size() && !in; ++b)
+          if (std::all_of(std::begin(ends), std::end(ends),
+                          [&](Pt p) { return within(bays[b], p); })) {
+            in = true;
+            ++strokes[b];
+          }
+        EXPECT_TRUE(in) << what << ": (" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2
+                        << ") outside its layer";
+        for (const CanvasOp& t : c.texts())
+          EXPECT_FALSE(crosses(l, rectOf(t))) << what << " over \"" << t.text << "\"";
+      }
+      for (std::size_t b = 0; b < bays.size(); ++b)
+        EXPECT_GE(strokes[b], 8) << what << ": bay " << b << " left unfilled";
+    }
+}
+
+// Each legend's caption, entries and swatches apart from one another and
+// from everything else drawn, on A3 with many notes, on A4, and on every A3
+// page of a long sheet.
+void expectLegendsApart(const RecordingCanvas& c, const ProfileSheet& sheet, int legends,
+                        const std::string& what) {
+  std::vector<std::string> entries;
+  for (const std::string& code : sheet.legend) entries.push_back(circledCode(code));
+  std::vector<Rect> items, others;
+  std::vector<CanvasOp> otherLines;
+  std::map<std::string, int> shown;
+  for (const CanvasOp& op : c.ops) {
+    const bool foot = op.y1 >= sheet.height - 10 - 34 && op.y1 < sheet.height;
+    if (op.type == CanvasOp::Type::Text) {
+      const bool entry = foot && (op.text == "图例" || std::find(entries.begin(), entries.end(),
+                                                                 op.text) != entries.end());
+      (entry ? items : others).push_back(rectOf(op));
+      if (entry) ++shown[op.text];
+    } else if (op.type == CanvasOp::Type::Box && foot && std::fabs(op.x2 - op.x1 - 9) < kTol &&
+               std::fabs(op.y2 - op.y1 - 4) < kTol) {
+      items.push_back({op.x1, op.y1, op.x2, op.y2});
+    } else if (op.type == CanvasOp::Type::Line || op.type == CanvasOp::Type::Box) {
+      otherLines.push_back(op);
+    }
+  }
+  EXPECT_EQ(shown["图例"], legends) << what;
+  for (const std::string& e : entries) EXPECT_EQ(shown[e], legends) << what << " " << e;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t j = i + 1; j < items.size(); ++j)
+      EXPECT_FALSE(overlap(items[i], items[j])) << what << ": legend items " << i << ", " << j;
+    for (const Rect& o : others)
+      EXPECT_FALSE(overlap(items[i], o)) << what << ": legend item " << i << " over a text";
+    for (const CanvasOp& l : otherLines) {
+      // The hatch of a swatch lies inside it.
+      const bool ownHatch = l.type == CanvasOp::Type::Line && l.x1 >= items[i].x1 - kTol &&
+                            l.x2 <= items[i].x2 + kTol &&
+                            std::min(l.y1, l.y2) >= items[i].y1 - kTol &&
+                            std::max(l.y1, l.y2) <= items[i].y2 + kTol;
+      if (ownHatch) continue;
+      const bool hit = l.type == CanvasOp::Type::Box
+                           ? overlap(items[i], {std::min(l.x1, l.x2), std::min(l.y1, l.y2),
+                                                std::max(l.x1, l.x2), std::max(l.y1, l.y2)}) &&
+                                 !(items[i].x1 > std::min(l.x1, l.x2) + kTol &&
+                                   items[i].x2 < std::max(l.x1, l.x2) - kTol &&
+                                   items[i].y1 > std::min(l.y1, l.y2) + kTol &&
+                                   items[i].y2 < std::max(l.y1, l.y2) - kTol)
+                           : crosses(l, items[i]);
+      EXPECT_FALSE(hit) << what << ": legend item " << i << " at (" << items[i].x1 << ", "
+                        << items[i].y1 << ") under a line (" << l.x1 << ", " << l.y1 << ")-("
+                        << l.x2 << ", " << l.y2 << ")";
+    }
+  }
+}
+
+TEST(Profile, TheLegendOverlapsNothingOnEveryPage) {
+  const Site s = route();
+  ProfileOptions o;
+  o.fills = {{"1", 1}, {"2", 3}, {"3", 5}};
+  o.hscale = 200;  // two more notes: the scales do not fit
+  o.vscale = 10;
+  ProfileSheet a3 = layoutProfile(s, o);
+  EXPECT_EQ(a3.legend, (std::vector<std::string>{"1", "2", "3"}));
+  // A note long enough to reach the legend is cut before it.
+  a3.notes.push_back(std::string(200, 'N'));
+  expectLegendsApart(drawn(s, a3), a3, 1, "A3");
+  // A4 with five codes: two columns in the narrower foot band.
+  Site five = s;
+  five.holes[0].layers[0].code = "5";
+  five.holes[2].layers[1].code = "4";
+  o.paper = ProfilePaper::A4;
+  o.hscale = 5000;  // a long scale bar: the legend meets it first
+  o.vscale.reset();
+  const ProfileSheet a4 = layoutProfile(five, o);
+  EXPECT_EQ(a4.legend.size(), 5u);
+  RecordingCanvas small;
+  drawProfile(five, curves(five), a4, "2027-01-01", small);
+  expectLegendsApart(small, a4, 1, "A4");
+
+  // No fill chosen: no legend, and a fill of a code not drawn makes none.
+  o.fills = {{"9", 2}};
+  EXPECT_TRUE(layoutProfile(s, o).legend.empty());
+
+  Site many;
+  for (int i = 0; i < 30; ++i)
+    many.holes.push_back(hole("Z" + std::to_string(i + 1), "K1+" + std::to_string(100 + 20 * i),
+                              "100", 6, {layer(1, 0, 2, "1"), layer(2, 2, 6, i % 3 ? "2-1" : "")}));
+  ProfileOptions l;
+  l.paper = ProfilePaper::Long;
+  l.fills = {{"2-1", 6}};
+  const ProfileSheet sheet = layoutProfile(many, l);
+  const int pages = printerPages(sheet);
+  ASSERT_GE(pages, 3);
+  EXPECT_DOUBLE_EQ(sheet.width, pages * 420.0) << "the last page is a whole one";
+  for (int p = 0; p < pages; ++p) {
+    RecordingCanvas page;
+    drawProfilePage(many, curves(many), sheet, "2027-01-01", page, p);
+    expectLegendsApart(page, sheet, 1, "page " + std::to_string(p + 1));
+  }
 }
 
 }  // namespace

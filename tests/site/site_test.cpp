@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "site/codes.h"
 #include "site/holes.h"
 #include "site/tables.h"
@@ -112,6 +114,72 @@ TEST_F(SiteFiles, CodesFileRoundTripByteForByte) {
   EXPECT_FALSE(again.holes[0].layers[0].excluded);
   EXPECT_EQ(again.holes[2].layers[0].code, "粉土3");
   EXPECT_EQ(codesFileName("k12.rlt"), "k12.lyr");
+}
+
+// The fills are lines of their own after the hole layers' (" 填充",place,
+// hatch,"code",0): read apart from them, kept by a save of the codes, and
+// replaced by a save of the fills that keeps the hole layers' lines.
+TEST_F(SiteFiles, FillsKeptInTheCodesFileBesideTheHoleLayers) {
+  const std::vector<std::string> files = twoFiles();
+  Site site = readSite(files, program);
+  const std::string holeLines =
+      utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n\"JT1\",2,4,\"2-1\",1\r\n\"JT3\",1,3,\"粉土3\",0\r\n");
+  const std::string withFills =
+      holeLines + utf8ToGbk("\" 填充\",1,3,\"2-1\",0\r\n\" 填充\",2,5,\"粉土3\",0\r\n");
+  const std::string lyr = put("A.LYR", withFills);
+  const CodesFile codes = readCodes(lyr);
+  ASSERT_EQ(codes.lines.size(), 3u);
+  ASSERT_EQ(codes.fills.size(), 2u);
+  EXPECT_EQ(codes.fills[0].code, "2-1");
+  EXPECT_EQ(codes.fills[0].hatch, 3);
+  EXPECT_EQ(codes.fills[0].line, 4);
+  EXPECT_EQ(codes.fills[1].code, "粉土3");
+  EXPECT_EQ(codes.fills[1].hatch, 5);
+  EXPECT_TRUE(applyCodes(site, codes).empty()) << "the fills are no hole of the site";
+  EXPECT_EQ(site.holes[2].layers[0].code, "粉土3");
+
+  // Saved from the site: byte for byte, fills and all; a code changed, the
+  // fills still follow.
+  writeCodes(lyr, site);
+  EXPECT_EQ(slurp(lyr), withFills);
+  site.holes[0].layers[0].code = "2";
+  writeCodes(lyr, site);
+  EXPECT_EQ(slurp(lyr),
+            utf8ToGbk("\"JT1\",1,1.5,\"2\",0\r\n") + withFills.substr(holeLines.find("\"JT1\",2")));
+
+  // The fills saved: the hole layers' lines stay, "none" is not written.
+  writeFills(lyr, {{0, "1", 1}, {0, "2-1", 0}, {0, "3", 6}});
+  EXPECT_EQ(slurp(lyr), utf8ToGbk("\"JT1\",1,1.5,\"2\",0\r\n") +
+                            holeLines.substr(holeLines.find("\"JT1\",2")) +
+                            utf8ToGbk("\" 填充\",1,1,\"1\",0\r\n\" 填充\",2,6,\"3\",0\r\n"));
+  writeFills(lyr, {});
+  EXPECT_EQ(slurp(lyr),
+            utf8ToGbk("\"JT1\",1,1.5,\"2\",0\r\n") + holeLines.substr(holeLines.find("\"JT1\",2")));
+
+  // Fills before any code: a file of fills only, which codes no hole.
+  const std::string fresh = (dir / "NEW.LYR").string();
+  writeFills(fresh, {{0, "2", 2}});
+  EXPECT_EQ(slurp(fresh), utf8ToGbk("\" 填充\",1,2,\"2\",0\r\n"));
+  EXPECT_TRUE(applyCodes(site, readCodes(fresh)).empty());
+  EXPECT_EQ(site.holes[0].layers[0].code, "");
+
+  // A fill line that does not read names its line; a file that does not read
+  // is left as it is by a save of the fills.
+  const std::string bad =
+      put("BAD.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n\" 填充\",1,x,\"1\",0\r\n"));
+  const std::string badBytes = slurp(bad);
+  for (const auto& run :
+       {std::function<void()>([&] { readCodes(bad); }), std::function<void()>([&] {
+          writeFills(bad, {{0, "1", 1}});
+        })}) {
+    try {
+      run();
+      ADD_FAILURE() << "read";
+    } catch (const SiteError& e) {
+      EXPECT_EQ(std::string(e.what()), bad + "，第2行：填充“x”不是整数，未读入");
+    }
+  }
+  EXPECT_EQ(slurp(bad), badBytes);
 }
 
 TEST_F(SiteFiles, MismatchReportedHoleByHoleAndNothingDropped) {

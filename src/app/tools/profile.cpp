@@ -3,7 +3,7 @@
 // without a window.
 //
 //   korvane-profile [--codes FILE] [--hscale N] [--vscale N] [--ps MPA]
-//                   [--paper a3|a4|long] [--force] [--program-folder DIR]
+//                   [--paper a3|a4|long] [--no-fills] [--force] [--program-folder DIR]
 //                   -o OUT.pdf|OUT.svg RESULT.RLT...
 //
 // Exit status: 0 when the file was written, 1 when a file could not be read
@@ -29,7 +29,8 @@ namespace {
 const std::string kProgram = "korvane-profile";
 const std::string kUsage =
     "用法：korvane-profile [--codes 分层代号文件] [--hscale N] [--vscale N] [--ps MPa] "
-    "[--paper a3|a4|long] [--force] [--program-folder 目录] -o 输出.pdf|输出.svg 成果文件.RLT...\n"
+    "[--paper a3|a4|long] [--no-fills] [--force] [--program-folder 目录] -o 输出.pdf|输出.svg "
+    "成果文件.RLT...\n"
     "      korvane-profile --help | --version\n"
     "把成果文件中的孔按里程绘成静力触探剖面图，输出到PDF或SVG文件。\n"
     "  -o 输出.pdf|.svg    输出文件，按扩展名输出PDF或SVG。不能是成果文件之一\n"
@@ -38,6 +39,7 @@ const std::string kUsage =
     "  --vscale N          竖向比例 1:N（默认：放得下的办公比例）\n"
     "  --ps MPa            Ps曲线满宽代表的Ps值（默认：按各孔最大值取整）\n"
     "  --paper a3|a4|long  图纸：A3横放（默认）、A4横放或长图（供绘图仪，长度不限）\n"
+    "  --no-fills          不画分层编号文件中所选的填充和图例\n"
     "  --force             覆盖已有的输出文件（默认不覆盖）\n"
     "  --program-folder    读取该目录中的 basic.dat（默认：程序所在的程序目录）\n"
     "  -h, --help          显示本说明\n"
@@ -74,16 +76,18 @@ std::string lowerExtension(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool force = false;
+  bool force = false, fills = true;
   std::string out, folder, codes;
   kv::site::ProfileOptions opts;
   std::vector<std::string> files;
   const auto stop = kTool.readArguments(
-      argc, argv, {"--force"},
+      argc, argv, {"--force", "--no-fills"},
       {"-o", "--program-folder", "--codes", "--hscale", "--vscale", "--paper", "--ps"},
       [&](const std::string& name, const std::string& value) -> std::optional<int> {
         if (name == "--force") {
           force = true;
+        } else if (name == "--no-fills") {
+          fills = false;
         } else if (name == "-o") {
           out = value;
         } else if (name == "--program-folder") {
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
     for (const std::string& w : src.warnings) kTool.say(w);
     if (src.site.holes.empty())
       return kTool.fail(std::string(kv::site::kNoHoles) + "，未生成输出文件。", kv::cli::kFailed);
+    if (fills) opts.fills = src.fills;
     const kv::site::ProfileSheet sheet = kv::site::layoutProfile(src.site, opts);
     for (const std::string& note : sheet.notes) kTool.say("说明：" + note);
     const std::string date = kv::qtui::ss(QDate::currentDate().toString(Qt::ISODate));
