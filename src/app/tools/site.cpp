@@ -53,16 +53,14 @@ const std::string kUsage =
     "退出状态：0 完成；1 输入文件有误或输出不能写入（不留输出文件）；\n"
     "2 命令行有误或输出文件被拒绝。\n";
 
-int usage(const std::string& problem) {
-  return cli::usageError(kProgram, problem, kUsage);
-}
+const cli::Tool kTool{kProgram, kUsage};
 
 void tell(const std::string& message) {
-  cli::fail(kProgram, message);
+  kTool.say(message);
 }
 
 int fail(const std::string& message, int code = cli::kFailed) {
-  return cli::fail(kProgram, message, code);
+  return kTool.fail(message, code);
 }
 
 // Bad input: every problem on a line of its own, then that nothing was written.
@@ -124,41 +122,32 @@ struct Output {
 
 int run(int argc, char** argv) {
   std::optional<std::string> out, codesArg, soilArg, csvArg, folderArg;
-  bool force = false, options = true;
+  bool force = false;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (!options || a == "-" || a.empty() || a[0] != '-') {
-      files.push_back(a);
-    } else if (const auto code = cli::answerHelpOrVersion(a, kProgram, kUsage)) {
-      return *code;
-    } else if (a == "--force") {
-      force = true;
-    } else if (a == "--") {
-      options = false;
-    } else if (a == "-o" || a == "--codes" || a == "--soil" || a == "--csv" ||
-               a == "--program-folder") {
-      if (i + 1 >= argc) return usage(a + " 后缺少参数");
-      std::optional<std::string>& slot = a == "-o"        ? out
-                                         : a == "--codes" ? codesArg
-                                         : a == "--soil"  ? soilArg
-                                         : a == "--csv"   ? csvArg
-                                                          : folderArg;
-      if (slot) return usage(a + " 只能给一次");
-      slot = argv[++i];
-    } else {
-      return usage("不认识的选项 " + a);
-    }
-  }
-  if (!out) return usage("缺少 -o 输出.xlsx");
-  if (files.empty()) return usage("缺少成果文件");
+  const auto stop = kTool.readArguments(
+      argc, argv, {"--force"}, {"-o", "--codes", "--soil", "--csv", "--program-folder"},
+      [&](const std::string& name, const std::string& value) -> std::optional<int> {
+        if (name == "--force") {
+          force = true;
+          return std::nullopt;
+        }
+        std::optional<std::string>& slot = name == "-o"        ? out
+                                           : name == "--codes" ? codesArg
+                                           : name == "--soil"  ? soilArg
+                                           : name == "--csv"   ? csvArg
+                                                               : folderArg;
+        if (slot) return kTool.usageError(name + " 只能给一次");
+        slot = value;
+        return std::nullopt;
+      },
+      files);
+  if (stop) return *stop;
+  if (!out) return kTool.usageError("缺少 -o 输出.xlsx");
+  if (files.empty()) return kTool.usageError("缺少成果文件");
 
   // The inputs named on the command line must be there before anything is read.
-  std::vector<std::string> results;
-  for (const std::string& f : files) {
-    results.push_back(absolute(f));
-    if (const auto problem = cli::inputProblem(results.back(), "成果文件")) return fail(*problem);
-  }
+  std::vector<std::string> results = files;
+  if (const auto code = kTool.absoluteInputs(results, "成果文件")) return *code;
   std::vector<std::string> inputs = results;
   auto input = [&](const std::optional<std::string>& arg,
                    const std::string& what) -> std::optional<std::string> {
