@@ -69,10 +69,6 @@ int badInput(const std::vector<std::string>& problems) {
   return fail("输入有误，未写入任何文件。");
 }
 
-std::string absolute(const std::string& path) {
-  return fs::absolute(path).lexically_normal().string();
-}
-
 // Of what does not match between a codes file and the holes (or samples)
 // it was applied to, what makes it the codes of others: a hole the file
 // names that is not there, a hole (in `changed`) whose layers differ. A hole
@@ -152,28 +148,28 @@ int run(int argc, char** argv) {
   auto input = [&](const std::optional<std::string>& arg,
                    const std::string& what) -> std::optional<std::string> {
     if (!arg) return std::nullopt;
-    inputs.push_back(absolute(*arg));
+    inputs.push_back(cli::absolutePath(*arg));
     return cli::inputProblem(inputs.back(), what);
   };
   if (const auto problem = input(codesArg, "代号文件")) return fail(*problem);
   if (const auto problem = input(soilArg, "土工试验汇总表")) return fail(*problem);
-  if (soilArg) inputs.push_back(soilCodesFileName(absolute(*soilArg)));
+  if (soilArg) inputs.push_back(soilCodesFileName(cli::absolutePath(*soilArg)));
   for (const std::string& r : results) inputs.push_back(codesFileName(r));
 
   const bool toStdout = *out == "-";
-  if (!toStdout) out = absolute(*out);
+  if (!toStdout) out = cli::absolutePath(*out);
   if (const auto refusal = cli::outputRefusal(*out, inputs, force, "输入文件"))
     return fail(*refusal, cli::kUsage);
   std::optional<std::string> csvFolder;
   if (csvArg) {
-    csvFolder = absolute(*csvArg);
+    csvFolder = cli::absolutePath(*csvArg);
     std::error_code ignored;
     if (fs::exists(*csvFolder, ignored) && !fs::is_directory(*csvFolder, ignored))
       return fail("--csv 要的是文件夹：" + *csvFolder + " 是一个文件", cli::kUsage);
   }
 
-  const std::string programDir =
-      folderArg ? absolute(*folderArg) : cli::programFolder(kProgram, cli::executableFolder());
+  const std::string programDir = folderArg ? cli::absolutePath(*folderArg)
+                                           : cli::programFolder(kProgram, cli::executableFolder());
   for (const std::string& f : inputs)
     if (fs::is_regular_file(f))
       if (const auto w = utf8Warning(f)) tell(*w);
@@ -200,7 +196,7 @@ int run(int argc, char** argv) {
     for (const std::string& p : problems) tell(p);
     problems.clear();
     if (codesArg) {
-      problems = codeProblems(site, readCodes(absolute(*codesArg)));
+      problems = codeProblems(site, readCodes(cli::absolutePath(*codesArg)));
     } else {
       problems = codesBeside(site, inputs);
     }
@@ -209,7 +205,7 @@ int run(int argc, char** argv) {
 
     std::vector<Table> tables = {holesTable(site), statisticsTable(site)};
     if (soilArg) {
-      SoilSummary soil = readSoilSummary(absolute(*soilArg));
+      SoilSummary soil = readSoilSummary(cli::absolutePath(*soilArg));
       const std::string codes = soilCodesFileName(soil.file);
       problems = codesOfOthers(readSoilCodes(codes, soil), codes, {});
       if (!problems.empty()) return badInput(problems);
