@@ -249,6 +249,15 @@ TEST_F(SiteTool, BadInputIsToldWithFileLineAndHoleAndNothingIsWritten) {
        [&] { return std::vector<std::string>{put("K12.RLT", sample())}; },
        2,
        {"korvane-site：缺少 -o 输出.xlsx\n用法：korvane-site "}},
+      {"a result file named twice, once through a link",
+       [&] {
+         const std::string k12 = put("K12.RLT", sample());
+         fs::create_symlink(k12, at("K12-LINK.RLT"));
+         return std::vector<std::string>{"-o", out, k12, at("K12-LINK.RLT")};
+       },
+       2,
+       {"korvane-site：成果文件给了两次：" + at("K12-LINK.RLT") + " 与 " + at("K12.RLT") +
+        " 是同一个文件\n"}},
       {"the output is the result file",
        [&] {
          const std::string k12 = put("K12.RLT", sample());
