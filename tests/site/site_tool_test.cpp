@@ -302,5 +302,24 @@ TEST_F(SiteTool, AnExistingWorkbookIsKeptWithoutForceAndReplacedWholeWithIt) {
   EXPECT_EQ(dumpWorkbook(put("piped.xlsx", piped.out)), dumpWorkbook(out));
 }
 
+// The workbook for standard output is assembled in the temporary folder; a
+// TMPDIR naming none (a script's folder gone) still gives it, as it gives
+// the C library's temporary files.
+TEST_F(SiteTool, StandardOutputGetsTheWorkbookWhenTmpdirNamesNoFolder) {
+  const std::string k12 = put("K12.RLT", sample());
+  const kv::test::ToolRun r =
+      kv::test::runTool({{"/bin/sh", "-c", "TMPDIR=\"$0\" exec \"$@\"", at("没有的文件夹"),
+                          KORVANE_SITE_TOOL, "--program-folder", kBasic, "-o", "-", k12}});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The sample's four holes JT1 to JT4.
+  EXPECT_THAT(r.err, ::testing::StartsWith("已写入工作簿（4 个孔，"));
+  EXPECT_THAT(r.err, ::testing::EndsWith("）：标准输出\n"));
+  EXPECT_EQ(r.out.substr(0, 2), "PK");
+  if (readerMissing()) GTEST_SKIP() << "python3-openpyxl is missing";
+  const std::string out = at("场地.xlsx");
+  ASSERT_EQ(run({"-o", out, k12}).code, 0);
+  EXPECT_EQ(dumpWorkbook(put("piped.xlsx", r.out)), dumpWorkbook(out));
+}
+
 }  // namespace
 }  // namespace kv::site

@@ -230,8 +230,12 @@ int run(int argc, char** argv) {
         outputs.push_back({path, csvText(t)});
       }
     }
+    // For standard output the workbook is assembled in the temporary folder;
+    // a TMPDIR that is no folder is passed over as the C library passes it.
+    std::error_code noTemp;
+    const fs::path temp = toStdout ? fs::temp_directory_path(noTemp) : fs::path();
     const std::string scratch =
-        toStdout ? (fs::temp_directory_path() / "korvane-site.xlsx").string() : *out;
+        toStdout ? ((noTemp ? fs::path("/tmp") : temp) / "korvane-site.xlsx").string() : *out;
     outputs.push_back({*out, workbookBytes(tables, scratch)});
     summary = std::to_string(site.holes.size()) + " 个孔，" +
               std::to_string(codesInUse(site).size()) + " 个场地层";
