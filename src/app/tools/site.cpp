@@ -18,6 +18,7 @@
 
 #include "app/cli.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/holes.h"
 #include "site/soil_codes.h"
 #include "site/suggest_codes.h"
@@ -90,22 +91,14 @@ std::vector<std::string> codeProblems(Site& site, const CodesFile& codes) {
 }
 
 // Each result file's holes given the codes of its own NAME.LYR (where there
-// is one), apart from the other files' holes: a hole number may come again
-// in another file.
+// is one); the codes files read are inputs the output must not be.
 std::vector<std::string> codesBeside(Site& site, std::vector<std::string>& inputs) {
   std::vector<std::string> problems;
-  std::vector<SiteHole> all = std::move(site.holes);
-  for (const std::string& file : site.files) {
-    const std::string path = codesFileName(file);
-    Site part;
-    part.files = {file};
-    for (SiteHole& h : all)
-      if (h.file == file) part.holes.push_back(std::move(h));
-    if (fs::is_regular_file(path)) {
-      inputs.push_back(path);
-      for (std::string& p : codeProblems(part, readCodes(path))) problems.push_back(std::move(p));
-    }
-    for (SiteHole& h : part.holes) site.holes.push_back(std::move(h));
+  for (const CodesBeside& b : applyCodesBeside(site)) {
+    if (!b.read) continue;
+    inputs.push_back(b.path);
+    for (std::string& p : codesOfOthers(b.mismatches, b.path, b.holes))
+      problems.push_back(std::move(p));
   }
   return problems;
 }
