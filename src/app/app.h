@@ -54,7 +54,6 @@ class App : public QObject {
   qtui::FormView* soilView() const { return soil_.view; }
   qtui::FormView* cptAboutView() const { return cptAbout_.view; }
   qtui::FormView* soilAboutView() const { return soilAbout_.view; }
-  qtui::SiteWindow* siteWindow() const { return site_; }
 
  signals:
   // The program is to end (the launcher's exit button or its window closed).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -61,6 +62,15 @@ int runTool(const std::string& program, int (*body)(int, char**), int argc, char
 int usageError(const std::string& program, const std::string& problem, const std::string& usage) {
   std::fprintf(stderr, "%s：%s\n%s", program.c_str(), problem.c_str(), usage.c_str());
   return kUsage;
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path p = std::filesystem::absolute(path, error);
+  if (error)
+    throw std::runtime_error("无法确定 " + path + " 的完整路径（当前文件夹已不在或不能访问）：" +
+                             systemErrorText(error.value()));
+  return p.lexically_normal().string();
 }
 
 std::optional<std::string> inputProblem(const std::string& path, const std::string& what) {
@@ -125,7 +135,11 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
 std::optional<int> Tool::absoluteInputs(std::vector<std::string>& files,
                                         const std::string& what) const {
   for (std::string& f : files) {
-    f = std::filesystem::absolute(f).lexically_normal().string();
+    try {
+      f = absolutePath(f);
+    } catch (const std::runtime_error& e) {
+      return fail(e.what(), kFailed);
+    }
     if (const auto problem = inputProblem(f, what)) return fail(*problem, kFailed);
   }
   return std::nullopt;

@@ -58,6 +58,11 @@ struct Tool {
   std::optional<int> absoluteInputs(std::vector<std::string>& files, const std::string& what) const;
 };
 
+// `path` made absolute and without "." and "..". A relative path needs the
+// current folder, which may have been removed under the tool: then a
+// runtime_error in the user's words, not the library's.
+std::string absolutePath(const std::string& path);
+
 // Why `path` cannot be read as an input file ("找不到<what>：…",
 // "这是一个文件夹：…"), or nothing when it is a file.
 std::optional<std::string> inputProblem(const std::string& path, const std::string& what);

@@ -17,8 +17,8 @@ QString titleOf(const site::ProfileSource& src) {
                                    : src.site.title + " 静力触探剖面图");
 }
 
-}  // namespace
-
+// The printer canvas's paper for the sheet: A3 or A4 landscape, or the long
+// sheet's own size.
 void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet) {
   if (sheet.paper == site::ProfilePaper::Long)
     canvas.setPageSize(sheet.width, sheet.height);
@@ -26,6 +26,8 @@ void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet) {
     canvas.setPaper(sheet.paper == site::ProfilePaper::A4 ? Paper::A4 : Paper::A3,
                     Orientation::Landscape);
 }
+
+}  // namespace
 
 void printProfile(PrinterCanvas& canvas, const site::ProfileSource& src,
                   const site::ProfileSheet& sheet, const std::string& date) {

@@ -23,8 +23,4 @@ void writeProfileSvg(const site::ProfileSource& src, const site::ProfileSheet& s
 void printProfile(PrinterCanvas& canvas, const site::ProfileSource& src,
                   const site::ProfileSheet& sheet, const std::string& date);
 
-// Sets the printer canvas's paper for the sheet (A3 or A4 landscape, or the
-// long sheet's own size).
-void setProfilePaper(PrinterCanvas& canvas, const site::ProfileSheet& sheet);
-
 }  // namespace kv::qtui

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "site/record_fields.h"
+#include "site/suggest_codes.h"
 #include "soillab/summary_columns.h"
 #include "textio/textfile.h"
 
@@ -19,13 +20,6 @@ constexpr std::size_t kFirstNumeric = 2, kLastNumeric = 17;
 
 std::string sampleNumber(const SoilSample& s) {
   return Trim(s.cells.at(1).str());
-}
-
-int wholeCode(const std::string& code) {
-  std::size_t digits = 0;
-  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 6) return 0;
-  return std::stoi(code.substr(0, digits));
 }
 
 // The k-th sample of each number, the key its line in S.LYR is matched by.

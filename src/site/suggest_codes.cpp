@@ -46,13 +46,6 @@ double fit(const SiteLayer& l, const Stratum& s) {
   return 0.6 * depth + 2.5 * ps - kMatchBar;
 }
 
-int wholeCode(const std::string& code) {
-  std::size_t digits = 0;
-  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 6) return 0;
-  return std::stoi(code.substr(0, digits));
-}
-
 class Suggestion {
  public:
   Suggestion(Site& site, bool keepTyped) : site_(site), keepTyped_(keepTyped) {
@@ -198,6 +191,13 @@ class Suggestion {
 };
 
 }  // namespace
+
+int wholeCode(const std::string& code) {
+  std::size_t digits = 0;
+  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 6) return 0;
+  return std::stoi(code.substr(0, digits));
+}
 
 void suggestCodes(Site& site, bool keepTyped) {
   Suggestion(site, keepTyped).run();

@@ -2,6 +2,8 @@
 // hole before it (holes in site order are neighbours along the route).
 #pragma once
 
+#include <string>
+
 #include "site/holes.h"
 
 namespace kv::site {
@@ -15,5 +17,9 @@ namespace kv::site {
 // split in two each take one: nothing to align them with yet). With keepTyped, layers whose
 // code the engineer set (typed) keep it and anchor the alignment.
 void suggestCodes(Site& site, bool keepTyped);
+
+// The whole number a code starts with ("2-1" -> 2), 0 for none: a new
+// stratum, of holes or of samples, takes a number no kept code starts with.
+int wholeCode(const std::string& code);
 
 }  // namespace kv::site

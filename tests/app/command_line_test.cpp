@@ -2,6 +2,7 @@
 // starts them, without a display: --help and --version, a wrong command
 // line, and the manual pages `cmake --install` puts beside them.
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,29 @@ TEST(CommandLine, AWrongCommandLineExitsTwoWithTheUsageOnStandardError) {
       EXPECT_THAT(r.err, StartsWith(p.name + c.says));
       EXPECT_THAT(r.err, HasSubstr("\n用法：" + p.name + " "));
     }
+  }
+}
+
+// A relative file name needs the current folder; one removed under the tool
+// (a script's scratch folder cleaned away) is told in Chinese with the
+// failure status, not as an abort or a message of the C++ library.
+TEST(CommandLine, AFileNameRelativeToARemovedFolderIsToldAndNothingIsWritten) {
+  const fs::path gone = fs::temp_directory_path() / ("korvane-gone-" + std::to_string(::getpid()));
+  for (const Program& p : kTools) {
+    SCOPED_TRACE(p.name);
+    fs::create_directories(gone);
+    const std::vector<std::string> args = p.name == "korvane-layers"
+                                              ? std::vector<std::string>{"A.DAT"}
+                                              : std::vector<std::string>{"-o", "OUT", "A.RLT"};
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && rmdir \"$0\" && exec \"$@\"",
+                                  gone.string(), p.path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const kv::test::ToolRun r = runTool({argv});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_THAT(r.err, StartsWith(p.name + "：无法确定 " + args.back() +
+                                  " 的完整路径（当前文件夹已不在或不能访问）："));
+    EXPECT_EQ(r.err.find("filesystem"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(gone));
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using namespace kv::testing;
 using cpt::CptState;
-using cpt::testing::HoleSpec;
+using cpt::testing::SampleHole;
 using cpt::testing::sampleHole;
 
 constexpr double k = 1.5;
@@ -18,15 +18,15 @@ constexpr double kHeadingPt = 10 / k / 4;  // 5/3 points
 constexpr double kLayerPt = 8 / k;         // 16/3 points
 
 CptState hole53() {
-  HoleSpec spec;
-  spec.holeNo = "JT-1";
-  spec.elevation = "K1+200";
-  spec.location = "河岸";
-  spec.date = "2026-12-01";
-  spec.compiledBy = spec.checkedBy = Value();
-  spec.reading = [](int i) { return 100.0 + i; };
-  spec.layers = {{5.3, 10}};
-  return sampleHole(spec);
+  SampleHole sample;
+  sample.holeNo = "JT-1";
+  sample.elevation = "K1+200";
+  sample.location = "河岸";
+  sample.date = "2026-12-01";
+  sample.compiledBy = sample.checkedBy = Value();
+  sample.reading = [](int i) { return 100.0 + i; };
+  sample.layers = {{5.3, 10}};
+  return sampleHole(sample);
 }
 
 // x of a text of `columns` GBK columns centred in a column of the layout.

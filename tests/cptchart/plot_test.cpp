@@ -16,14 +16,14 @@ using cpt::CptState;
 constexpr auto R = cpt::testing::steppedReading;
 
 CptState hole(double depth) {
-  cpt::testing::HoleSpec spec;
-  spec.holeNo = spec.location = spec.elevation = spec.date = Value();
-  spec.compiledBy = spec.checkedBy = Value();
-  spec.depth = depth;
-  spec.reading = R;
-  spec.readings = cpt::kMaxTenths;
-  spec.layers = {};
-  return cpt::testing::sampleHole(spec);
+  cpt::testing::SampleHole sample;
+  sample.holeNo = sample.location = sample.elevation = sample.date = Value();
+  sample.compiledBy = sample.checkedBy = Value();
+  sample.depth = depth;
+  sample.reading = R;
+  sample.readings = cpt::kMaxTenths;
+  sample.layers = {};
+  return cpt::testing::sampleHole(sample);
 }
 
 constexpr double k = 1.5;

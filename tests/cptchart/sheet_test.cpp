@@ -17,16 +17,16 @@ constexpr double Y = 72;
 constexpr auto R = cpt::testing::steppedReading;
 
 CptState sheetState(double depth = 5.3) {
-  cpt::testing::HoleSpec spec;
-  spec.holeNo = "ZK1";
-  spec.elevation = "K1+100";
-  spec.location = "桥头";
-  spec.date = "2026-11-30";
-  spec.depth = depth;
-  spec.compiledBy = "";
-  spec.reading = R;
-  spec.readings = cpt::kMaxTenths;
-  spec.layers = {{depth, 20}};
+  cpt::testing::SampleHole sample;
+  sample.holeNo = "ZK1";
+  sample.elevation = "K1+100";
+  sample.location = "桥头";
+  sample.date = "2026-11-30";
+  sample.depth = depth;
+  sample.compiledBy = "";
+  sample.reading = R;
+  sample.readings = cpt::kMaxTenths;
+  sample.layers = {{depth, 20}};
   const cpt::testing::SheetWording wording{
       "华南勘察院",
       "静力触探成果表",
@@ -39,7 +39,7 @@ CptState sheetState(double depth = 5.3) {
         {Value(), "比贯入阻力Ps", "与深度H关系曲线图", "Ps-H"}}},
       {Value(), "Ps已校正", "单位MPa"},
       Value()};
-  return cpt::testing::sampleHole(spec, wording);
+  return cpt::testing::sampleHole(sample, wording);
 }
 
 // The middle line of the frame's top side tells where the sheet stands.

@@ -249,6 +249,15 @@ TEST_F(SiteTool, BadInputIsToldWithFileLineAndHoleAndNothingIsWritten) {
        [&] { return std::vector<std::string>{put("K12.RLT", sample())}; },
        2,
        {"korvane-site：缺少 -o 输出.xlsx\n用法：korvane-site "}},
+      {"a result file named twice, once through a link",
+       [&] {
+         const std::string k12 = put("K12.RLT", sample());
+         fs::create_symlink(k12, at("K12-LINK.RLT"));
+         return std::vector<std::string>{"-o", out, k12, at("K12-LINK.RLT")};
+       },
+       2,
+       {"korvane-site：成果文件给了两次：" + at("K12-LINK.RLT") + " 与 " + at("K12.RLT") +
+        " 是同一个文件\n"}},
       {"the output is the result file",
        [&] {
          const std::string k12 = put("K12.RLT", sample());
@@ -291,6 +300,25 @@ TEST_F(SiteTool, AnExistingWorkbookIsKeptWithoutForceAndReplacedWholeWithIt) {
   EXPECT_EQ(piped.code, 0) << piped.err;
   if (readerMissing()) GTEST_SKIP() << "python3-openpyxl is missing";
   EXPECT_EQ(dumpWorkbook(put("piped.xlsx", piped.out)), dumpWorkbook(out));
+}
+
+// The workbook for standard output is assembled in the temporary folder; a
+// TMPDIR naming none (a script's folder gone) still gives it, as it gives
+// the C library's temporary files.
+TEST_F(SiteTool, StandardOutputGetsTheWorkbookWhenTmpdirNamesNoFolder) {
+  const std::string k12 = put("K12.RLT", sample());
+  const kv::test::ToolRun r =
+      kv::test::runTool({{"/bin/sh", "-c", "TMPDIR=\"$0\" exec \"$@\"", at("没有的文件夹"),
+                          KORVANE_SITE_TOOL, "--program-folder", kBasic, "-o", "-", k12}});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The sample's four holes JT1 to JT4.
+  EXPECT_THAT(r.err, ::testing::StartsWith("已写入工作簿（4 个孔，"));
+  EXPECT_THAT(r.err, ::testing::EndsWith("）：标准输出\n"));
+  EXPECT_EQ(r.out.substr(0, 2), "PK");
+  if (readerMissing()) GTEST_SKIP() << "python3-openpyxl is missing";
+  const std::string out = at("场地.xlsx");
+  ASSERT_EQ(run({"-o", out, k12}).code, 0);
+  EXPECT_EQ(dumpWorkbook(put("piped.xlsx", r.out)), dumpWorkbook(out));
 }
 
 }  // namespace

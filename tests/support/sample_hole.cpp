@@ -12,27 +12,27 @@ double steppedReading(int tenth) {
   return 3 * tenth + tenth % 7;
 }
 
-CptState sampleHole(const HoleSpec& spec) {
+CptState sampleHole(const SampleHole& sample) {
   CptState s;
-  s.HoleNo = spec.holeNo;
-  s.HoleLocation = spec.location;
-  s.HoleElevation = spec.elevation;
-  s.HoleDate = spec.date;
-  s.HoleDepth = spec.depth;
+  s.HoleNo = sample.holeNo;
+  s.HoleLocation = sample.location;
+  s.HoleElevation = sample.elevation;
+  s.HoleDate = sample.date;
+  s.HoleDepth = sample.depth;
   s.ProbeFactor = 1;
-  s.CompiledBy = spec.compiledBy;
-  s.CheckedBy = spec.checkedBy;
-  for (int i = 1; i <= spec.readings; ++i) s.PsSeries[i] = spec.reading(i);
-  s.LayerCount = static_cast<double>(spec.layers.size());
-  for (std::size_t l = 0; l < spec.layers.size(); ++l) {
-    s.LayerDepth[l + 1] = spec.layers[l].first;
-    s.LayerPs[l + 1] = spec.layers[l].second;
+  s.CompiledBy = sample.compiledBy;
+  s.CheckedBy = sample.checkedBy;
+  for (int i = 1; i <= sample.readings; ++i) s.PsSeries[i] = sample.reading(i);
+  s.LayerCount = static_cast<double>(sample.layers.size());
+  for (std::size_t l = 0; l < sample.layers.size(); ++l) {
+    s.LayerDepth[l + 1] = sample.layers[l].first;
+    s.LayerPs[l + 1] = sample.layers[l].second;
   }
   return s;
 }
 
-CptState sampleHole(const HoleSpec& spec, const SheetWording& wording) {
-  CptState s = sampleHole(spec);
+CptState sampleHole(const SampleHole& sample, const SheetWording& wording) {
+  CptState s = sampleHole(sample);
   s.SheetTitle1 = wording.title1;
   s.SheetTitle2 = wording.title2;
   Value* const labels[] = {&s.SheetLabelHoleNo,      &s.SheetLabelLocation,
@@ -50,9 +50,9 @@ CptState sampleHole(const HoleSpec& spec, const SheetWording& wording) {
 }
 
 CptState sampleHole(const char* holeNo) {
-  HoleSpec spec;
-  spec.holeNo = holeNo;
-  CptState s = sampleHole(spec, SheetWording{});
+  SampleHole sample;
+  sample.holeNo = holeNo;
+  CptState s = sampleHole(sample, SheetWording{});
   for (int i = 1; i <= 60; ++i) {
     s.BearingTable[i] = 0.5 + 0.9 * i;
     s.ModulusTable[i] = static_cast<float>(20 + 3 * i);

@@ -18,7 +18,7 @@ double steppedReading(int tenth);
 
 // What tells one sample hole from another; each field starts as the full
 // sample has it (an empty Value leaves the state's field unset).
-struct HoleSpec {
+struct SampleHole {
   Value holeNo = "ZK-01";
   Value location = "K12+350 左20m";
   Value elevation = "125.36";
@@ -48,10 +48,10 @@ struct SheetWording {
   Value modeFlag = "N";
 };
 
-// The hole of `spec` with probe factor 1, no wording and empty tables.
-CptState sampleHole(const HoleSpec& spec);
-// The hole of `spec` with `wording` and nothing else of a calculation.
-CptState sampleHole(const HoleSpec& spec, const SheetWording& wording);
+// The hole of `sample` with probe factor 1, no wording and empty tables.
+CptState sampleHole(const SampleHole& sample);
+// The hole of `sample` with `wording` and nothing else of a calculation.
+CptState sampleHole(const SampleHole& sample, const SheetWording& wording);
 
 // A 5.3 m hole in three layers (0-1.5, 1.5-1.7, 1.7-5.3 m) with a smooth
 // curve, the full wording and bearing and modulus tables; `holeNo` tells two

@@ -105,7 +105,7 @@ int run(int argc, char** argv) {
     return cli::usageError(kProgram, "-o - 不可用：标准输出上是各孔的建议分层，请给出结果文件名",
                            kUsage);
 
-  const fs::path data = fs::absolute(*dataArg);
+  const fs::path data = cli::absolutePath(*dataArg);
   if (const auto problem = cli::inputProblem(data.string(), "数据文件")) return fail(*problem);
 
   // Refused before anything is read: the data file as its own result file
@@ -113,7 +113,7 @@ int run(int argc, char** argv) {
   // to, as the window does.
   fs::path result;
   if (resultArg) {
-    result = fs::absolute(*resultArg);
+    result = cli::absolutePath(*resultArg);
     if (cli::sameFile(result.string(), data.string()))
       return fail("结果文件不能是数据文件本身：" + result.string() + " 与 " + data.string() +
                       " 是同一个文件",

@@ -50,9 +50,7 @@ bool copyToStdout(const QString& pdf) {
          std::fflush(stdout) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool a3 = false, force = false;
   std::string out, folder;
   std::vector<std::string> files;
@@ -73,7 +71,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> absolute = files;
   if (const auto code = kTool.absoluteInputs(absolute, "成果文件")) return *code;
   const bool toStdout = out == "-";
-  if (!toStdout) out = std::filesystem::absolute(out).lexically_normal().string();
+  if (!toStdout) out = kv::cli::absolutePath(out);
   if (const auto refusal = kv::cli::outputRefusal(out, absolute, force, "成果文件"))
     return kTool.fail(*refusal, kv::cli::kUsage);
 
@@ -106,4 +104,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s：%s\n未生成输出文件。\n", kProgram.c_str(), e.what());
     return kv::cli::kFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kv::cli::runTool(kProgram, run, argc, argv);
 }

@@ -18,6 +18,7 @@
 
 #include "app/cli.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/holes.h"
 #include "site/soil_codes.h"
 #include "site/suggest_codes.h"
@@ -53,26 +54,20 @@ const std::string kUsage =
     "退出状态：0 完成；1 输入文件有误或输出不能写入（不留输出文件）；\n"
     "2 命令行有误或输出文件被拒绝。\n";
 
-int usage(const std::string& problem) {
-  return cli::usageError(kProgram, problem, kUsage);
-}
+const cli::Tool kTool{kProgram, kUsage};
 
 void tell(const std::string& message) {
-  cli::fail(kProgram, message);
+  kTool.say(message);
 }
 
 int fail(const std::string& message, int code = cli::kFailed) {
-  return cli::fail(kProgram, message, code);
+  return kTool.fail(message, code);
 }
 
 // Bad input: every problem on a line of its own, then that nothing was written.
 int badInput(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) tell(p);
   return fail("输入有误，未写入任何文件。");
-}
-
-std::string absolute(const std::string& path) {
-  return fs::absolute(path).lexically_normal().string();
 }
 
 // Of what does not match between a codes file and the holes (or samples)
@@ -96,22 +91,14 @@ std::vector<std::string> codeProblems(Site& site, const CodesFile& codes) {
 }
 
 // Each result file's holes given the codes of its own NAME.LYR (where there
-// is one), apart from the other files' holes: a hole number may come again
-// in another file.
+// is one); the codes files read are inputs the output must not be.
 std::vector<std::string> codesBeside(Site& site, std::vector<std::string>& inputs) {
   std::vector<std::string> problems;
-  std::vector<SiteHole> all = std::move(site.holes);
-  for (const std::string& file : site.files) {
-    const std::string path = codesFileName(file);
-    Site part;
-    part.files = {file};
-    for (SiteHole& h : all)
-      if (h.file == file) part.holes.push_back(std::move(h));
-    if (fs::is_regular_file(path)) {
-      inputs.push_back(path);
-      for (std::string& p : codeProblems(part, readCodes(path))) problems.push_back(std::move(p));
-    }
-    for (SiteHole& h : part.holes) site.holes.push_back(std::move(h));
+  for (const CodesBeside& b : applyCodesBeside(site)) {
+    if (!b.read) continue;
+    inputs.push_back(b.path);
+    for (std::string& p : codesOfOthers(b.mismatches, b.path, b.holes))
+      problems.push_back(std::move(p));
   }
   return problems;
 }
@@ -124,67 +111,65 @@ struct Output {
 
 int run(int argc, char** argv) {
   std::optional<std::string> out, codesArg, soilArg, csvArg, folderArg;
-  bool force = false, options = true;
+  bool force = false;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (!options || a == "-" || a.empty() || a[0] != '-') {
-      files.push_back(a);
-    } else if (const auto code = cli::answerHelpOrVersion(a, kProgram, kUsage)) {
-      return *code;
-    } else if (a == "--force") {
-      force = true;
-    } else if (a == "--") {
-      options = false;
-    } else if (a == "-o" || a == "--codes" || a == "--soil" || a == "--csv" ||
-               a == "--program-folder") {
-      if (i + 1 >= argc) return usage(a + " 后缺少参数");
-      std::optional<std::string>& slot = a == "-o"        ? out
-                                         : a == "--codes" ? codesArg
-                                         : a == "--soil"  ? soilArg
-                                         : a == "--csv"   ? csvArg
-                                                          : folderArg;
-      if (slot) return usage(a + " 只能给一次");
-      slot = argv[++i];
-    } else {
-      return usage("不认识的选项 " + a);
-    }
-  }
-  if (!out) return usage("缺少 -o 输出.xlsx");
-  if (files.empty()) return usage("缺少成果文件");
+  const auto stop = kTool.readArguments(
+      argc, argv, {"--force"}, {"-o", "--codes", "--soil", "--csv", "--program-folder"},
+      [&](const std::string& name, const std::string& value) -> std::optional<int> {
+        if (name == "--force") {
+          force = true;
+          return std::nullopt;
+        }
+        std::optional<std::string>& slot = name == "-o"        ? out
+                                           : name == "--codes" ? codesArg
+                                           : name == "--soil"  ? soilArg
+                                           : name == "--csv"   ? csvArg
+                                                               : folderArg;
+        if (slot) return kTool.usageError(name + " 只能给一次");
+        slot = value;
+        return std::nullopt;
+      },
+      files);
+  if (stop) return *stop;
+  if (!out) return kTool.usageError("缺少 -o 输出.xlsx");
+  if (files.empty()) return kTool.usageError("缺少成果文件");
 
   // The inputs named on the command line must be there before anything is read.
-  std::vector<std::string> results;
-  for (const std::string& f : files) {
-    results.push_back(absolute(f));
-    if (const auto problem = cli::inputProblem(results.back(), "成果文件")) return fail(*problem);
-  }
+  std::vector<std::string> results = files;
+  if (const auto code = kTool.absoluteInputs(results, "成果文件")) return *code;
+  // A file named twice (or under two names) would count its holes twice in
+  // every statistic, and the codes beside it would be applied to none.
+  for (std::size_t i = 1; i < results.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (cli::sameFile(results[i], results[j]))
+        return fail("成果文件给了两次：" + results[i] + " 与 " + results[j] + " 是同一个文件",
+                    cli::kUsage);
   std::vector<std::string> inputs = results;
   auto input = [&](const std::optional<std::string>& arg,
                    const std::string& what) -> std::optional<std::string> {
     if (!arg) return std::nullopt;
-    inputs.push_back(absolute(*arg));
+    inputs.push_back(cli::absolutePath(*arg));
     return cli::inputProblem(inputs.back(), what);
   };
   if (const auto problem = input(codesArg, "代号文件")) return fail(*problem);
   if (const auto problem = input(soilArg, "土工试验汇总表")) return fail(*problem);
-  if (soilArg) inputs.push_back(soilCodesFileName(absolute(*soilArg)));
+  if (soilArg) inputs.push_back(soilCodesFileName(cli::absolutePath(*soilArg)));
   for (const std::string& r : results) inputs.push_back(codesFileName(r));
 
   const bool toStdout = *out == "-";
-  if (!toStdout) out = absolute(*out);
+  if (!toStdout) out = cli::absolutePath(*out);
   if (const auto refusal = cli::outputRefusal(*out, inputs, force, "输入文件"))
     return fail(*refusal, cli::kUsage);
   std::optional<std::string> csvFolder;
   if (csvArg) {
-    csvFolder = absolute(*csvArg);
+    csvFolder = cli::absolutePath(*csvArg);
     std::error_code ignored;
     if (fs::exists(*csvFolder, ignored) && !fs::is_directory(*csvFolder, ignored))
       return fail("--csv 要的是文件夹：" + *csvFolder + " 是一个文件", cli::kUsage);
   }
 
-  const std::string programDir =
-      folderArg ? absolute(*folderArg) : cli::programFolder(kProgram, cli::executableFolder());
+  const std::string programDir = folderArg ? cli::absolutePath(*folderArg)
+                                           : cli::programFolder(kProgram, cli::executableFolder());
   for (const std::string& f : inputs)
     if (fs::is_regular_file(f))
       if (const auto w = utf8Warning(f)) tell(*w);
@@ -211,7 +196,7 @@ int run(int argc, char** argv) {
     for (const std::string& p : problems) tell(p);
     problems.clear();
     if (codesArg) {
-      problems = codeProblems(site, readCodes(absolute(*codesArg)));
+      problems = codeProblems(site, readCodes(cli::absolutePath(*codesArg)));
     } else {
       problems = codesBeside(site, inputs);
     }
@@ -220,7 +205,7 @@ int run(int argc, char** argv) {
 
     std::vector<Table> tables = {holesTable(site), statisticsTable(site)};
     if (soilArg) {
-      SoilSummary soil = readSoilSummary(absolute(*soilArg));
+      SoilSummary soil = readSoilSummary(cli::absolutePath(*soilArg));
       const std::string codes = soilCodesFileName(soil.file);
       problems = codesOfOthers(readSoilCodes(codes, soil), codes, {});
       if (!problems.empty()) return badInput(problems);
@@ -238,8 +223,12 @@ int run(int argc, char** argv) {
         outputs.push_back({path, csvText(t)});
       }
     }
+    // For standard output the workbook is assembled in the temporary folder;
+    // a TMPDIR that is no folder is passed over as the C library passes it.
+    std::error_code noTemp;
+    const fs::path temp = toStdout ? fs::temp_directory_path(noTemp) : fs::path();
     const std::string scratch =
-        toStdout ? (fs::temp_directory_path() / "korvane-site.xlsx").string() : *out;
+        toStdout ? ((noTemp ? fs::path("/tmp") : temp) / "korvane-site.xlsx").string() : *out;
     outputs.push_back({*out, workbookBytes(tables, scratch)});
     summary = std::to_string(site.holes.size()) + " 个孔，" +
               std::to_string(codesInUse(site).size()) + " 个场地层";
