@@ -29,6 +29,7 @@
 #include "qtui/profile_window.h"
 #include "qtui/qt_text.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/print_table.h"
 #include "site/statistics.h"
 #include "site/suggest_codes.h"
@@ -492,7 +493,8 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   try {
     Waiting wait;
     next = site::readSite(files, programDir_);
-    for (const site::CodeMismatch& m : site::applyCodesFiles(next)) told.push_back(m.text);
+    for (const site::CodesBeside& beside : site::applyCodesBeside(next))
+      for (const site::CodeMismatch& m : beside.mismatches) told.push_back(m.text);
   } catch (const std::exception& e) {
     statusBar()->clearMessage();
     report(e, "结果文件未打开");

@@ -316,24 +316,6 @@ void writeCodes(const std::string& path, const Site& site) {
   }
 }
 
-std::vector<CodeMismatch> applyCodesFiles(Site& site) {
-  std::vector<CodeMismatch> told;
-  // Each file's holes lie together in file order.
-  for (const std::string& file : site.files) {
-    Site part;
-    auto first = std::find_if(site.holes.begin(), site.holes.end(),
-                              [&](const SiteHole& h) { return h.file == file; });
-    auto last =
-        std::find_if(first, site.holes.end(), [&](const SiteHole& h) { return h.file != file; });
-    part.files = {file};
-    part.holes.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-    for (CodeMismatch& m : applyCodes(part, readCodes(codesFileName(file))))
-      told.push_back(std::move(m));
-    std::move(part.holes.begin(), part.holes.end(), first);
-  }
-  return told;
-}
-
 void writeFills(const std::string& path, const std::vector<CodeFill>& fills) {
   for (const CodeFill& f : fills)
     if (const auto fault = codeFault(f.code)) throw SiteError(*fault + "，填充未保存");

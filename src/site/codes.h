@@ -68,11 +68,6 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes);
 // (nothing written) and WriteError when the file cannot be replaced.
 void writeCodes(const std::string& path, const Site& site);
 
-// Gives each result file's holes the codes of its own codes file (beside
-// it), as applyCodes does; what does not match, file by file. Throws
-// SiteError for a codes file that cannot be read.
-std::vector<CodeMismatch> applyCodesFiles(Site& site);
-
 // Replaces the fills of the codes file at path (created when missing),
 // keeping its hole layers' lines as they are; a fill with hatch 0 is not
 // written. Throws SiteError for a file that does not read (nothing written)

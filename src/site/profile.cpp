@@ -10,6 +10,7 @@
 #include "cpt/hole_file.h"
 #include "cpt/state.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 
 namespace kv::site {
 
@@ -892,7 +893,8 @@ ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
     const CodesFile codes =
         readCodes(codesFile.empty() ? codesFileName(resultFiles.front()) : codesFile);
     if (codesFile.empty())
-      for (const CodeMismatch& m : applyCodesFiles(src.site)) src.warnings.push_back(m.text);
+      for (const CodesBeside& beside : applyCodesBeside(src.site))
+        for (const CodeMismatch& m : beside.mismatches) src.warnings.push_back(m.text);
     else if (!codes.lines.empty())
       for (const CodeMismatch& m : applyCodes(src.site, codes)) src.warnings.push_back(m.text);
     for (const CodeFill& f : codes.fills) src.fills[f.code] = f.hatch;
