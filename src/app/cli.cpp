@@ -17,18 +17,6 @@
 
 namespace kv::cli {
 
-namespace {
-
-using FileId = std::pair<dev_t, ino_t>;
-
-std::optional<FileId> identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino};
-}
-
-}  // namespace
-
 std::string versionLine(const std::string& program) {
   return program + " " KORVANE_VERSION;
 }
@@ -78,18 +66,6 @@ std::optional<std::string> inputProblem(const std::string& path, const std::stri
   if (::stat(path.c_str(), &st) != 0) return "找不到" + what + "：" + path;
   if (S_ISDIR(st.st_mode)) return "这是一个文件夹：" + path;
   return std::nullopt;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  const auto ia = identity(a);
-  return ia && ia == identity(b);
-}
-
-bool sameFile(int fd, const std::string& b) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  const auto ib = identity(b);
-  return ib && *ib == FileId{st.st_dev, st.st_ino};
 }
 
 int Tool::usageError(const std::string& problem) const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/files.h"
+
 namespace kv::cli {
 
 // Exit statuses: done, bad input or a failed write, a wrong command line.
@@ -67,11 +69,8 @@ std::string absolutePath(const std::string& path);
 // "这是一个文件夹：…"), or nothing when it is a file.
 std::optional<std::string> inputProblem(const std::string& path, const std::string& what);
 
-// True when both names lead to one file (device and inode), through any
-// symbolic or hard link; false when either does not exist.
-bool sameFile(const std::string& a, const std::string& b);
-// The same for an open descriptor (standard output redirected to a file).
-bool sameFile(int fd, const std::string& b);
+// True when both names lead to one file (see the text layer's files.h).
+using kv::sameFile;
 
 // Why the output `out` ("-": standard output) cannot be written to, checked
 // before anything is read: one of the inputs itself ("输出文件不能是<what>：…"),

@@ -488,11 +488,15 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
     if (a == Answer::Cancel || (a == Answer::Yes && !saveCodes())) return false;
   }
   statusBar()->showMessage(QStringLiteral("正在读取结果文件…"));
+  // A file chosen twice is read once: a second copy of its holes would be
+  // uncoded and counted again in the statistics.
+  std::vector<std::string> named = files;
+  const std::vector<std::string> repeats = site::dropRepeatedFiles(named);
   site::Site next;
   std::vector<std::string> told;
   try {
     Waiting wait;
-    next = site::readSite(files, programDir_);
+    next = site::readSite(named, programDir_);
     for (const site::CodesBeside& beside : site::applyCodesBeside(next))
       for (const site::CodeMismatch& m : beside.mismatches) told.push_back(m.text);
   } catch (const std::exception& e) {
@@ -518,6 +522,7 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   tabs_->setCurrentIndex(0);
   statusBar()->showMessage(QStringLiteral("已读入%1个钻孔").arg(site_.holes.size()) +
                            (siteChanged_ ? QStringLiteral("；编码为建议值，尚未保存") : QString()));
+  if (!repeats.empty()) tell("同一个结果文件选了两次，只读入一次", repeats);
   if (!messages.empty()) tell("读结果文件时的提示（这些孔显示为无分层或按原样读入）", messages);
   if (!told.empty()) tell("编码文件与结果文件不符（这些分层显示为未编码）", told);
   return true;

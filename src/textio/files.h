@@ -14,6 +14,12 @@ namespace kv {
 // Length of a file in bytes; 0 when it does not exist.
 std::uint64_t fileLength(const std::string& path);
 
+// True when both names lead to one file (device and inode), through any
+// symbolic or hard link; false when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+// The same for an open descriptor (standard output redirected to a file).
+bool sameFile(int fd, const std::string& b);
+
 // Past a file size limit (ulimit -f) the kernel ends the process with
 // SIGXFSZ. Ignored, the write fails with EFBIG and is told like any other
 // failure.

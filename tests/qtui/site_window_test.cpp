@@ -388,6 +388,35 @@ TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
   EXPECT_EQ(again.site().holes[0].layers[0].code, "5");
 }
 
+// A result file chosen twice, again or under a second name (a link), is read
+// once and the user told: a second, uncoded copy of its holes would count
+// again in the statistics.
+TEST_F(SiteWindowTest, AFileChosenTwiceIsReadOnce) {
+  const std::string link = dir.filePath(QStringLiteral("LINK.RLT")).toStdString();
+  std::filesystem::create_symlink(rlt, link);
+  SiteWindow once{kProgramDir, d, canvas};
+  ASSERT_TRUE(once.openResults({rlt}));
+  bool first = true;
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{rlt, rlt}, std::vector<std::string>{rlt, link, rlt}}) {
+    if (!first) d.message(Answer::No, "编码已修改，是否保存？");
+    first = false;
+    d.message(Answer::OK);
+    ASSERT_TRUE(w.openResults(files));
+    ASSERT_FALSE(d.messages().empty());
+    const std::string said = d.messages().back();
+    EXPECT_NE(said.find("同一个结果文件选了两次，只读入一次"), std::string::npos) << said;
+    EXPECT_NE(said.find("成果文件给了两次：" + files[1] + " 与 " + rlt + " 是同一个文件"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QStringLiteral("已读入20个钻孔")))
+        << w.statusBar()->currentMessage().toStdString();
+    expectShows(holes(), site::holesTable(once.site()));
+    expectShows(stats(), site::statisticsTable(once.site()));
+  }
+  EXPECT_EQ(d.pending(), 0u);
+}
+
 // The tables exported as the core writes them: each CSV its table's
 // csvText, the workbook an .xlsx file.
 TEST_F(SiteWindowTest, TablesExportAsCsvAndWorkbook) {

@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> absolute = files;
   if (const auto code = kTool.absoluteInputs(absolute, "成果文件")) return *code;
+  // A file named twice would draw its holes twice, one on top of the other.
+  if (const std::vector<std::string> repeats = kv::site::dropRepeatedFiles(absolute);
+      !repeats.empty())
+    return kTool.fail(repeats.front(), kv::cli::kUsage);
   if (!codes.empty()) {
     std::vector<std::string> named{codes};
     if (const auto code = kTool.absoluteInputs(named, "分层代号文件")) return *code;
