@@ -88,6 +88,7 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
     return std::find(names.begin(), names.end(), arg) != names.end();
   };
   bool options = true;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -100,6 +101,9 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
       if (const auto refused = option(arg, "")) return refused;
     } else if (among(valued, arg)) {
       if (i + 1 >= argc) return usageError(arg + " 后缺少参数");
+      // A second value would silently take the place of the first.
+      if (among(given, arg)) return usageError(arg + " 只能给一次");
+      given.push_back(arg);
       if (const auto refused = option(arg, argv[++i])) return refused;
     } else {
       return usageError("不认识的选项 " + arg);

@@ -48,8 +48,8 @@ struct Tool {
   // --help and --version answered, each of `flags` and each of `valued`
   // with the argument after it handed to `option` (an empty value for a
   // flag), which gives a status to stop with (a value it refuses). An
-  // unknown option or a missing argument is a usage error. A status when
-  // the run ends here.
+  // unknown option, a missing argument or one of `valued` given twice
+  // ("-o 只能给一次") is a usage error. A status when the run ends here.
   using Option =
       std::function<std::optional<int>(const std::string& name, const std::string& value)>;
   std::optional<int> readArguments(int argc, char** argv, const std::vector<std::string>& flags,

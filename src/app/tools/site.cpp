@@ -125,7 +125,6 @@ int run(int argc, char** argv) {
                                            : name == "--soil"  ? soilArg
                                            : name == "--csv"   ? csvArg
                                                                : folderArg;
-        if (slot) return kTool.usageError(name + " 只能给一次");
         slot = value;
         return std::nullopt;
       },
