@@ -760,6 +760,13 @@ QWidget* SiteWindow::openProfile() {
 bool SiteWindow::saveCodes() {
   const bool soil = soilShown() ? soilOpen_ : !siteOpen_ && soilOpen_;
   std::vector<std::string> written;
+  auto names = [](const std::vector<std::string>& paths) {
+    QString shown;
+    for (const std::string& p : paths)
+      shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(p));
+    return shown;
+  };
+  std::string writing;
   try {
     if (soil) {
       const std::string path = site::soilCodesFileName(soil_.file);
@@ -772,22 +779,23 @@ bool SiteWindow::saveCodes() {
         part.files = {file};
         for (const site::SiteHole& h : site_.holes)
           if (h.file == file) part.holes.push_back(h);
-        const std::string path = site::codesFileName(file);
-        site::writeCodes(path, part);
-        written.push_back(path);
+        writing = site::codesFileName(file);
+        site::writeCodes(writing, part);
+        written.push_back(writing);
       }
       siteChanged_ = false;
     }
   } catch (const std::exception& e) {
-    report(e, "编码未保存");
+    // The files saved before the one that failed are replaced already.
+    if (written.empty())
+      report(e, "编码未保存");
+    else
+      report(e, "编码只保存了一部分：已保存到 " + ss(names(written)) + "；" + fileName(writing) +
+                    " 及其后的文件未保存");
     return false;
   }
-  if (!written.empty()) {
-    QString shown;
-    for (const std::string& w : written)
-      shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(w));
-    statusBar()->showMessage(QStringLiteral("编码已保存到 ") + shown, 8000);
-  }
+  if (!written.empty())
+    statusBar()->showMessage(QStringLiteral("编码已保存到 ") + names(written), 8000);
   return true;
 }
 

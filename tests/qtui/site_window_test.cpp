@@ -388,6 +388,38 @@ TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
   EXPECT_EQ(again.site().holes[0].layers[0].code, "5");
 }
 
+// A save of several files that fails part way names the files already saved
+// and the one that failed, which keeps its bytes.
+TEST_F(SiteWindowTest, APartlyFailedSaveNamesTheFilesSavedAndTheOneThatFailed) {
+  const std::string whole = siteFile();
+  const std::size_t split = whole.find("JT11,");
+  const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
+  const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
+  replaceFile(a, whole.substr(0, split));
+  replaceFile(b, heading + whole.substr(split));
+  ASSERT_TRUE(w.openResults({a, b}));
+  // B.LYR spoilt after the site was read: it no longer reads.
+  const std::string spoilt = "\"JT11\",x,1.2,\"1\",0\r\n";
+  const std::string codesB = dir.filePath(QStringLiteral("B.LYR")).toStdString();
+  replaceFile(codesB, spoilt);
+  d.message(Answer::OK);
+  EXPECT_FALSE(w.saveCodes());
+  ASSERT_EQ(d.messages().size(), 1u);
+  const std::string said = d.messages().front();
+  EXPECT_NE(said.find("编码只保存了一部分：已保存到 A.LYR；B.LYR 及其后的文件未保存"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("未受影响"), std::string::npos) << said;
+  EXPECT_EQ(
+      readBytes(dir.filePath(QStringLiteral("A.LYR")).toStdString()).rfind("\"JT1\",1,1.2,", 0),
+      0u);
+  EXPECT_EQ(readBytes(codesB), spoilt);
+  d.message(Answer::No, "编码已修改，是否保存？");
+  w.close();
+  EXPECT_EQ(d.pending(), 0u) << "the codes not all saved are still asked about";
+}
+
 // A result file chosen twice, again or under a second name (a link), is read
 // once and the user told: a second, uncoded copy of its holes would count
 // again in the statistics.
