@@ -128,12 +128,16 @@ std::optional<int> Tool::absoluteInputs(std::vector<std::string>& files,
 std::optional<std::string> outputRefusal(const std::string& out,
                                          const std::vector<std::string>& inputs, bool force,
                                          const std::string& what) {
-  for (const std::string& in : inputs) {
-    if (out == "-" ? sameFile(STDOUT_FILENO, in) : sameFile(out, in))
-      return "输出文件不能是" + what + "：" + (out == "-" ? std::string("标准输出") : out) +
-             " 与 " + in + " 是同一个文件";
+  auto same = [&](const std::string& in) {
+    return "输出文件不能是" + what + "：" + (out == "-" ? std::string("标准输出") : out) + " 与 " +
+           in + " 是同一个文件";
+  };
+  if (out == "-") {
+    for (const std::string& in : inputs)
+      if (sameFile(STDOUT_FILENO, in)) return same(in);
+    return std::nullopt;
   }
-  if (out == "-") return std::nullopt;
+  if (const auto in = inputNamedBy(out, inputs)) return same(*in);
   std::error_code ignored;
   if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
   if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))

@@ -807,7 +807,25 @@ std::optional<std::string> SiteWindow::askSave(const std::string& title, const s
   spec.defaultExt = ext;
   spec.startDir = std::filesystem::path(start).parent_path().string();
   spec.startFile = start;
-  return dialogs_.saveFile(spec);
+  const std::optional<std::string> path = dialogs_.saveFile(spec);
+  if (!path) return path;
+  std::vector<std::string> inputs;
+  if (siteOpen_)
+    for (const std::string& f : site_.files) {
+      inputs.push_back(f);
+      inputs.push_back(site::codesFileName(f));
+    }
+  if (soilOpen_) {
+    inputs.push_back(soil_.file);
+    inputs.push_back(site::soilCodesFileName(soil_.file));
+  }
+  if (const auto in = inputNamedBy(*path, inputs)) {
+    dialogs_.messageBox("不能导出到所读的文件：" + *path + " 与 " + *in +
+                            " 是同一个文件，导出会覆盖它。\r\r未导出，请另选文件名。",
+                        "", Buttons::OK, Icon::Warning);
+    return std::nullopt;
+  }
+  return path;
 }
 
 void SiteWindow::exportCsv() {

@@ -104,6 +104,13 @@ bool sameFile(int fd, const std::string& b) {
   return ib && *ib == FileId{st.st_dev, st.st_ino};
 }
 
+std::optional<std::string> inputNamedBy(const std::string& out,
+                                        const std::vector<std::string>& inputs) {
+  for (const std::string& in : inputs)
+    if (sameFile(out, in)) return in;
+  return std::nullopt;
+}
+
 AppendSeam& appendSeam() {
   static AppendSeam seam;
   return seam;

@@ -467,6 +467,29 @@ TEST_F(SiteWindowTest, TablesExportAsCsvAndWorkbook) {
   EXPECT_TRUE(d.messages().empty());
 }
 
+// An export never replaces a file the window reads: the result file (by a
+// second name too), its codes file.
+TEST_F(SiteWindowTest, AnExportOverAFileTheWindowReadsIsRefused) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  ASSERT_TRUE(w.saveCodes());
+  const std::string link = dir.filePath(QStringLiteral("LINK.CSV")).toStdString();
+  std::filesystem::create_symlink(rlt, link);
+  const std::string rltBytes = readBytes(rlt), lyrBytes = readBytes(lyr);
+  d.save(rlt).message(Answer::OK).save(link).message(Answer::OK);
+  w.exportCsv();
+  d.save(lyr).message(Answer::OK);
+  w.exportExcel();
+  EXPECT_EQ(d.pending(), 0u);
+  const std::vector<std::string> said = d.messages();
+  ASSERT_EQ(said.size(), 3u);
+  const std::pair<std::string, std::string> named[] = {{rlt, rlt}, {link, rlt}, {lyr, lyr}};
+  for (std::size_t i = 0; i < said.size(); ++i)
+    EXPECT_EQ(said[i], "不能导出到所读的文件：" + named[i].first + " 与 " + named[i].second +
+                           " 是同一个文件，导出会覆盖它。\r\r未导出，请另选文件名。");
+  EXPECT_EQ(readBytes(rlt), rltBytes);
+  EXPECT_EQ(readBytes(lyr), lyrBytes);
+}
+
 // Escape gives up a cell's edit first, then closes the window (asking
 // about the codes not saved).
 TEST_F(SiteWindowTest, EscapeEndsAnEditThenCloses) {
