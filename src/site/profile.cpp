@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "cpt/hole_file.h"
+#include "cpt/layer_tenths.h"
 #include "cpt/state.h"
 #include "site/codes.h"
 #include "site/codes_beside.h"
@@ -250,9 +251,10 @@ PsCurves readCurves(const std::vector<std::string>& resultFiles) {
         const cpt::HoleStep step = in.next(s);
         if (const cpt::HoleMessage* f = step.fault()) throw SiteError(f->text);
         if (!step.read) break;
+        // As far as the chart's curve of the hole goes.
         std::vector<double> ps;
-        const double depth = s.HoleDepth.num();
-        for (int k = 1; k <= cpt::kMaxTenths && k <= 10 * depth + 1e-9; ++k)
+        const int tenths = cpt::holeTenths(s.HoleDepth.num(), cpt::kMaxTenths, 0);
+        for (int k = 1; k <= tenths; ++k)
           ps.push_back(s.PsSeries[static_cast<std::size_t>(k)].num() / 100);
         curves.push_back(std::move(ps));
       }
