@@ -82,7 +82,7 @@ void writeFills(const std::string& path, const std::vector<CodeFill>& fills);
 std::optional<std::string> codeFault(const std::string& code);
 
 // The code as the tables show it: "2-1" -> "②-1", "3" -> "③"; a code that
-// does not start with a whole number 1..50 unchanged.
+// does not start with a whole number 1..10 unchanged (GBK holds ① to ⑩ only).
 std::string circledCode(const std::string& code);
 
 }  // namespace kv::site
