@@ -141,6 +141,26 @@ struct SiteWindowTest : testing::WithApp, ::testing::Test {
   }
   QAbstractItemModel* holes() const { return w.holesView()->model(); }
   QAbstractItemModel* stats() const { return w.statisticsView()->model(); }
+
+  // Codes not saved, as the user finds out: closing `win` asks about them;
+  // answered 取消, the window stays.
+  void expectAskedOnClose(SiteWindow& win) {
+    win.show();
+    const std::size_t shown = d.messages().size(), pending = d.pending();
+    d.message(Answer::Cancel, "编码已修改，是否保存？");
+    win.close();
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_EQ(d.messages().size(), shown + 1);
+    EXPECT_EQ(d.pending(), pending) << "the question asked";
+  }
+  // Nothing to save: closing `win` asks nothing and closes it.
+  void expectClosesWithoutAsking(SiteWindow& win) {
+    win.show();
+    const std::size_t shown = d.messages().size();
+    win.close();
+    EXPECT_FALSE(win.isVisible());
+    EXPECT_EQ(d.messages().size(), shown);
+  }
 };
 
 TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
@@ -152,7 +172,7 @@ TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
   // Never coded: the suggestion, circled, the first hole numbering 1, 2, 3.
   EXPECT_EQ(holes()->index(0, column(holes(), QStringLiteral("第2层编号"))).data().toString(),
             QStringLiteral("②"));
-  EXPECT_TRUE(w.modified()) << "the suggestion is not saved yet";
+  expectAskedOnClose(w);  // the suggestion is not saved yet
 
   // Four values of ③: no standard value, the reason in the tooltip.
   const int three = statisticsRow(stats(), QStringLiteral("③"), kPs);
@@ -222,7 +242,7 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
                    Qt::CheckStateRole);
 
   ASSERT_TRUE(w.saveCodes());
-  EXPECT_FALSE(w.modified());
+  expectClosesWithoutAsking(w);
   std::string want =
       "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",1\r\n\"JT1\",3,6,\"3\",0\r\n"
       "\"JT2\",1,1.2,\"2-1\",0\r\n\"JT2\",2,4,\"2\",0\r\n\"JT2\",3,6,\"3\",0\r\n";
@@ -238,7 +258,7 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
   // Opened again: the codes and the exclusion read back, nothing to save.
   SiteWindow again{kProgramDir, d, canvas};
   ASSERT_TRUE(again.openResults({rlt}));
-  EXPECT_FALSE(again.modified());
+  expectClosesWithoutAsking(again);
   EXPECT_EQ(again.holesView()->model()->index(1, code1).data().toString(), QStringLiteral("②-1"));
   EXPECT_TRUE(again.site().holes[0].layers[1].excluded);
 }
@@ -285,11 +305,11 @@ TEST_F(SiteWindowTest, TheProfileButtonOpensTheProfileOfTheSitesFiles) {
   EXPECT_EQ(profileWindow(), nullptr);
 
   ASSERT_TRUE(w.openResults({rlt}));
-  ASSERT_TRUE(w.modified()) << "the suggestion is not saved yet";
+  expectAskedOnClose(w);  // the suggestion is not saved yet
   d.message(Answer::Yes, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
   button->click();
   EXPECT_EQ(d.pending(), 0u);
-  EXPECT_FALSE(w.modified());
+  EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("编码已保存到 ROUTE.LYR"));
   EXPECT_TRUE(std::ifstream(lyr).good()) << "saved before the drawing";
   QMainWindow* p = profileWindow();
   ASSERT_NE(p, nullptr);
@@ -314,7 +334,7 @@ TEST_F(SiteWindowTest, TheProfileButtonOpensTheProfileOfTheSitesFiles) {
   EXPECT_TRUE(p->statusBar()->currentMessage().contains(QStringLiteral("按已保存的编码绘制")))
       << p->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(readBytes(lyr), saved);
-  EXPECT_TRUE(w.modified());
+  expectAskedOnClose(w);
   closeIt(p);
 
   d.message(Answer::Cancel, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
@@ -384,7 +404,7 @@ TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
   SiteWindow again{kProgramDir, d, canvas};
   ASSERT_TRUE(again.openResults({b, a}));
   EXPECT_EQ(d.pending(), 0u);
-  EXPECT_FALSE(again.modified());
+  expectClosesWithoutAsking(again);
   EXPECT_EQ(again.site().holes[0].layers[0].code, "5");
 }
 
@@ -557,7 +577,7 @@ TEST_F(SiteWindowTest, RefusedHolesAndMismatchedCodesAreToldHoleByHole) {
   EXPECT_EQ(holes()->index(0, code1).data().toString(), QString()) << "JT1 stays uncoded";
   EXPECT_EQ(holes()->index(1, code1).data().toString(), QStringLiteral("⑦"));
   EXPECT_TRUE(w.site().holes[1].layers[1].excluded);
-  EXPECT_FALSE(w.modified()) << "nothing changes until the user does";
+  expectClosesWithoutAsking(w);  // nothing changes until the user does
 }
 
 // The soil tab on the summary the soil window writes: the samples and the
@@ -588,7 +608,7 @@ TEST_F(SiteWindowTest, SoilSamplesCodedExcludedAndSavedBesideTheSummary) {
   EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("S.LYR")).toStdString()),
             "\"T-1\",\"" + first + "\",1\r\n\"T-2\",\"4\",0\r\n");
   EXPECT_EQ(readBytes(csv), summary);
-  EXPECT_FALSE(w.modified());
+  expectClosesWithoutAsking(w);
 }
 
 }  // namespace
