@@ -272,6 +272,15 @@ TEST(Profile, ARouteTooLongForAnyOfficeScaleIsDrawnAtTheLargestAndTold) {
       expectOnPaperAndApart(c, sheet.width, sheet.height);
     }
   }
+  // Collars kilometres apart: the largest vertical scale, told, not sought
+  // for ever.
+  Site high;
+  high.holes.push_back(hole("A", "K0+000", "10", 5, {layer(1, 0, 5, "1")}));
+  high.holes.push_back(hole("B", "K0+100", "1000000", 5, {layer(1, 0, 5, "1")}));
+  const ProfileSheet sheet = layoutProfile(high, {});
+  EXPECT_EQ(sheet.vscale, kLargestOfficeScale);
+  EXPECT_TRUE(hasText(drawn(high, sheet),
+                      "1. 高程相差过大（5 至 1000000 m），按最大的竖向比例 1:100000 也放不下"));
 }
 
 TEST(Profile, ManyHolesStayOnTheirPaper) {
