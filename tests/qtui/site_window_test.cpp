@@ -142,6 +142,20 @@ struct SiteWindowTest : testing::WithApp, ::testing::Test {
   QAbstractItemModel* holes() const { return w.holesView()->model(); }
   QAbstractItemModel* stats() const { return w.statisticsView()->model(); }
 
+  // The route in two result files of one site: JT1 to JT10 in A.RLT, the
+  // rest in B.RLT.
+  std::pair<std::string, std::string> twoFiles() {
+    const std::string whole = siteFile();
+    const std::size_t split = whole.find("JT11,");
+    EXPECT_NE(split, std::string::npos);
+    const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
+    const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
+    const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
+    replaceFile(a, whole.substr(0, split));
+    replaceFile(b, heading + whole.substr(split));
+    return {a, b};
+  }
+
   // Codes not saved, as the user finds out: closing `win` asks about them;
   // answered 取消, the window stays.
   void expectAskedOnClose(SiteWindow& win) {
@@ -381,14 +395,7 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
 // Two result files of one site: one site in the order given, each file's
 // codes saved beside it and read back from there.
 TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
-  const std::string whole = siteFile();
-  const std::size_t split = whole.find("JT11,");
-  ASSERT_NE(split, std::string::npos);
-  const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
-  const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
-  const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
-  replaceFile(a, whole.substr(0, split));
-  replaceFile(b, heading + whole.substr(split));
+  const auto [a, b] = twoFiles();
   ASSERT_TRUE(w.openResults({b, a}));
   ASSERT_EQ(w.site().holes.size(), 20u);
   EXPECT_EQ(w.site().holes.front().number, "JT11") << "in the order given";
@@ -411,13 +418,7 @@ TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
 // A save of several files that fails part way names the files already saved
 // and the one that failed, which keeps its bytes.
 TEST_F(SiteWindowTest, APartlyFailedSaveNamesTheFilesSavedAndTheOneThatFailed) {
-  const std::string whole = siteFile();
-  const std::size_t split = whole.find("JT11,");
-  const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
-  const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
-  const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
-  replaceFile(a, whole.substr(0, split));
-  replaceFile(b, heading + whole.substr(split));
+  const auto [a, b] = twoFiles();
   ASSERT_TRUE(w.openResults({a, b}));
   // B.LYR spoilt after the site was read: it no longer reads.
   const std::string spoilt = "\"JT11\",x,1.2,\"1\",0\r\n";
