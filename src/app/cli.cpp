@@ -17,18 +17,6 @@
 
 namespace kv::cli {
 
-namespace {
-
-using FileId = std::pair<dev_t, ino_t>;
-
-std::optional<FileId> identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino};
-}
-
-}  // namespace
-
 std::string versionLine(const std::string& program) {
   return program + " " KORVANE_VERSION;
 }
@@ -80,18 +68,6 @@ std::optional<std::string> inputProblem(const std::string& path, const std::stri
   return std::nullopt;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  const auto ia = identity(a);
-  return ia && ia == identity(b);
-}
-
-bool sameFile(int fd, const std::string& b) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  const auto ib = identity(b);
-  return ib && *ib == FileId{st.st_dev, st.st_ino};
-}
-
 int Tool::usageError(const std::string& problem) const {
   return cli::usageError(name, problem, usage);
 }
@@ -112,6 +88,7 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
     return std::find(names.begin(), names.end(), arg) != names.end();
   };
   bool options = true;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -124,6 +101,9 @@ std::optional<int> Tool::readArguments(int argc, char** argv, const std::vector<
       if (const auto refused = option(arg, "")) return refused;
     } else if (among(valued, arg)) {
       if (i + 1 >= argc) return usageError(arg + " 后缺少参数");
+      // A second value would silently take the place of the first.
+      if (among(given, arg)) return usageError(arg + " 只能给一次");
+      given.push_back(arg);
       if (const auto refused = option(arg, argv[++i])) return refused;
     } else {
       return usageError("不认识的选项 " + arg);
@@ -148,12 +128,16 @@ std::optional<int> Tool::absoluteInputs(std::vector<std::string>& files,
 std::optional<std::string> outputRefusal(const std::string& out,
                                          const std::vector<std::string>& inputs, bool force,
                                          const std::string& what) {
-  for (const std::string& in : inputs) {
-    if (out == "-" ? sameFile(STDOUT_FILENO, in) : sameFile(out, in))
-      return "输出文件不能是" + what + "：" + (out == "-" ? std::string("标准输出") : out) +
-             " 与 " + in + " 是同一个文件";
+  auto same = [&](const std::string& in) {
+    return "输出文件不能是" + what + "：" + (out == "-" ? std::string("标准输出") : out) + " 与 " +
+           in + " 是同一个文件";
+  };
+  if (out == "-") {
+    for (const std::string& in : inputs)
+      if (sameFile(STDOUT_FILENO, in)) return same(in);
+    return std::nullopt;
   }
-  if (out == "-") return std::nullopt;
+  if (const auto in = inputNamedBy(out, inputs)) return same(*in);
   std::error_code ignored;
   if (std::filesystem::is_directory(out, ignored)) return "这是一个文件夹：" + out;
   if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored)))

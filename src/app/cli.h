@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/files.h"
+
 namespace kv::cli {
 
 // Exit statuses: done, bad input or a failed write, a wrong command line.
@@ -46,8 +48,8 @@ struct Tool {
   // --help and --version answered, each of `flags` and each of `valued`
   // with the argument after it handed to `option` (an empty value for a
   // flag), which gives a status to stop with (a value it refuses). An
-  // unknown option or a missing argument is a usage error. A status when
-  // the run ends here.
+  // unknown option, a missing argument or one of `valued` given twice
+  // ("-o 只能给一次") is a usage error. A status when the run ends here.
   using Option =
       std::function<std::optional<int>(const std::string& name, const std::string& value)>;
   std::optional<int> readArguments(int argc, char** argv, const std::vector<std::string>& flags,
@@ -67,11 +69,8 @@ std::string absolutePath(const std::string& path);
 // "这是一个文件夹：…"), or nothing when it is a file.
 std::optional<std::string> inputProblem(const std::string& path, const std::string& what);
 
-// True when both names lead to one file (device and inode), through any
-// symbolic or hard link; false when either does not exist.
-bool sameFile(const std::string& a, const std::string& b);
-// The same for an open descriptor (standard output redirected to a file).
-bool sameFile(int fd, const std::string& b);
+// True when both names lead to one file (see the text layer's files.h).
+using kv::sameFile;
 
 // Why the output `out` ("-": standard output) cannot be written to, checked
 // before anything is read: one of the inputs itself ("输出文件不能是<what>：…"),

@@ -488,11 +488,15 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
     if (a == Answer::Cancel || (a == Answer::Yes && !saveCodes())) return false;
   }
   statusBar()->showMessage(QStringLiteral("正在读取结果文件…"));
+  // A file chosen twice is read once: a second copy of its holes would be
+  // uncoded and counted again in the statistics.
+  std::vector<std::string> named = files;
+  const std::vector<std::string> repeats = site::dropRepeatedFiles(named);
   site::Site next;
   std::vector<std::string> told;
   try {
     Waiting wait;
-    next = site::readSite(files, programDir_);
+    next = site::readSite(named, programDir_);
     for (const site::CodesBeside& beside : site::applyCodesBeside(next))
       for (const site::CodeMismatch& m : beside.mismatches) told.push_back(m.text);
   } catch (const std::exception& e) {
@@ -518,6 +522,7 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   tabs_->setCurrentIndex(0);
   statusBar()->showMessage(QStringLiteral("已读入%1个钻孔").arg(site_.holes.size()) +
                            (siteChanged_ ? QStringLiteral("；编码为建议值，尚未保存") : QString()));
+  if (!repeats.empty()) tell("同一个结果文件选了两次，只读入一次", repeats);
   if (!messages.empty()) tell("读结果文件时的提示（这些孔显示为无分层或按原样读入）", messages);
   if (!told.empty()) tell("编码文件与结果文件不符（这些分层显示为未编码）", told);
   return true;
@@ -755,6 +760,13 @@ QWidget* SiteWindow::openProfile() {
 bool SiteWindow::saveCodes() {
   const bool soil = soilShown() ? soilOpen_ : !siteOpen_ && soilOpen_;
   std::vector<std::string> written;
+  auto names = [](const std::vector<std::string>& paths) {
+    QString shown;
+    for (const std::string& p : paths)
+      shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(p));
+    return shown;
+  };
+  std::string writing;
   try {
     if (soil) {
       const std::string path = site::soilCodesFileName(soil_.file);
@@ -767,22 +779,23 @@ bool SiteWindow::saveCodes() {
         part.files = {file};
         for (const site::SiteHole& h : site_.holes)
           if (h.file == file) part.holes.push_back(h);
-        const std::string path = site::codesFileName(file);
-        site::writeCodes(path, part);
-        written.push_back(path);
+        writing = site::codesFileName(file);
+        site::writeCodes(writing, part);
+        written.push_back(writing);
       }
       siteChanged_ = false;
     }
   } catch (const std::exception& e) {
-    report(e, "编码未保存");
+    // The files saved before the one that failed are replaced already.
+    if (written.empty())
+      report(e, "编码未保存");
+    else
+      report(e, "编码只保存了一部分：已保存到 " + ss(names(written)) + "；" + fileName(writing) +
+                    " 及其后的文件未保存");
     return false;
   }
-  if (!written.empty()) {
-    QString shown;
-    for (const std::string& w : written)
-      shown += (shown.isEmpty() ? QString() : QStringLiteral("、")) + qs(fileName(w));
-    statusBar()->showMessage(QStringLiteral("编码已保存到 ") + shown, 8000);
-  }
+  if (!written.empty())
+    statusBar()->showMessage(QStringLiteral("编码已保存到 ") + names(written), 8000);
   return true;
 }
 
@@ -794,7 +807,25 @@ std::optional<std::string> SiteWindow::askSave(const std::string& title, const s
   spec.defaultExt = ext;
   spec.startDir = std::filesystem::path(start).parent_path().string();
   spec.startFile = start;
-  return dialogs_.saveFile(spec);
+  const std::optional<std::string> path = dialogs_.saveFile(spec);
+  if (!path) return path;
+  std::vector<std::string> inputs;
+  if (siteOpen_)
+    for (const std::string& f : site_.files) {
+      inputs.push_back(f);
+      inputs.push_back(site::codesFileName(f));
+    }
+  if (soilOpen_) {
+    inputs.push_back(soil_.file);
+    inputs.push_back(site::soilCodesFileName(soil_.file));
+  }
+  if (const auto in = inputNamedBy(*path, inputs)) {
+    dialogs_.messageBox("不能导出到所读的文件：" + *path + " 与 " + *in +
+                            " 是同一个文件，导出会覆盖它。\r\r未导出，请另选文件名。",
+                        "", Buttons::OK, Icon::Warning);
+    return std::nullopt;
+  }
+  return path;
 }
 
 void SiteWindow::exportCsv() {

@@ -94,6 +94,8 @@ class SiteWindow : public QMainWindow {
   std::vector<std::string> printedFiles() const;
   bool drawPrint();
   void tell(const std::string& title, const std::vector<std::string>& lines);
+  // The file to export to, or nothing: cancelled, or one of the files the
+  // window reads, refused with a message (the export would replace it).
   std::optional<std::string> askSave(const std::string& title, const std::string& filter,
                                      const std::string& ext, const std::string& start);
   void report(const std::exception& e, const std::string& what);

@@ -22,55 +22,6 @@ std::string codesFileName(const std::string& resultFile) {
   return stem + (lower ? ".lyr" : ".LYR");
 }
 
-std::vector<Value> readRecord(TextReader& in, std::size_t fields, const std::string& what) {
-  std::vector<Value> v;
-  readRecord(in, fields, what, v);
-  return v;
-}
-
-void readRecord(TextReader& in, std::size_t fields, const std::string& what,
-                std::vector<Value>& v) {
-  const int line = in.line();
-  const std::string_view text = in.readLineView();
-  v.clear();
-  // Fields as the record writer writes them: texts in quotes (a comma inside
-  // them is text), numbers bare, an empty field empty.
-  for (std::size_t pos = 0;;) {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    std::size_t end;
-    if (pos < text.size() && text[pos] == '"') {
-      const std::size_t close = text.find('"', pos + 1);
-      const std::size_t stop = close == std::string_view::npos ? text.size() : close;
-      v.emplace_back(std::string(text.substr(pos + 1, stop - pos - 1)));
-      end = text.find(',', stop);
-    } else {
-      end = text.find(',', pos);
-      const std::string_view raw =
-          text.substr(pos, end == std::string_view::npos ? end : end - pos);
-      double d = 0;
-      if (TrimView(raw).empty())
-        v.emplace_back();
-      else if (isNumericText(raw, &d) && std::isfinite(d))
-        v.emplace_back(d);
-      else
-        v.emplace_back(std::string(raw));
-    }
-    if (end == std::string_view::npos) break;
-    pos = end + 1;
-  }
-  if (fields != 0 && v.size() != fields)
-    throw SiteError(lineText(in.path(), line) + "：" + what + "应有" + std::to_string(fields) +
-                    "项，这一行" + (v.size() < fields ? "不够" : "多出") + "，未读入");
-}
-
-std::string trimmedText(const Value& v) {
-  return std::string(v.isText() ? TrimView(v.text()) : TrimView(v.str()));
-}
-
-std::string lineText(const std::string& file, int line) {
-  return file + "，第" + std::to_string(line) + "行";
-}
-
 namespace {
 
 const char* const kCodeLine = "分层编号";
@@ -277,15 +228,40 @@ std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes) {
 }
 
 void writeCodes(const std::string& path, const Site& site) {
+  // The old lines are kept for the holes not written now, so a file that no
+  // longer reads cannot be replaced: its lines would be lost.
+  CodesFile old;
+  try {
+    old = readCodes(path);
+  } catch (const SiteError& e) {
+    throw SiteError("分层编号文件 " + path +
+                    " 读不出，其中的编号会丢失，分层编号未保存，文件未改动（" + e.what() + "）");
+  }
+  const std::vector<HoleLines> oldGroups = groupByHole(old);
+  const std::vector<std::string> oldKeys = groupKeys(oldGroups);
+  std::unordered_map<std::string_view, const HoleLines*> oldByKey;
+  for (std::size_t k = 0; k < oldGroups.size(); ++k) oldByKey.emplace(oldKeys[k], &oldGroups[k]);
+
   RecordWriter w;
   auto put = [&w](const std::string& hole, int layer, double bottom, const std::string& code,
                   bool excluded) {
     w.write({Value(hole), Value(layer), Value(bottom), Value(code), Value(excluded ? 1 : 0)});
   };
-  for (const SiteHole& h : site.holes) {
+  auto putOld = [&put](const HoleLines& g) {
+    for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
+  };
+  const std::vector<std::string> keys = siteKeys(site);
+  for (std::size_t i = 0; i < site.holes.size(); ++i) {
+    const SiteHole& h = site.holes[i];
     if (!readsBackQuoted(Value(h.number)))
       throw SiteError(lineText(h.file, h.line) + "，钻孔" + h.number +
                       "：孔号含有英文双引号，分层编号无法存入文件，未保存");
+    // A hole without layers now (its layering refused) keeps the codes it
+    // had, in its place, for when its layering reads again.
+    if (h.layers.empty()) {
+      if (const auto it = oldByKey.find(keys[i]); it != oldByKey.end()) putOld(*it->second);
+      continue;
+    }
     for (const SiteLayer& l : h.layers) {
       if (const auto fault = codeFault(l.code))
         throw SiteError(lineText(h.file, h.line) + "，钻孔" + h.number + "第" +
@@ -295,19 +271,9 @@ void writeCodes(const std::string& path, const Site& site) {
   }
   // The lines of holes not opened this time stay: the site may have been
   // opened with only some of its files.
-  CodesFile old;
-  try {
-    old = readCodes(path);
-  } catch (const SiteError&) {
-    // A file that no longer reads is replaced by the assignment on screen.
-  }
-  const std::vector<std::string> keys = siteKeys(site);
   const std::unordered_set<std::string> inSite(keys.begin(), keys.end());
-  const std::vector<HoleLines> oldGroups = groupByHole(old);
-  const std::vector<std::string> oldKeys = groupKeys(oldGroups);
   for (std::size_t k = 0; k < oldGroups.size(); ++k)
-    if (const HoleLines& g = oldGroups[k]; !inSite.count(oldKeys[k]))
-      for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
+    if (!inSite.count(oldKeys[k])) putOld(oldGroups[k]);
   putFills(w, old.fills);
   try {
     replaceFile(path, w.bytes());

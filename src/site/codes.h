@@ -62,10 +62,13 @@ struct CodeMismatch {
 std::vector<CodeMismatch> applyCodes(Site& site, const CodesFile& codes);
 
 // Writes the site's codes whole through the text layer's replaceFile: one
-// line per hole layer, in site order, then the lines of the file already at
-// path whose holes the site does not hold (the codes of holes not opened
-// this time are not lost), then the file's fills. Throws SiteError for a code codeFault refuses
-// (nothing written) and WriteError when the file cannot be replaced.
+// line per hole layer, in site order (a hole without layers, its layering
+// refused, keeps its lines of the file already at path in its place), then
+// that file's lines of holes the site does not hold (the codes of holes not
+// opened this time are not lost), then the file's fills. Throws SiteError,
+// nothing written, for a code codeFault refuses, for a file at path that
+// does not read (its lines would be lost) and when the file cannot be
+// replaced.
 void writeCodes(const std::string& path, const Site& site);
 
 // Replaces the fills of the codes file at path (created when missing),
@@ -79,7 +82,7 @@ void writeFills(const std::string& path, const std::vector<CodeFill>& fills);
 std::optional<std::string> codeFault(const std::string& code);
 
 // The code as the tables show it: "2-1" -> "②-1", "3" -> "③"; a code that
-// does not start with a whole number 1..50 unchanged.
+// does not start with a whole number 1..10 unchanged (GBK holds ① to ⑩ only).
 std::string circledCode(const std::string& code);
 
 }  // namespace kv::site

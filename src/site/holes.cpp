@@ -7,6 +7,7 @@
 #include "cpt/layer_tenths.h"
 #include "cpt/suggest.h"
 #include "site/record_fields.h"
+#include "textio/files.h"
 
 namespace kv::site {
 
@@ -107,6 +108,20 @@ Site readSite(const std::vector<std::string>& resultFiles, const std::string& pr
   }
   for (const std::string& file : resultFiles) readFile(file, s, site);
   return site;
+}
+
+std::vector<std::string> dropRepeatedFiles(std::vector<std::string>& files) {
+  std::vector<std::string> told, kept;
+  for (const std::string& f : files) {
+    const auto first = std::find_if(
+        kept.begin(), kept.end(), [&f](const std::string& k) { return k == f || sameFile(k, f); });
+    if (first == kept.end())
+      kept.push_back(f);
+    else
+      told.push_back("成果文件给了两次：" + f + " 与 " + *first + " 是同一个文件");
+  }
+  files = std::move(kept);
+  return told;
 }
 
 std::vector<std::string> codesInUse(const Site& site) {

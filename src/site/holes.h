@@ -75,6 +75,12 @@ struct Site {
 // nothing is kept.
 Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir);
 
+// A result file named twice (again, or under another name of it: a link)
+// would give a second, uncoded copy of its holes, counted again in every
+// statistic. Takes each repeat out of `files`, keeping the first naming;
+// one message per repeat ("成果文件给了两次：B 与 A 是同一个文件").
+std::vector<std::string> dropRepeatedFiles(std::vector<std::string>& files);
+
 // The codes in use, in the order of their first appearance in the site.
 std::vector<std::string> codesInUse(const Site& site);
 

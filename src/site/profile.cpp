@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "cpt/hole_file.h"
+#include "cpt/layer_tenths.h"
 #include "cpt/state.h"
 #include "site/codes.h"
 #include "site/codes_beside.h"
@@ -218,17 +219,16 @@ const std::vector<std::string>& hatchNames() {
 }
 
 int officeScale(double n) {
+  // 50, 100, 200, 500, 1000 ... : each step at most 2.5 times the last, so
+  // the cap is met well inside an int.
   int scale = 50;
-  for (int i = 0; i < 30; ++i) {
-    if (scale >= n * (1 - 1e-9)) return scale;
-    // 50, 100, 200, 500, 1000 ...
-    const int lead = scale;
+  while (scale < kLargestOfficeScale && scale < n * (1 - 1e-9)) {
     int p = 1;
-    while (lead / p >= 10) p *= 10;
-    const int m = lead / p;
+    while (scale / p >= 10) p *= 10;
+    const int m = scale / p;
     scale = m == 1 ? 2 * p : m == 2 ? 5 * p : 10 * p;
   }
-  return scale;
+  return std::min(scale, kLargestOfficeScale);
 }
 
 double ProfileSheet::yOf(double elevation) const {
@@ -251,9 +251,10 @@ PsCurves readCurves(const std::vector<std::string>& resultFiles) {
         const cpt::HoleStep step = in.next(s);
         if (const cpt::HoleMessage* f = step.fault()) throw SiteError(f->text);
         if (!step.read) break;
+        // As far as the chart's curve of the hole goes.
         std::vector<double> ps;
-        const double depth = s.HoleDepth.num();
-        for (int k = 1; k <= cpt::kMaxTenths && k <= 10 * depth + 1e-9; ++k)
+        const int tenths = cpt::holeTenths(s.HoleDepth.num(), cpt::kMaxTenths, 0);
+        for (int k = 1; k <= tenths; ++k)
           ps.push_back(s.PsSeries[static_cast<std::size_t>(k)].num() / 100);
         curves.push_back(std::move(ps));
       }
@@ -327,7 +328,17 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
     return true;
   };
   int fitV = officeScale(std::max(top - bottom, 0.1) * 1000 / height);
-  while (!fitsVertically(fitV)) fitV = officeScale(fitV + 1.0);
+  while (!fitsVertically(fitV) && fitV < kLargestOfficeScale) fitV = officeScale(fitV + 1.0);
+  if (s.vscale == 0) {
+    // Elevations kilometres apart (a collar mistyped): drawn at the largest
+    // scale, running off the sheet, and told.
+    s.elevationStep = niceAtLeast(kMinTick * fitV / 1000.0);
+    s.topElevation = std::ceil(top / s.elevationStep - 1e-9) * s.elevationStep;
+    s.bottomElevation = std::floor(bottom / s.elevationStep + 1e-9) * s.elevationStep;
+    s.vscale = fitV;
+    s.notes.push_back("高程相差过大（" + plainText(bottom) + " 至 " + plainText(top) +
+                      " m），按最大的竖向比例 1:" + std::to_string(fitV) + " 也放不下");
+  }
   if (o.vscale && *o.vscale > 0 && *o.vscale != fitV) {
     if (!fitsVertically(*o.vscale)) {
       fitsVertically(fitV);
@@ -344,9 +355,14 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   const double span = stations.back().chainage - s.firstChainage;
   double gap = kCurveWidth + kHoleGap;
   s.curveWidth = kCurveWidth;
+  // A route too long for the largest office scale (a chainage mistyped):
+  // the holes stand one gap apart, in order, and the notes say so.
+  bool evenly = false;
   if (o.paper == ProfilePaper::Long) {
-    const int fit = officeScale(std::max(s.placement.spacing, 1.0) * 1000 / kLongSpacing);
-    s.hscale = o.hscale && *o.hscale > 0 ? *o.hscale : std::max(fit, 100);
+    const double need = std::max(s.placement.spacing, 1.0) * 1000 / kLongSpacing;
+    s.hscale = o.hscale && *o.hscale > 0 ? *o.hscale : std::max(officeScale(need), 100);
+    evenly = !o.hscale && need > kLargestOfficeScale;
+    if (evenly) gap = std::max(gap, kLongSpacing);
   } else {
     s.rightAxis = s.width - kFrameMargin - kAxisInset;
     auto room = [&] { return s.rightAxis - 4 - s.curveWidth - kColumnHalf - s.firstX; };
@@ -357,6 +373,7 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
     }
     const int fit = span > 0 ? officeScale(span * 1000 / room()) : 1000;
     s.hscale = fit;
+    evenly = span * 1000 / room() > kLargestOfficeScale;
     if (o.hscale && *o.hscale > 0) {
       if (span * 1000 / *o.hscale <= room() + 1e-9)
         s.hscale = *o.hscale;
@@ -367,9 +384,12 @@ ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   }
   // Columns at their chainage; holes closer than a curve's room stand side
   // by side, and on a sheet of fixed width the last ones are pulled back in.
+  if (evenly)
+    s.notes.push_back("里程跨度 " + plainText(std::round(span / 1000)) + " km，最大比例 1:" +
+                      std::to_string(kLargestOfficeScale) + " 也放不下，各孔等距排列");
   s.x.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    s.x[i] = s.xOf(stations[i].chainage);
+    s.x[i] = evenly ? s.firstX : s.xOf(stations[i].chainage);
     if (i > 0) s.x[i] = std::max(s.x[i], s.x[i - 1] + gap);
   }
   if (o.paper == ProfilePaper::Long) {

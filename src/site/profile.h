@@ -42,8 +42,10 @@ struct ProfileOptions {
   CodeFills fills;                    // none: no fill and no legend
 };
 
-// The office scales 1:N, smallest first (…50, 100, 200, 500, 1000, 2000, 5000…).
-// The smallest of them that is at least n.
+// The office scales 1:N, smallest first (…50, 100, 200, 500, 1000, 2000, 5000…),
+// up to 1:kLargestOfficeScale. The smallest of them that is at least n, or
+// the largest when n is beyond it.
+inline constexpr int kLargestOfficeScale = 100000;
 int officeScale(double n);
 
 // Where everything of the drawing goes, in paper millimetres.

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "textio/append_seam.h"
 #include "textio/regular_file.h"
@@ -76,6 +78,37 @@ std::uint64_t fileLength(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  const auto ia = identity(a);
+  return ia && ia == identity(b);
+}
+
+bool sameFile(int fd, const std::string& b) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const auto ib = identity(b);
+  return ib && *ib == FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> inputNamedBy(const std::string& out,
+                                        const std::vector<std::string>& inputs) {
+  for (const std::string& in : inputs)
+    if (sameFile(out, in)) return in;
+  return std::nullopt;
 }
 
 AppendSeam& appendSeam() {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/errors.h"
 
@@ -13,6 +15,16 @@ namespace kv {
 
 // Length of a file in bytes; 0 when it does not exist.
 std::uint64_t fileLength(const std::string& path);
+
+// True when both names lead to one file (device and inode), through any
+// symbolic or hard link; false when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+// The same for an open descriptor (standard output redirected to a file).
+bool sameFile(int fd, const std::string& b);
+// The first of `inputs` that `out` names (sameFile), or nothing: a write to
+// `out` would replace that input.
+std::optional<std::string> inputNamedBy(const std::string& out,
+                                        const std::vector<std::string>& inputs);
 
 // Past a file size limit (ulimit -f) the kernel ends the process with
 // SIGXFSZ. Ignored, the write fails with EFBIG and is told like any other

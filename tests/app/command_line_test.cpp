@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ const Program kPrograms[] = {{"korvane", KORVANE_PROGRAM},
                              {"korvane-layers", KORVANE_LAYERS},
                              {"korvane-site", KORVANE_SITE},
                              {"korvane-profile", KORVANE_PROFILE}};
-const Program kTools[] = {kPrograms[1], kPrograms[2], kPrograms[3]};
+const Program kTools[] = {kPrograms[1], kPrograms[2], kPrograms[3], kPrograms[4]};
 
 // The usage lines --help begins with, without "用法：" and the indent.
 std::vector<std::string> usageLines(const std::string& help) {
@@ -68,6 +69,7 @@ TEST(CommandLine, AWrongCommandLineExitsTwoWithTheUsageOnStandardError) {
       {{"--nope"}, "：不认识的选项 --nope\n"},
       {{"-x", "A.RLT"}, "：不认识的选项 -x\n"},
       {{"A.RLT", "-o"}, "：-o 后缺少"},
+      {{"-o", "A.pdf", "-o", "B.pdf", "A.RLT"}, "：-o 只能给一次\n"},
   };
   for (const Program& p : kTools) {
     for (const Case& c : cases) {
@@ -87,23 +89,40 @@ TEST(CommandLine, AWrongCommandLineExitsTwoWithTheUsageOnStandardError) {
 // (a script's scratch folder cleaned away) is told in Chinese with the
 // failure status, not as an abort or a message of the C++ library.
 TEST(CommandLine, AFileNameRelativeToARemovedFolderIsToldAndNothingIsWritten) {
-  const fs::path gone = fs::temp_directory_path() / ("korvane-gone-" + std::to_string(::getpid()));
-  for (const Program& p : kTools) {
-    SCOPED_TRACE(p.name);
+  const std::string pid = std::to_string(::getpid());
+  const fs::path gone = fs::temp_directory_path() / ("korvane-gone-" + pid);
+  // An input named in full: the output's relative name is the one told.
+  const std::string input =
+      (fs::temp_directory_path() / ("korvane-input-" + pid + ".RLT")).string();
+  std::ofstream(input) << "\"\",\"\",\"\"\r\n";
+  struct Run {
+    Program program;
+    std::vector<std::string> args;
+    std::string told;
+  };
+  const Run runs[] = {
+      {kTools[0], {"-o", "OUT", "A.RLT"}, "A.RLT"},
+      {kTools[1], {"A.DAT"}, "A.DAT"},
+      {kTools[2], {"-o", "OUT", "A.RLT"}, "A.RLT"},
+      {kTools[3], {"-o", "OUT.pdf", "A.RLT"}, "A.RLT"},
+      {kTools[3], {"-o", "OUT.pdf", input}, "OUT.pdf"},
+      {kTools[2], {"-o", "OUT.xlsx", input}, "OUT.xlsx"},
+  };
+  for (const Run& run : runs) {
+    const Program& p = run.program;
+    SCOPED_TRACE(p.name + " " + run.args.back());
     fs::create_directories(gone);
-    const std::vector<std::string> args = p.name == "korvane-layers"
-                                              ? std::vector<std::string>{"A.DAT"}
-                                              : std::vector<std::string>{"-o", "OUT", "A.RLT"};
     std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && rmdir \"$0\" && exec \"$@\"",
                                   gone.string(), p.path};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
     const kv::test::ToolRun r = runTool({argv});
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_THAT(r.err, StartsWith(p.name + "：无法确定 " + args.back() +
+    EXPECT_THAT(r.err, StartsWith(p.name + "：无法确定 " + run.told +
                                   " 的完整路径（当前文件夹已不在或不能访问）："));
     EXPECT_EQ(r.err.find("filesystem"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(gone));
   }
+  fs::remove(input);
 }
 
 TEST(ManualPages, InstalledWithTheUsageOfHelpAndTheVersion) {

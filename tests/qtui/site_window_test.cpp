@@ -141,6 +141,40 @@ struct SiteWindowTest : testing::WithApp, ::testing::Test {
   }
   QAbstractItemModel* holes() const { return w.holesView()->model(); }
   QAbstractItemModel* stats() const { return w.statisticsView()->model(); }
+
+  // The route in two result files of one site: JT1 to JT10 in A.RLT, the
+  // rest in B.RLT.
+  std::pair<std::string, std::string> twoFiles() {
+    const std::string whole = siteFile();
+    const std::size_t split = whole.find("JT11,");
+    EXPECT_NE(split, std::string::npos);
+    const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
+    const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
+    const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
+    replaceFile(a, whole.substr(0, split));
+    replaceFile(b, heading + whole.substr(split));
+    return {a, b};
+  }
+
+  // Codes not saved, as the user finds out: closing `win` asks about them;
+  // answered 取消, the window stays.
+  void expectAskedOnClose(SiteWindow& win) {
+    win.show();
+    const std::size_t shown = d.messages().size(), pending = d.pending();
+    d.message(Answer::Cancel, "编码已修改，是否保存？");
+    win.close();
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_EQ(d.messages().size(), shown + 1);
+    EXPECT_EQ(d.pending(), pending) << "the question asked";
+  }
+  // Nothing to save: closing `win` asks nothing and closes it.
+  void expectClosesWithoutAsking(SiteWindow& win) {
+    win.show();
+    const std::size_t shown = d.messages().size();
+    win.close();
+    EXPECT_FALSE(win.isVisible());
+    EXPECT_EQ(d.messages().size(), shown);
+  }
 };
 
 TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
@@ -152,7 +186,7 @@ TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
   // Never coded: the suggestion, circled, the first hole numbering 1, 2, 3.
   EXPECT_EQ(holes()->index(0, column(holes(), QStringLiteral("第2层编号"))).data().toString(),
             QStringLiteral("②"));
-  EXPECT_TRUE(w.modified()) << "the suggestion is not saved yet";
+  expectAskedOnClose(w);  // the suggestion is not saved yet
 
   // Four values of ③: no standard value, the reason in the tooltip.
   const int three = statisticsRow(stats(), QStringLiteral("③"), kPs);
@@ -222,7 +256,7 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
                    Qt::CheckStateRole);
 
   ASSERT_TRUE(w.saveCodes());
-  EXPECT_FALSE(w.modified());
+  expectClosesWithoutAsking(w);
   std::string want =
       "\"JT1\",1,1.2,\"1\",0\r\n\"JT1\",2,4,\"2\",1\r\n\"JT1\",3,6,\"3\",0\r\n"
       "\"JT2\",1,1.2,\"2-1\",0\r\n\"JT2\",2,4,\"2\",0\r\n\"JT2\",3,6,\"3\",0\r\n";
@@ -238,7 +272,7 @@ TEST_F(SiteWindowTest, CodesTypedRefusedAndSavedBesideTheResultFile) {
   // Opened again: the codes and the exclusion read back, nothing to save.
   SiteWindow again{kProgramDir, d, canvas};
   ASSERT_TRUE(again.openResults({rlt}));
-  EXPECT_FALSE(again.modified());
+  expectClosesWithoutAsking(again);
   EXPECT_EQ(again.holesView()->model()->index(1, code1).data().toString(), QStringLiteral("②-1"));
   EXPECT_TRUE(again.site().holes[0].layers[1].excluded);
 }
@@ -285,11 +319,11 @@ TEST_F(SiteWindowTest, TheProfileButtonOpensTheProfileOfTheSitesFiles) {
   EXPECT_EQ(profileWindow(), nullptr);
 
   ASSERT_TRUE(w.openResults({rlt}));
-  ASSERT_TRUE(w.modified()) << "the suggestion is not saved yet";
+  expectAskedOnClose(w);  // the suggestion is not saved yet
   d.message(Answer::Yes, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
   button->click();
   EXPECT_EQ(d.pending(), 0u);
-  EXPECT_FALSE(w.modified());
+  EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("编码已保存到 ROUTE.LYR"));
   EXPECT_TRUE(std::ifstream(lyr).good()) << "saved before the drawing";
   QMainWindow* p = profileWindow();
   ASSERT_NE(p, nullptr);
@@ -314,7 +348,7 @@ TEST_F(SiteWindowTest, TheProfileButtonOpensTheProfileOfTheSitesFiles) {
   EXPECT_TRUE(p->statusBar()->currentMessage().contains(QStringLiteral("按已保存的编码绘制")))
       << p->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(readBytes(lyr), saved);
-  EXPECT_TRUE(w.modified());
+  expectAskedOnClose(w);
   closeIt(p);
 
   d.message(Answer::Cancel, "编码已修改，剖面图按已保存的编码绘制。是否先保存编码？");
@@ -361,14 +395,7 @@ TEST_F(SiteWindowTest, PrintedStatisticsReachThePdfFile) {
 // Two result files of one site: one site in the order given, each file's
 // codes saved beside it and read back from there.
 TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
-  const std::string whole = siteFile();
-  const std::size_t split = whole.find("JT11,");
-  ASSERT_NE(split, std::string::npos);
-  const std::string heading = whole.substr(0, whole.find("\r\n") + 2);
-  const std::string a = dir.filePath(QStringLiteral("A.RLT")).toStdString();
-  const std::string b = dir.filePath(QStringLiteral("B.RLT")).toStdString();
-  replaceFile(a, whole.substr(0, split));
-  replaceFile(b, heading + whole.substr(split));
+  const auto [a, b] = twoFiles();
   ASSERT_TRUE(w.openResults({b, a}));
   ASSERT_EQ(w.site().holes.size(), 20u);
   EXPECT_EQ(w.site().holes.front().number, "JT11") << "in the order given";
@@ -384,8 +411,63 @@ TEST_F(SiteWindowTest, SeveralFilesAreOneSiteEachWithItsCodesFile) {
   SiteWindow again{kProgramDir, d, canvas};
   ASSERT_TRUE(again.openResults({b, a}));
   EXPECT_EQ(d.pending(), 0u);
-  EXPECT_FALSE(again.modified());
+  expectClosesWithoutAsking(again);
   EXPECT_EQ(again.site().holes[0].layers[0].code, "5");
+}
+
+// A save of several files that fails part way names the files already saved
+// and the one that failed, which keeps its bytes.
+TEST_F(SiteWindowTest, APartlyFailedSaveNamesTheFilesSavedAndTheOneThatFailed) {
+  const auto [a, b] = twoFiles();
+  ASSERT_TRUE(w.openResults({a, b}));
+  // B.LYR spoilt after the site was read: it no longer reads.
+  const std::string spoilt = "\"JT11\",x,1.2,\"1\",0\r\n";
+  const std::string codesB = dir.filePath(QStringLiteral("B.LYR")).toStdString();
+  replaceFile(codesB, spoilt);
+  d.message(Answer::OK);
+  EXPECT_FALSE(w.saveCodes());
+  ASSERT_EQ(d.messages().size(), 1u);
+  const std::string said = d.messages().front();
+  EXPECT_NE(said.find("编码只保存了一部分：已保存到 A.LYR；B.LYR 及其后的文件未保存"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("未受影响"), std::string::npos) << said;
+  EXPECT_EQ(
+      readBytes(dir.filePath(QStringLiteral("A.LYR")).toStdString()).rfind("\"JT1\",1,1.2,", 0),
+      0u);
+  EXPECT_EQ(readBytes(codesB), spoilt);
+  d.message(Answer::No, "编码已修改，是否保存？");
+  w.close();
+  EXPECT_EQ(d.pending(), 0u) << "the codes not all saved are still asked about";
+}
+
+// A result file chosen twice, again or under a second name (a link), is read
+// once and the user told: a second, uncoded copy of its holes would count
+// again in the statistics.
+TEST_F(SiteWindowTest, AFileChosenTwiceIsReadOnce) {
+  const std::string link = dir.filePath(QStringLiteral("LINK.RLT")).toStdString();
+  std::filesystem::create_symlink(rlt, link);
+  SiteWindow once{kProgramDir, d, canvas};
+  ASSERT_TRUE(once.openResults({rlt}));
+  bool first = true;
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{rlt, rlt}, std::vector<std::string>{rlt, link, rlt}}) {
+    if (!first) d.message(Answer::No, "编码已修改，是否保存？");
+    first = false;
+    d.message(Answer::OK);
+    ASSERT_TRUE(w.openResults(files));
+    ASSERT_FALSE(d.messages().empty());
+    const std::string said = d.messages().back();
+    EXPECT_NE(said.find("同一个结果文件选了两次，只读入一次"), std::string::npos) << said;
+    EXPECT_NE(said.find("成果文件给了两次：" + files[1] + " 与 " + rlt + " 是同一个文件"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QStringLiteral("已读入20个钻孔")))
+        << w.statusBar()->currentMessage().toStdString();
+    expectShows(holes(), site::holesTable(once.site()));
+    expectShows(stats(), site::statisticsTable(once.site()));
+  }
+  EXPECT_EQ(d.pending(), 0u);
 }
 
 // The tables exported as the core writes them: each CSV its table's
@@ -404,6 +486,29 @@ TEST_F(SiteWindowTest, TablesExportAsCsvAndWorkbook) {
   EXPECT_EQ(readBytes(xlsx).substr(0, 2), "PK");
   EXPECT_EQ(d.pending(), 0u);
   EXPECT_TRUE(d.messages().empty());
+}
+
+// An export never replaces a file the window reads: the result file (by a
+// second name too), its codes file.
+TEST_F(SiteWindowTest, AnExportOverAFileTheWindowReadsIsRefused) {
+  ASSERT_TRUE(w.openResults({rlt}));
+  ASSERT_TRUE(w.saveCodes());
+  const std::string link = dir.filePath(QStringLiteral("LINK.CSV")).toStdString();
+  std::filesystem::create_symlink(rlt, link);
+  const std::string rltBytes = readBytes(rlt), lyrBytes = readBytes(lyr);
+  d.save(rlt).message(Answer::OK).save(link).message(Answer::OK);
+  w.exportCsv();
+  d.save(lyr).message(Answer::OK);
+  w.exportExcel();
+  EXPECT_EQ(d.pending(), 0u);
+  const std::vector<std::string> said = d.messages();
+  ASSERT_EQ(said.size(), 3u);
+  const std::pair<std::string, std::string> named[] = {{rlt, rlt}, {link, rlt}, {lyr, lyr}};
+  for (std::size_t i = 0; i < said.size(); ++i)
+    EXPECT_EQ(said[i], "不能导出到所读的文件：" + named[i].first + " 与 " + named[i].second +
+                           " 是同一个文件，导出会覆盖它。\r\r未导出，请另选文件名。");
+  EXPECT_EQ(readBytes(rlt), rltBytes);
+  EXPECT_EQ(readBytes(lyr), lyrBytes);
 }
 
 // Escape gives up a cell's edit first, then closes the window (asking
@@ -473,7 +578,7 @@ TEST_F(SiteWindowTest, RefusedHolesAndMismatchedCodesAreToldHoleByHole) {
   EXPECT_EQ(holes()->index(0, code1).data().toString(), QString()) << "JT1 stays uncoded";
   EXPECT_EQ(holes()->index(1, code1).data().toString(), QStringLiteral("⑦"));
   EXPECT_TRUE(w.site().holes[1].layers[1].excluded);
-  EXPECT_FALSE(w.modified()) << "nothing changes until the user does";
+  expectClosesWithoutAsking(w);  // nothing changes until the user does
 }
 
 // The soil tab on the summary the soil window writes: the samples and the
@@ -504,7 +609,7 @@ TEST_F(SiteWindowTest, SoilSamplesCodedExcludedAndSavedBesideTheSummary) {
   EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("S.LYR")).toStdString()),
             "\"T-1\",\"" + first + "\",1\r\n\"T-2\",\"4\",0\r\n");
   EXPECT_EQ(readBytes(csv), summary);
-  EXPECT_FALSE(w.modified());
+  expectClosesWithoutAsking(w);
 }
 
 }  // namespace

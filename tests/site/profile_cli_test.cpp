@@ -199,6 +199,7 @@ TEST(ProfileTool, BadInputLeavesNoOutput) {
   write(s / "EMPTY.RLT", "\"标题\",\"\",\"\"\r\n");
   write(s / "old.pdf", "kept");
   fs::create_symlink(s / "S.RLT", s / "link.pdf");
+  fs::create_symlink(s / "S.RLT", s / "S-LINK.RLT");
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -217,6 +218,17 @@ TEST(ProfileTool, BadInputLeavesNoOutput) {
        s / "f.pdf"},
       {{"-o", s / "link.pdf", s / "S.RLT"}, 2, "输出文件不能是输入文件", ""},
       {{"-o", "-", s / "S.RLT"}, 2, "不能是标准输出", ""},
+      // A file named twice would draw its holes on top of each other.
+      {{"-o", s / "g.pdf", s / "S.RLT", s / "S.RLT"},
+       2,
+       "korvane-profile：成果文件给了两次：" + s / "S.RLT" + " 与 " + s / "S.RLT" +
+           " 是同一个文件\n",
+       s / "g.pdf"},
+      {{"-o", s / "h.pdf", s / "S.RLT", s / "S-LINK.RLT"},
+       2,
+       "korvane-profile：成果文件给了两次：" + s / "S-LINK.RLT" + " 与 " + s / "S.RLT" +
+           " 是同一个文件\n",
+       s / "h.pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args[1]);
@@ -242,7 +254,7 @@ TEST(ProfileTool, BadInputLeavesNoOutput) {
     (void)e;
     ++files;
   }
-  EXPECT_EQ(files, 4) << "S.RLT, EMPTY.RLT, link.pdf and old.pdf only";
+  EXPECT_EQ(files, 5) << "S.RLT, EMPTY.RLT, S-LINK.RLT, link.pdf and old.pdf only";
   EXPECT_EQ(read(s / "S.RLT"), read(kSample));
 }
 

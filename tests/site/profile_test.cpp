@@ -239,6 +239,50 @@ TEST(Profile, HolesAtOneChainageStandSideBySide) {
   expectOnPaperAndApart(c, sheet.width, sheet.height);
 }
 
+// A route thousands of kilometres long (a chainage mistyped) is drawn at the
+// largest office scale with its holes side by side, on the paper, and the
+// notes say so; the scale never runs past what a sheet can show.
+TEST(Profile, ARouteTooLongForAnyOfficeScaleIsDrawnAtTheLargestAndTold) {
+  EXPECT_EQ(officeScale(1e8), kLargestOfficeScale);
+  EXPECT_EQ(officeScale(1e12), kLargestOfficeScale);
+  for (const char* far : {"K5000+000", "K5000000+000"}) {
+    Site s;
+    s.holes.push_back(hole("A", "K0+000", "10", 5, {layer(1, 0, 5, "1")}));
+    s.holes.push_back(hole("B", "K0+100", "10", 5, {layer(1, 0, 5, "1")}));
+    s.holes.push_back(hole("C", far, "10", 5, {layer(1, 0, 5, "1")}));
+    for (const ProfilePaper paper : {ProfilePaper::A3, ProfilePaper::A4, ProfilePaper::Long}) {
+      SCOPED_TRACE(std::string(far) + " paper " + std::to_string(static_cast<int>(paper)));
+      ProfileOptions o;
+      o.paper = paper;
+      const ProfileSheet sheet = layoutProfile(s, o);
+      EXPECT_EQ(sheet.hscale, kLargestOfficeScale);
+      EXPECT_LT(sheet.width, 2 * 420.0);
+      const RecordingCanvas c = drawn(s, sheet);
+      const std::string km = far == std::string("K5000+000") ? "5000" : "5000000";
+      // Cut at the room of the notes on A4.
+      const std::string note =
+          "1. 里程跨度 " + km + " km，最大比例 1:100000 也放不下，各孔等距排列";
+      const std::vector<CanvasOp> texts = c.texts();
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const CanvasOp& op) {
+        std::string shown = op.text;
+        if (shown.ends_with("…")) shown.resize(shown.size() - std::string("…").size());
+        return shown.size() > 30 && note.rfind(shown, 0) == 0;
+      })) << note;
+      EXPECT_TRUE(hasText(c, "水平比例尺 1:100000"));
+      expectOnPaperAndApart(c, sheet.width, sheet.height);
+    }
+  }
+  // Collars kilometres apart: the largest vertical scale, told, not sought
+  // for ever.
+  Site high;
+  high.holes.push_back(hole("A", "K0+000", "10", 5, {layer(1, 0, 5, "1")}));
+  high.holes.push_back(hole("B", "K0+100", "1000000", 5, {layer(1, 0, 5, "1")}));
+  const ProfileSheet sheet = layoutProfile(high, {});
+  EXPECT_EQ(sheet.vscale, kLargestOfficeScale);
+  EXPECT_TRUE(hasText(drawn(high, sheet),
+                      "1. 高程相差过大（5 至 1000000 m），按最大的竖向比例 1:100000 也放不下"));
+}
+
 TEST(Profile, ManyHolesStayOnTheirPaper) {
   // Sixty holes 20 m apart on A4, the same on a long sheet and its A3 pages.
   Site s;

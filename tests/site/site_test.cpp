@@ -225,6 +225,41 @@ TEST_F(SiteFiles, MismatchReportedHoleByHoleAndNothingDropped) {
                                   "\"JT3\",1,3,\"2\",0\r\n"));
 }
 
+// A save keeps what it cannot write again: the lines of a hole whose layering
+// is refused now stay in its place, and a codes file that does not read is
+// not replaced at all.
+TEST_F(SiteFiles, SaveKeepsTheCodesOfARefusedHoleAndRefusesAFileThatDoesNotRead) {
+  const std::vector<std::string> files = twoFiles();
+  const std::string lyr = codesFileName(files[0]);
+  put("A.LYR", utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                         "\"JT1\",2,4,\"2\",0\r\n"
+                         "\"JT2\",1,2,\"1\",0\r\n"
+                         "\"JT2\",2,5,\"3\",1\r\n"
+                         "\"JT3\",1,3,\"2\",0\r\n"));
+  Site site = readSite(files, program);
+  ASSERT_TRUE(site.holes[1].refused);
+  applyCodes(site, readCodes(lyr));
+  site.holes[2].layers[0].code = "4";
+  writeCodes(lyr, site);
+  EXPECT_EQ(slurp(lyr), utf8ToGbk("\"JT1\",1,1.5,\"1\",0\r\n"
+                                  "\"JT1\",2,4,\"2\",0\r\n"
+                                  "\"JT2\",1,2,\"1\",0\r\n"
+                                  "\"JT2\",2,5,\"3\",1\r\n"
+                                  "\"JT3\",1,3,\"4\",0\r\n"));
+
+  const std::string bad = "\"JT1\",1,1.5,\"1\",0\r\n\"K9\",x,4,\"2\",0\r\n";
+  put("A.LYR", bad);
+  try {
+    writeCodes(lyr, site);
+    ADD_FAILURE();
+  } catch (const SiteError& e) {
+    EXPECT_EQ(std::string(e.what()), "分层编号文件 " + lyr +
+                                         " 读不出，其中的编号会丢失，分层编号未保存，文件未改动（" +
+                                         lyr + "，第2行：层号“x”不是整数，未读入）");
+  }
+  EXPECT_EQ(slurp(lyr), bad);
+}
+
 // A codes file whose holes come in another order than the site's, with a
 // number met twice: each hole takes its own lines, the k-th hole of a number
 // the k-th group of that number.

@@ -75,7 +75,7 @@ std::string lowerExtension(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool force = false, fills = true;
   std::string out, folder, codes;
   kv::site::ProfileOptions opts;
@@ -120,12 +120,16 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> absolute = files;
   if (const auto code = kTool.absoluteInputs(absolute, "成果文件")) return *code;
+  // A file named twice would draw its holes twice, one on top of the other.
+  if (const std::vector<std::string> repeats = kv::site::dropRepeatedFiles(absolute);
+      !repeats.empty())
+    return kTool.fail(repeats.front(), kv::cli::kUsage);
   if (!codes.empty()) {
     std::vector<std::string> named{codes};
     if (const auto code = kTool.absoluteInputs(named, "分层代号文件")) return *code;
     codes = named.front();
   }
-  out = std::filesystem::absolute(out).lexically_normal().string();
+  out = kv::cli::absolutePath(out);
   std::vector<std::string> inputs = absolute;
   if (!codes.empty()) inputs.push_back(codes);
   if (const auto refusal = kv::cli::outputRefusal(out, inputs, force, "输入文件"))
@@ -157,4 +161,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s：%s\n未生成输出文件。\n", kProgram.c_str(), e.what());
     return kv::cli::kFailed;
   }
+}
+
+int main(int argc, char** argv) {
+  return kv::cli::runTool(kProgram, run, argc, argv);
 }

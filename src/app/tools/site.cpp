@@ -125,7 +125,6 @@ int run(int argc, char** argv) {
                                            : name == "--soil"  ? soilArg
                                            : name == "--csv"   ? csvArg
                                                                : folderArg;
-        if (slot) return kTool.usageError(name + " 只能给一次");
         slot = value;
         return std::nullopt;
       },
@@ -139,11 +138,8 @@ int run(int argc, char** argv) {
   if (const auto code = kTool.absoluteInputs(results, "成果文件")) return *code;
   // A file named twice (or under two names) would count its holes twice in
   // every statistic, and the codes beside it would be applied to none.
-  for (std::size_t i = 1; i < results.size(); ++i)
-    for (std::size_t j = 0; j < i; ++j)
-      if (cli::sameFile(results[i], results[j]))
-        return fail("成果文件给了两次：" + results[i] + " 与 " + results[j] + " 是同一个文件",
-                    cli::kUsage);
+  if (const std::vector<std::string> repeats = dropRepeatedFiles(results); !repeats.empty())
+    return fail(repeats.front(), cli::kUsage);
   std::vector<std::string> inputs = results;
   auto input = [&](const std::optional<std::string>& arg,
                    const std::string& what) -> std::optional<std::string> {
