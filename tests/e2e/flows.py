@@ -66,6 +66,18 @@ def same_bytes(got_path, want_path, mask=None):
         raise AssertionError("%s differs from %s:\n%r\n---\n%r" % (got_path, want_path, got, want))
 
 
+def open_cpt_result(p, rlt):
+    """The CPT window from the launcher with the result file rlt open."""
+    launcher = p.window("Korvane")
+    p.press(launcher, "进入静力触探综合成果整理")
+    w = p.window(CPT)
+    p.press(w, "初始化程序")
+    p.press(w, "打开数据文件")
+    choose_file(p, "输入数据文件", rlt)
+    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    return w
+
+
 def open_cpt_data(p, work, wait_maximised=False):
     """The CPT window from the launcher with the example data file open."""
     launcher = p.window("Korvane")
@@ -714,13 +726,7 @@ def site_flow(p, work, expected):
     剖面图 opened from it."""
     rlt = os.path.join(work, "SITE.RLT")
     shutil.copy(os.path.join(expected, "cpt_out.rlt"), rlt)
-    launcher = p.window("Korvane")
-    p.press(launcher, "进入静力触探综合成果整理")
-    w = p.window(CPT)
-    p.press(w, "初始化程序")
-    p.press(w, "打开数据文件")
-    choose_file(p, "输入数据文件", rlt)
-    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    w = open_cpt_result(p, rlt)
     menu_item(p, w, "其他选项", "场地分层与统计…")
     s = p.window(SITE)
     k.wait_for("the site window maximised", lambda: maximised(p, SITE))
@@ -782,13 +788,7 @@ def profile_flow(p, work, expected):
     with open(os.path.join(work, "CPT.LYR"), "wb") as f:
         for hole, layer, bottom, code in codes:
             f.write(('"%s",%d,%s,"%s",0\r\n' % (hole, layer, bottom, code)).encode("gbk"))
-    launcher = p.window("Korvane")
-    p.press(launcher, "进入静力触探综合成果整理")
-    w = p.window(CPT)
-    p.press(w, "初始化程序")
-    p.press(w, "打开数据文件")
-    choose_file(p, "输入数据文件", rlt)
-    k.wait_for("result-file mode", lambda: p.find(w, "显示下一个孔", BUTTON, timeout=5))
+    w = open_cpt_result(p, rlt)
     menu_item(p, w, "其他选项", "剖面图…")
     title = "剖面图 - CPT.RLT"
     pw = p.window(title)
