@@ -801,13 +801,13 @@ bool SiteWindow::saveCodes() {
 
 std::optional<std::string> SiteWindow::askSave(const std::string& title, const std::string& filter,
                                                const std::string& ext, const std::string& start) {
-  FileDialogSpec spec;
-  spec.title = title;
-  spec.filter = filter;
-  spec.defaultExt = ext;
-  spec.startDir = std::filesystem::path(start).parent_path().string();
-  spec.startFile = start;
-  const std::optional<std::string> path = dialogs_.saveFile(spec);
+  FileDialogSpec dialog;
+  dialog.title = title;
+  dialog.filter = filter;
+  dialog.defaultExt = ext;
+  dialog.startDir = std::filesystem::path(start).parent_path().string();
+  dialog.startFile = start;
+  const std::optional<std::string> path = dialogs_.saveFile(dialog);
   if (!path) return path;
   std::vector<std::string> inputs;
   if (siteOpen_)
