@@ -107,6 +107,11 @@ CodeFill fillOf(const std::vector<Value>& v, const std::string& file, int line) 
   return f;
 }
 
+void putLine(RecordWriter& w, const std::string& hole, int layer, double bottom,
+             const std::string& code, bool excluded) {
+  w.write({Value(hole), Value(layer), Value(bottom), Value(code), Value(excluded ? 1 : 0)});
+}
+
 void putFills(RecordWriter& w, const std::vector<CodeFill>& fills) {
   int place = 0;
   for (const CodeFill& f : fills)
@@ -234,8 +239,7 @@ void writeCodes(const std::string& path, const Site& site) {
   try {
     old = readCodes(path);
   } catch (const SiteError& e) {
-    throw SiteError("分层编号文件 " + path +
-                    " 读不出，其中的编号会丢失，分层编号未保存，文件未改动（" + e.what() + "）");
+    throw unreadableCodesFile(path, e);
   }
   const std::vector<HoleLines> oldGroups = groupByHole(old);
   const std::vector<std::string> oldKeys = groupKeys(oldGroups);
@@ -243,12 +247,8 @@ void writeCodes(const std::string& path, const Site& site) {
   for (std::size_t k = 0; k < oldGroups.size(); ++k) oldByKey.emplace(oldKeys[k], &oldGroups[k]);
 
   RecordWriter w;
-  auto put = [&w](const std::string& hole, int layer, double bottom, const std::string& code,
-                  bool excluded) {
-    w.write({Value(hole), Value(layer), Value(bottom), Value(code), Value(excluded ? 1 : 0)});
-  };
-  auto putOld = [&put](const HoleLines& g) {
-    for (const CodeLine& l : g.lines) put(l.hole, l.layer, l.bottom, l.code, l.excluded);
+  auto putOld = [&w](const HoleLines& g) {
+    for (const CodeLine& l : g.lines) putLine(w, l.hole, l.layer, l.bottom, l.code, l.excluded);
   };
   const std::vector<std::string> keys = siteKeys(site);
   for (std::size_t i = 0; i < site.holes.size(); ++i) {
@@ -266,7 +266,7 @@ void writeCodes(const std::string& path, const Site& site) {
       if (const auto fault = codeFault(l.code))
         throw SiteError(lineText(h.file, h.line) + "，钻孔" + h.number + "第" +
                         std::to_string(l.index) + "层：" + *fault + "，未保存");
-      put(h.number, l.index, l.bottom, l.code, l.excluded);
+      putLine(w, h.number, l.index, l.bottom, l.code, l.excluded);
     }
   }
   // The lines of holes not opened this time stay: the site may have been
@@ -275,11 +275,7 @@ void writeCodes(const std::string& path, const Site& site) {
   for (std::size_t k = 0; k < oldGroups.size(); ++k)
     if (!inSite.count(oldKeys[k])) putOld(oldGroups[k]);
   putFills(w, old.fills);
-  try {
-    replaceFile(path, w.bytes());
-  } catch (const WriteError& e) {
-    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
-  }
+  replaceCodesFile(path, w.bytes());
 }
 
 void writeFills(const std::string& path, const std::vector<CodeFill>& fills) {
@@ -288,15 +284,9 @@ void writeFills(const std::string& path, const std::vector<CodeFill>& fills) {
   // The hole layers' lines written again as read: the writer's own form.
   const CodesFile old = readCodes(path);
   RecordWriter w;
-  for (const CodeLine& l : old.lines)
-    w.write(
-        {Value(l.hole), Value(l.layer), Value(l.bottom), Value(l.code), Value(l.excluded ? 1 : 0)});
+  for (const CodeLine& l : old.lines) putLine(w, l.hole, l.layer, l.bottom, l.code, l.excluded);
   putFills(w, fills);
-  try {
-    replaceFile(path, w.bytes());
-  } catch (const WriteError& e) {
-    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
-  }
+  replaceCodesFile(path, w.bytes());
 }
 
 std::optional<std::string> codeFault(const std::string& code) {

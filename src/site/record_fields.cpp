@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "site/holes.h"
+#include "textio/errors.h"
+#include "textio/files.h"
 
 namespace kv::site {
 
@@ -54,6 +55,19 @@ std::string trimmedText(const Value& v) {
 
 std::string lineText(const std::string& file, int line) {
   return file + "，第" + std::to_string(line) + "行";
+}
+
+SiteError unreadableCodesFile(const std::string& path, const SiteError& why) {
+  return SiteError("分层编号文件 " + path +
+                   " 读不出，其中的编号会丢失，分层编号未保存，文件未改动（" + why.what() + "）");
+}
+
+void replaceCodesFile(const std::string& path, const std::string& bytes) {
+  try {
+    replaceFile(path, bytes);
+  } catch (const WriteError& e) {
+    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
+  }
 }
 
 }  // namespace kv::site

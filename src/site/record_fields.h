@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "site/holes.h"
 #include "textio/reader.h"
 
 namespace kv::site {
@@ -25,5 +26,13 @@ std::string trimmedText(const Value& v);
 
 // "FILE，第N行"
 std::string lineText(const std::string& file, int line);
+
+// A codes file (holes' or samples') that does not read is not replaced: the
+// lines it keeps for what is not saved now would be lost. The refusal.
+SiteError unreadableCodesFile(const std::string& path, const SiteError& why);
+
+// The codes file at path replaced whole by bytes; SiteError when it cannot
+// be, the old file left as it was.
+void replaceCodesFile(const std::string& path, const std::string& bytes);
 
 }  // namespace kv::site

@@ -187,11 +187,7 @@ void writeSoilCodes(const std::string& path, const SoilSummary& soil) {
   for (const SoilCodeLine& l : old)
     if (!inSummary.count({l.sample, l.occurrence}))
       w.write({Value(l.sample), Value(l.code), Value(l.excluded ? 1 : 0)});
-  try {
-    replaceFile(path, w.bytes());
-  } catch (const WriteError& e) {
-    throw SiteError("无法写入分层编号文件 " + path + "：" + e.cause() + "，原文件未改动");
-  }
+  replaceCodesFile(path, w.bytes());
 }
 
 void suggestSoilCodes(SoilSummary& soil, bool keepTyped) {
