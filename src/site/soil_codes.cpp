@@ -175,12 +175,13 @@ void writeSoilCodes(const std::string& path, const SoilSummary& soil) {
       throw SiteError(lineText(soil.file, s.line) + "，试样" + no + "：" + *fault + "，未保存");
     w.write({Value(no), Value(s.code), Value(s.excluded ? 1 : 0)});
   }
-  // The lines of samples the summary no longer holds stay, as for holes.
+  // The lines of samples the summary no longer holds stay, as for holes, so
+  // a file that no longer reads is not replaced.
   std::vector<SoilCodeLine> old;
   try {
     old = readLines(path);
-  } catch (const SiteError&) {
-    // A file that no longer reads is replaced by the assignment on screen.
+  } catch (const SiteError& e) {
+    throw unreadableCodesFile(path, e);
   }
   const auto keys = sampleKeys(soil);
   const std::set<std::pair<std::string, int>> inSummary(keys.begin(), keys.end());

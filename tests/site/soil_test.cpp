@@ -119,6 +119,20 @@ TEST_F(Soil, CodesFromSoilNameAndDepthKeptBesideTheSummary) {
   EXPECT_EQ(m[0].text, lyr + "，第10行，试样T-20：汇总表中没有这个试样，它的分层编号保留在文件中");
   writeSoilCodes(lyr, again);
   EXPECT_NE(slurp(lyr).find("\"T-20\",\"4\",0\r\n"), std::string::npos);
+
+  // A codes file that does not read is not replaced: its other samples'
+  // lines would be lost.
+  const std::string bad = "\"T-1\",\"1\",0\r\n\"T-20\",\"4\",2\r\n";
+  put("S.LYR", bad);
+  try {
+    writeSoilCodes(lyr, again);
+    ADD_FAILURE() << "a codes file that does not read was replaced";
+  } catch (const SiteError& e) {
+    EXPECT_EQ(std::string(e.what()), "分层编号文件 " + lyr +
+                                         " 读不出，其中的编号会丢失，分层编号未保存，文件未改动（" +
+                                         lyr + "，第2行：剔除标记“2”应为0或1，未读入）");
+  }
+  EXPECT_EQ(slurp(lyr), bad);
 }
 
 TEST_F(Soil, TheSameSoilFarDeeperIsAnotherStratum) {
