@@ -57,7 +57,7 @@ SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
   return h;
 }
 
-void readFile(const std::string& file, cpt::CptState& s, Site& site) {
+void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleRead& eachHole) {
   if (!cpt::isResultFileName(file)) throw SiteError(file + "：不是成果文件(*.RLT)，未读入场地");
   cpt::clearHole(s);
   s.DataFile = Value(file);
@@ -82,6 +82,7 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site) {
       }
       for (const cpt::HoleMessage& m : step.messages) site.messages.push_back(m);
       site.holes.push_back(holeOf(s, in, line));
+      if (eachHole) eachHole(s);
       last = site.holes.back().number;
     }
     if (last.empty() && (site.holes.empty() || site.holes.back().file != file))
@@ -97,7 +98,8 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site) {
 
 }  // namespace
 
-Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir) {
+Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir,
+              const HoleRead& eachHole) {
   Site site;
   site.files = resultFiles;
   cpt::CptState s;
@@ -106,7 +108,7 @@ Site readSite(const std::vector<std::string>& resultFiles, const std::string& pr
   } catch (const ReadError& e) {
     throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
   }
-  for (const std::string& file : resultFiles) readFile(file, s, site);
+  for (const std::string& file : resultFiles) readFile(file, s, site, eachHole);
   return site;
 }
 

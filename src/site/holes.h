@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,10 +71,13 @@ struct Site {
 // Reads the holes of the result files through the CPT core's hole file, in
 // file order; the bearing capacity and modulus come from the tables of
 // basic.dat in programDir. Only the holes' layers are kept, never their
-// readings. Throws SiteError for a file that is not a result file, cannot be
-// read, holds no hole or ends in a read fault (file, line and hole named);
+// readings: a reader that needs them takes them in eachHole, which sees the
+// state of every hole as it is read, in site order. Throws SiteError for a file that is not a
+// result file, cannot be read, holds no hole or ends in a read fault (file, line and hole named);
 // nothing is kept.
-Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir);
+using HoleRead = std::function<void(const cpt::CptState&)>;
+Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir,
+              const HoleRead& eachHole = {});
 
 // A result file named twice (again, or under another name of it: a link)
 // would give a second, uncoded copy of its holes, counted again in every

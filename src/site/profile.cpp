@@ -239,32 +239,6 @@ double ProfileSheet::xOf(double chainage) const {
   return firstX + (chainage - firstChainage) * 1000 / hscale;
 }
 
-PsCurves readCurves(const std::vector<std::string>& resultFiles) {
-  PsCurves curves;
-  for (const std::string& file : resultFiles) {
-    cpt::CptState s;
-    s.ResultMode = Value("Y");
-    try {
-      cpt::HoleFile in(file);
-      in.readHeading(s);
-      for (;;) {
-        const cpt::HoleStep step = in.next(s);
-        if (const cpt::HoleMessage* f = step.fault()) throw SiteError(f->text);
-        if (!step.read) break;
-        // As far as the chart's curve of the hole goes.
-        std::vector<double> ps;
-        const int tenths = cpt::holeTenths(s.HoleDepth.num(), cpt::kMaxTenths, 0);
-        for (int k = 1; k <= tenths; ++k)
-          ps.push_back(s.PsSeries[static_cast<std::size_t>(k)].num() / 100);
-        curves.push_back(std::move(ps));
-      }
-    } catch (const ReadError& e) {
-      throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
-    }
-  }
-  return curves;
-}
-
 ProfileSheet layoutProfile(const Site& site, const ProfileOptions& o) {
   ProfileSheet s;
   s.paper = o.paper;
@@ -905,7 +879,14 @@ namespace kv::site {
 ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
                           const std::string& programDir, const std::string& codesFile) {
   ProfileSource src;
-  src.site = readSite(resultFiles, programDir);
+  // Each hole's curve as far as the chart's curve of the hole goes, taken
+  // while the site reads the hole.
+  src.site = readSite(resultFiles, programDir, [&src](const cpt::CptState& s) {
+    std::vector<double>& ps = src.curves.emplace_back();
+    const int tenths = cpt::holeTenths(s.HoleDepth.num(), cpt::kMaxTenths, 0);
+    for (int k = 1; k <= tenths; ++k)
+      ps.push_back(s.PsSeries[static_cast<std::size_t>(k)].num() / 100);
+  });
   for (const cpt::HoleMessage& m : src.site.messages) src.warnings.push_back(m.text);
   if (!resultFiles.empty()) {
     // Each file's own codes, as the site window reads them, unless one file
@@ -919,7 +900,6 @@ ProfileSource loadProfile(const std::vector<std::string>& resultFiles,
       for (const CodeMismatch& m : applyCodes(src.site, codes)) src.warnings.push_back(m.text);
     for (const CodeFill& f : codes.fills) src.fills[f.code] = f.hatch;
   }
-  src.curves = readCurves(resultFiles);
   return src;
 }
 

@@ -20,10 +20,6 @@ namespace kv::site {
 // Each hole's Ps every 0.1 m from 0.1 m down, in MPa, in site order.
 using PsCurves = std::vector<std::vector<double>>;
 
-// The readings of the holes of result files, as readSite reads their layers;
-// throws SiteError for a file that cannot be read (file, line and hole).
-PsCurves readCurves(const std::vector<std::string>& resultFiles);
-
 enum class ProfilePaper { A3, A4, Long };
 
 // The built-in fills of a site layer, by number as the codes file keeps
