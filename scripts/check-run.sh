@@ -47,8 +47,7 @@ fail() {
 # shellcheck source=virtual-display.sh
 . scripts/virtual-display.sh
 startXvfb 1366x768 "$work" || fail "no virtual X server could start: $xvfbError"
-openbox </dev/null >/dev/null 2>&1 &
-wm=$!
+startWindowManager || fail "the window manager did not start"
 
 set -m  # the run command in a process group of its own
 bash scripts/run.sh </dev/null >"$work/run.log" 2>&1 &

@@ -20,3 +20,29 @@ startXvfb() {
   fi
   export DISPLAY=":$(head -1 "$folder/display")"
 }
+
+# startWindowManager starts openbox on DISPLAY, sets wm to its process id and
+# returns once it manages the screen (it has put its check window on the
+# root), so that no window is mapped before there is a manager to take it.
+# Returns 1 if openbox ends or is not ready within 30 s.
+startWindowManager() {
+  openbox </dev/null >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# waitForAccessibilityBus returns once the session bus answers for the
+# accessibility bus, or 1 after 30 s.
+waitForAccessibilityBus() {
+  for _ in $(seq 300); do
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
+      org.a11y.Bus.GetAddress >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}

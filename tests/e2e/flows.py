@@ -351,9 +351,18 @@ def inside(inner, outer):
             inner.y + inner.height <= outer.y + outer.height)
 
 
+def managed_state(p, title):
+    """The window's state as its manager keeps it; None while no manager has
+    taken the window (only a managed window has frame extents, and on one
+    that is not, the toolkit writes the state itself)."""
+    state = p.xprop(p.xid(title), "_NET_WM_STATE", "_NET_FRAME_EXTENTS")
+    return state if "_NET_FRAME_EXTENTS(CARDINAL) =" in state else None
+
+
 def maximised(p, title):
-    state = p.xprop(p.xid(title), "_NET_WM_STATE")
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+    state = managed_state(p, title)
+    return bool(state and "_NET_WM_STATE_MAXIMIZED_VERT" in state and
+                "_NET_WM_STATE_MAXIMIZED_HORZ" in state)
 
 
 def all_shown_inside(w, names):
@@ -384,23 +393,16 @@ def screens_flow(p, work, expected):
     all_shown_inside(w, ["继续下一次计算", "初始化程序", "打开数据文件", "开始计算、绘图",
                          "查看下一孔信息", "打印", "退出(X)", "资料复核"])
     # 继续下一次计算 maximises the window again, as the window manager reports.
-    asked = [0]
-
     def unmaximise():
         # Asked again until the window manager has taken it: a request sent
         # while it still settles the first maximising may be lost. The window
         # is looked up each time, as maximised() does, so a request never
-        # goes to a window id the toolkit has since replaced. Now and then
-        # the window manager keeps a state it no longer acts on; a toggle
-        # brings it back in step (the next removal undoes a toggle that
-        # maximised).
-        asked[0] += 1
-        how = "toggle" if asked[0] % 4 == 0 else "remove"
+        # goes to a window id the toolkit has since replaced.
         subprocess.run(["wmctrl", "-i", "-r", p.xid(CPT), "-b",
-                        how + ",maximized_vert,maximized_horz"], check=True)
+                        "remove,maximized_vert,maximized_horz"], check=True)
         time.sleep(0.3)
-        return not maximised(p, CPT)
-    # A loaded machine can take the window manager a while to let go.
+        state = managed_state(p, CPT)
+        return state is not None and "_NET_WM_STATE_MAXIMIZED" not in state
     k.wait_for("the window made smaller", unmaximise, timeout=45.0)
     p.press(w, "继续下一次计算")
     k.wait_for("maximised again", lambda: maximised(p, CPT))

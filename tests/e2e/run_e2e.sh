@@ -37,11 +37,19 @@ export KV_FLOW="$flow" KV_SCALE="$scale" KV_EXE="$exe" KV_EXAMPLES="$examples" \
 # Everything started inside the session ends with it, so that nothing holds
 # the test's output open afterwards.
 dbus-run-session -- bash -c '
-  openbox </dev/null >/dev/null 2>&1 &
-  wm=$!
+  . "$KV_HERE/../../scripts/virtual-display.sh"
   /usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null >/dev/null 2>&1 &
   bus=$!
-  sleep 1
+  if ! startWindowManager; then
+    echo "FAILED: the window manager did not start"
+    kill "$bus" 2>/dev/null
+    exit 1
+  fi
+  if ! waitForAccessibilityBus; then
+    echo "FAILED: the accessibility bus did not start"
+    kill "$wm" "$bus" 2>/dev/null
+    exit 1
+  fi
   cd "$KV_HERE"
   QT_SCALE_FACTOR="$KV_SCALE" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
     /usr/bin/python3 flows.py "$KV_FLOW" --exe "$KV_EXE" --examples "$KV_EXAMPLES" \
