@@ -92,6 +92,7 @@ class SiteTableModel : public QAbstractTableModel {
     int k = 0;
     for (std::size_t j = 0; j < table_.header.size(); ++j)
       if (codeHeading && codeHeading(table_.header[j])) codeOf_[j] = k++;
+    findWidestRows();
     if (!same) {
       endResetModel();
     } else if (rowCount() > 0 && columnCount() > 0) {
@@ -99,6 +100,15 @@ class SiteTableModel : public QAbstractTableModel {
     }
   }
   const site::Table& table() const { return table_; }
+  // The rows whose cells in this column look widest, to be measured for the
+  // column's width: measuring every cell of ten thousand holes takes longer
+  // than reading them, and the first rows alone may miss a wider one below.
+  const std::vector<int>& widestRows(int column) const {
+    static const std::vector<int> none;
+    return column >= 0 && column < static_cast<int>(widest_.size())
+               ? widest_[static_cast<std::size_t>(column)]
+               : none;
+  }
   // The code cell's ordinal of a column, -1 for another column.
   int codeOf(int column) const {
     return column >= 0 && column < static_cast<int>(codeOf_.size()) ? codeOf_[column] : -1;
@@ -183,9 +193,46 @@ class SiteTableModel : public QAbstractTableModel {
     return code >= 0 && i.row() < rowCount() && hasLayer(i.row(), code);
   }
 
+  // A cell's width in half-em units, roughly: a byte below 0x80 is one
+  // (digits, signs, Latin letters), any other character two (Chinese, ①).
+  static int roughWidth(const std::string& text) {
+    int w = 0;
+    for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b < 0x80)
+        ++w;
+      else if (b >= 0xC0)
+        w += 2;
+    }
+    return w;
+  }
+
+  void findWidestRows() {
+    // A few candidates each: the rough width can misjudge by a glyph or two.
+    constexpr std::size_t kCandidates = 4;
+    widest_.assign(table_.header.size(), {});
+    std::vector<std::vector<std::pair<int, int>>> best(table_.header.size());
+    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+      const auto& row = table_.rows[r];
+      for (std::size_t j = 0; j < row.size() && j < best.size(); ++j) {
+        // A code cell carries its check box too.
+        const int w = roughWidth(row[j].text) + (codeOf_[j] >= 0 ? 4 : 0);
+        auto& b = best[j];
+        if (b.size() == kCandidates && w <= b.back().first) continue;
+        const auto at =
+            std::find_if(b.begin(), b.end(), [w](const auto& p) { return p.first < w; });
+        b.insert(at, {w, static_cast<int>(r)});
+        if (b.size() > kCandidates) b.pop_back();
+      }
+    }
+    for (std::size_t j = 0; j < best.size(); ++j)
+      for (const auto& p : best[j]) widest_[j].push_back(p.second);
+  }
+
   site::Table table_;
   std::set<std::pair<int, int>> flagged_;
   std::vector<int> codeOf_;
+  std::vector<std::vector<int>> widest_;
 };
 
 namespace {
@@ -215,8 +262,29 @@ class CodeDelegate : public QStyledItemDelegate {
   std::function<std::vector<std::string>()> codes_;
 };
 
+// A column as wide as the widest of its cells, measured as the view draws
+// them, of the few rows the model names: the view's own way measures every
+// row it looks at with a full text layout.
+class SiteTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  int sizeHintForColumn(int column) const override {
+    const auto* m = dynamic_cast<const SiteTableModel*>(model());
+    if (!m) return QTableView::sizeHintForColumn(column);
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (const int row : m->widestRows(column)) {
+      const QModelIndex i = m->index(row, column);
+      hint = std::max(hint, itemDelegateForIndex(i)->sizeHint(option, i).width());
+    }
+    return showGrid() ? hint + 1 : hint;
+  }
+};
+
 QTableView* tableView(const QString& name, QAbstractItemModel* model, QWidget* parent) {
-  auto* v = new QTableView(parent);
+  auto* v = new SiteTableView(parent);
   v->setAccessibleName(name);
   v->setModel(model);
   v->setAlternatingRowColors(true);
@@ -224,8 +292,6 @@ QTableView* tableView(const QString& name, QAbstractItemModel* model, QWidget* p
   v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                      QAbstractItemView::AnyKeyPressed);
   v->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  // Ten thousand holes: the widths from the first rows, not from every one.
-  v->horizontalHeader()->setResizeContentsPrecision(200);
   v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
   return v;
 }
@@ -570,7 +636,7 @@ void SiteWindow::refreshSite() {
                                  : QStringLiteral("尚未打开结果文件"));
   filesLabel_->setToolTip(filesLabel_->text());
   // The values beyond φm ± 3σ, flagged in the holes table.
-  const site::Table holes = site::holesTable(site_);
+  site::Table holes = site::holesTable(site_);
   std::vector<int> codeColumns;
   for (std::size_t j = 0; j < holes.header.size(); ++j)
     if (isLayerCodeHeading(holes.header[j])) codeColumns.push_back(static_cast<int>(j));
@@ -586,7 +652,7 @@ void SiteWindow::refreshSite() {
         const int offset = q == 0 ? 4 : 4 - static_cast<int>(q);
         flagged.insert({static_cast<int>(at.hole), codeColumns[at.layer] - offset});
       }
-  holes_->show(holes, std::move(flagged));
+  holes_->show(std::move(holes), std::move(flagged));
   stats_->show(site::statisticsTable(stats, site_));
   fillEditor();
 }

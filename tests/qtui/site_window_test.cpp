@@ -208,6 +208,26 @@ TEST_F(SiteWindowTest, ShowsTheCoresTablesWithReasonsAndOutliers) {
   EXPECT_FALSE(holes()->index(5, ps2).data(Qt::BackgroundRole).isValid());
 }
 
+// A long location far down a long route widens its column as the shorter
+// ones above it do not: the text is not cut off where the user scrolls to it.
+TEST_F(SiteWindowTest, AColumnIsAsWideAsItsWidestCellAnywhereInTheTable) {
+  std::string s = "\"SITE-B\",\"ZHANG\",\"LI\"\r\n";
+  for (int i = 1; i <= 300; ++i) s += hole("JT" + std::to_string(i), 4, {{1.2, 130}, {4, 50}});
+  const std::string plain = "JT280,K1+28000,";
+  const QString longer = QStringLiteral("K1+280 右幅路基外侧边坡第二级平台");
+  const std::size_t at = s.find(plain);
+  ASSERT_NE(at, std::string::npos);
+  s.replace(at, plain.size(), "JT280," + utf8ToGbk(longer.toStdString()) + ",");
+  replaceFile(rlt, s);
+  ASSERT_TRUE(w.openResults({rlt}));
+  const int location = column(holes(), QStringLiteral("位置"));
+  ASSERT_EQ(holes()->index(279, location).data().toString(), longer);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTableView* v = w.holesView();
+  EXPECT_GT(v->columnWidth(location), v->fontMetrics().horizontalAdvance(longer));
+}
+
 TEST_F(SiteWindowTest, ExcludedValueIsStruckAndLeavesTheStatisticsAtOnce) {
   ASSERT_TRUE(w.openResults({rlt}));
   const int code2 = column(holes(), QStringLiteral("第2层编号"));
