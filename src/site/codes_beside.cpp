@@ -13,49 +13,54 @@ namespace kv::site {
 
 namespace {
 
+// A codes file beside a result file and the holes it has lines for.
+struct Beside {
+  CodesFile codes;
+  std::set<std::string> holes;
+};
+
 // The codes file beside a result file, where there is one.
-std::optional<CodesFile> codesNextTo(const std::string& resultFile) {
+std::optional<Beside> codesNextTo(const std::string& resultFile) {
   const std::string path = codesFileName(resultFile);
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) return std::nullopt;
-  return readCodes(path);
+  Beside beside{readCodes(path), {}};
+  for (const CodeLine& l : beside.codes.lines) beside.holes.insert(l.hole);
+  return beside;
 }
 
 // Each result file's holes given the codes `codesOf` gives for the file at
 // that index of site.files.
 std::vector<CodesBeside> applyEach(
-    Site& site, const std::function<std::optional<CodesFile>(std::size_t)>& codesOf) {
+    Site& site, const std::function<std::optional<Beside>(std::size_t)>& codesOf) {
   std::vector<CodesBeside> out;
+  // The holes of file f (all of them, or those moved apart) given its codes.
+  auto apply = [&](Site& holes, std::size_t f) {
+    CodesBeside& beside = out.emplace_back();
+    beside.path = codesFileName(site.files[f]);
+    if (std::optional<Beside> read = codesOf(f)) {
+      beside.read = true;
+      beside.holes = std::move(read->holes);
+      beside.mismatches = applyCodes(holes, read->codes);
+    }
+  };
   // One result file: its holes are the site's, in place.
   if (site.files.size() == 1) {
-    CodesBeside& beside = out.emplace_back();
-    beside.path = codesFileName(site.files.front());
-    if (const std::optional<CodesFile> codes = codesOf(0)) {
-      beside.read = true;
-      for (const CodeLine& l : codes->lines) beside.holes.insert(l.hole);
-      beside.mismatches = applyCodes(site, *codes);
-    }
+    apply(site, 0);
     return out;
   }
   std::vector<SiteHole> all = std::move(site.holes);
   site.holes.clear();
   std::vector<bool> taken(all.size(), false);
   for (std::size_t f = 0; f < site.files.size(); ++f) {
-    const std::string& file = site.files[f];
-    CodesBeside& beside = out.emplace_back();
-    beside.path = codesFileName(file);
     Site part;
-    part.files = {file};
+    part.files = {site.files[f]};
     for (std::size_t i = 0; i < all.size(); ++i)
-      if (!taken[i] && all[i].file == file) {
+      if (!taken[i] && all[i].file == site.files[f]) {
         taken[i] = true;
         part.holes.push_back(std::move(all[i]));
       }
-    if (const std::optional<CodesFile> codes = codesOf(f)) {
-      beside.read = true;
-      for (const CodeLine& l : codes->lines) beside.holes.insert(l.hole);
-      beside.mismatches = applyCodes(part, *codes);
-    }
+    apply(part, f);
     for (SiteHole& h : part.holes) site.holes.push_back(std::move(h));
   }
   return out;
@@ -71,7 +76,7 @@ OpenedSite openSite(const std::vector<std::string>& resultFiles, const std::stri
   // What each codes file gave, or why it did not read; the first fault ends
   // the reading, as it ends the applying.
   struct Read {
-    std::optional<CodesFile> codes;
+    std::optional<Beside> codes;
     std::exception_ptr fault;
   };
   auto readAll = [resultFiles] {

@@ -1,6 +1,7 @@
 #include "site/holes.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -132,10 +133,15 @@ class HoleMaking {
       run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i - 1)].num());
       run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i)].num());
       run.depths.push_back(s.LayerPs[static_cast<std::size_t>(i)].num());
+      // Gathered here first: the loop keeps its count in a register.
+      std::array<double, cpt::kMaxTenths + 1> got;
+      std::size_t n = 0;
       cpt::layerTenths(s, i).forEach([&](int k) {
         if (k >= 0 && k <= cpt::kMaxTenths)
-          run.readings.push_back(s.PsSeries[static_cast<std::size_t>(k)].num());
+          got[n++] = s.PsSeries[static_cast<std::size_t>(k)].num();
       });
+      run.readings.insert(run.readings.end(), got.begin(),
+                          got.begin() + static_cast<std::ptrdiff_t>(n));
       run.ends.push_back(static_cast<std::uint32_t>(run.readings.size()));
     }
     return t.number;

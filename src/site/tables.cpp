@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <future>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "site/codes.h"
 #include "site/threads.h"

@@ -371,7 +371,8 @@ class ManyHoles : public SiteFolder {
   // header short of its last field (a warning); hole `fault` (1-based, 0
   // for none) 51 m deep, which the state cannot hold.
   std::string file(const std::string& name, int fault) const {
-    std::istringstream in(synthetic::resultFileBytes(synthetic::site(3000, 11, {true, true, true})));
+    std::istringstream in(
+        synthetic::resultFileBytes(synthetic::site(3000, 11, {true, true, true})));
     std::string bytes, line;
     int hole = 0, lineInHole = 0, layering = 0;
     for (std::getline(in, line); std::getline(in, line);) {
