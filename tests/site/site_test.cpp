@@ -7,8 +7,10 @@
 #include "cpt/layer_tenths.h"
 #include "cpt/suggest.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/holes.h"
 #include "site/record_fields.h"
+#include "site/suggest_codes.h"
 #include "site/tables.h"
 #include "site_fixture.h"
 #include "textio/gbk.h"
@@ -510,6 +512,80 @@ TEST_F(ManyHoles, AFaultDeepInTheFileStopsTheReadWithItsMessage) {
       ADD_FAILURE() << "no fault for hole " << fault;
     } catch (const SiteError& e) {
       EXPECT_EQ(e.what(), expected);
+    }
+  }
+}
+
+// The window's opening, with the codes files read and the tables made on
+// threads of their own, gives what the steps one after the other give: the
+// codes, the mismatches, the rows in hole order and the statistics. A fault
+// of the holes is told before one of their codes file, as step by step.
+TEST_F(ManyHoles, OpenedAsTheStepsOneAfterTheOtherOpenIt) {
+  const std::string path = file("MANY.RLT", 0);
+  {
+    Site coded = readSite({path}, program);
+    suggestCodes(coded, false);
+    writeCodes(codesFileName(path), coded);
+  }
+  // JT7's lines taken out: it is told, and stays uncoded.
+  std::string lines = slurp(codesFileName(path));
+  for (std::size_t at; (at = lines.find("\"JT7\",")) != std::string::npos;)
+    lines.erase(at, lines.find('\n', at) + 1 - at);
+  put("MANY.LYR", lines);
+
+  const OpenedSite opened = openSite({path}, program);
+  Site steps = readSite({path}, program);
+  const std::vector<CodesBeside> beside = applyCodesBeside(steps);
+  ASSERT_EQ(opened.beside.size(), 1u);
+  EXPECT_TRUE(opened.beside[0].read);
+  EXPECT_EQ(opened.beside[0].holes, beside[0].holes);
+  ASSERT_EQ(opened.beside[0].mismatches.size(), 1u);
+  EXPECT_EQ(opened.beside[0].mismatches[0].text, beside[0].mismatches[0].text);
+  EXPECT_NE(opened.beside[0].mismatches[0].text.find("钻孔JT7"), std::string::npos);
+  ASSERT_EQ(opened.site.holes.size(), steps.holes.size());
+  for (std::size_t i = 0; i < steps.holes.size(); ++i)
+    for (std::size_t j = 0; j < steps.holes[i].layers.size(); ++j)
+      EXPECT_EQ(opened.site.holes[i].layers[j].code, steps.holes[i].layers[j].code);
+
+  const SiteTables tables = siteTables(opened.site);
+  ASSERT_EQ(tables.holes.rows.size(), steps.holes.size());
+  for (std::size_t i = 0; i < steps.holes.size(); ++i) {
+    const std::vector<Cell>& row = tables.holes.rows[i];
+    ASSERT_EQ(row.size(), tables.holes.header.size());
+    EXPECT_EQ(row[0].text, steps.holes[i].number) << i;
+    for (std::size_t j = 0; j < steps.holes[i].layers.size(); ++j) {
+      const SiteLayer& l = steps.holes[i].layers[j];
+      EXPECT_EQ(row[7 + 5 * j].text, circledCode(l.code)) << steps.holes[i].number;
+      EXPECT_EQ(row[4 + 5 * j].tip, l.interbed ? "读数起伏大，疑有夹层" : "") << i;
+    }
+  }
+  const Table stats = statisticsTable(steps);
+  EXPECT_EQ(csvText(tables.statisticsTable), csvText(stats));
+  ASSERT_EQ(tables.statisticsTable.rows.size(), stats.rows.size());
+  for (std::size_t r = 0; r < stats.rows.size(); ++r)
+    for (std::size_t c = 0; c < stats.rows[r].size(); ++c)
+      EXPECT_EQ(tables.statisticsTable.rows[r][c].tip, stats.rows[r][c].tip);
+
+  // A codes file that does not read, beside a result file that does, and
+  // beside one with a fault in a hole deep in it.
+  const std::string fault = file("FAULT.RLT", 2600);
+  for (const std::string& result : {path, fault}) {
+    put(std::filesystem::path(codesFileName(result)).filename().string(),
+        "\"JT1\",x,4,\"2\",0\r\n");
+    std::string stepByStep;
+    try {
+      Site s = readSite({result}, program);
+      applyCodesBeside(s);
+    } catch (const SiteError& e) {
+      stepByStep = e.what();
+    }
+    ASSERT_NE(stepByStep.find(result == path ? "MANY.LYR" : "钻孔JT2600"), std::string::npos)
+        << stepByStep;
+    try {
+      openSite({result}, program);
+      ADD_FAILURE() << result;
+    } catch (const SiteError& e) {
+      EXPECT_EQ(e.what(), stepByStep);
     }
   }
 }
