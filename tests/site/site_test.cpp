@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -557,6 +558,28 @@ TEST_F(ManyHoles, OpenedAsTheStepsOneAfterTheOtherOpenIt) {
       const SiteLayer& l = steps.holes[i].layers[j];
       EXPECT_EQ(row[7 + 5 * j].text, circledCode(l.code)) << steps.holes[i].number;
       EXPECT_EQ(row[4 + 5 * j].tip, l.interbed ? "读数起伏大，疑有夹层" : "") << i;
+    }
+  }
+  // The statistics in the order of the codes' first appearance, each code's
+  // samples every layer (and every hole) of it, in site order.
+  std::vector<std::string> codes;
+  for (const LayerStatistics& ls : tables.statistics) codes.push_back(ls.code);
+  EXPECT_EQ(codes, codesInUse(steps));
+  for (const LayerStatistics& ls : tables.statistics) {
+    std::size_t layers = 0, holes = 0;
+    for (const SiteHole& h : steps.holes) {
+      const auto n = std::count_if(h.layers.begin(), h.layers.end(), [&](const SiteLayer& l) {
+        return l.code == ls.code && !l.excluded;
+      });
+      layers += static_cast<std::size_t>(n);
+      holes += n > 0;
+    }
+    for (const Quantity q : {Quantity::Ps, Quantity::Thickness}) {
+      const std::vector<Sample>& taken = ls.samples[static_cast<std::size_t>(q)];
+      EXPECT_EQ(taken.size(), q == Quantity::Ps ? layers : holes) << ls.code;
+      EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end(), [](const Sample& a, const Sample& b) {
+        return a.hole < b.hole;
+      })) << ls.code;
     }
   }
   const Table stats = statisticsTable(steps);
