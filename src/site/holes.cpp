@@ -156,8 +156,10 @@ class HoleMaking {
       if (failure_) std::rethrow_exception(failure_);
     }
     holes.reserve(holes.size() + holes_);
-    for (const auto& run : runs_)
+    for (const auto& run : runs_) {
       for (SiteHole& h : run->made) holes.push_back(std::move(h));
+      run->made = {};
+    }
   }
 
  private:

@@ -5,11 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
-#include <utility>
-
-#include "site/threads.h"
 
 namespace kv::site {
 
@@ -69,9 +65,11 @@ double asShown(const Value& v) {
   return d;
 }
 
-// The samples of the holes [from, to), per code in the order of its first
-// appearance there (codesInUse's order), found in the pass that takes them.
-std::vector<LayerStatistics> samplesOf(const Site& site, std::size_t from, std::size_t to) {
+}  // namespace
+
+std::vector<LayerStatistics> siteStatistics(const Site& site) {
+  // The codes in the order of their first appearance (codesInUse's order),
+  // found in the same pass that takes the values.
   std::vector<LayerStatistics> out;
   std::unordered_map<std::string, std::size_t> index;
   auto indexOf = [&](const std::string& code) {
@@ -91,7 +89,7 @@ std::vector<LayerStatistics> samplesOf(const Site& site, std::size_t from, std::
   // one hole is one thickness there) and its first layer.
   std::vector<double> thickness;
   std::vector<std::size_t> first;
-  for (std::size_t h = from; h < to; ++h) {
+  for (std::size_t h = 0; h < site.holes.size(); ++h) {
     const std::vector<SiteLayer>& layers = site.holes[h].layers;
     std::fill(first.begin(), first.end(), layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -125,38 +123,6 @@ std::vector<LayerStatistics> samplesOf(const Site& site, std::size_t from, std::
         out[c].samples[static_cast<std::size_t>(Quantity::Thickness)].push_back(
             {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(first[c]), thickness[c]});
   }
-  return out;
-}
-
-}  // namespace
-
-std::vector<LayerStatistics> siteStatistics(const Site& site) {
-  // The holes in parts on the helper threads, joined in site order: a code
-  // new to a part comes after those of the parts before, and each code's
-  // samples stay in site order.
-  std::mutex m;
-  std::vector<std::pair<std::size_t, std::vector<LayerStatistics>>> parts;
-  inParts(site.holes.size(), 1000, [&](std::size_t from, std::size_t to) {
-    std::vector<LayerStatistics> part = samplesOf(site, from, to);
-    const std::lock_guard lock(m);
-    parts.emplace_back(from, std::move(part));
-  });
-  std::sort(parts.begin(), parts.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<LayerStatistics> out;
-  std::unordered_map<std::string, std::size_t> index;
-  for (auto& part : parts)
-    for (LayerStatistics& ls : part.second) {
-      const auto [it, fresh] = index.try_emplace(ls.code, out.size());
-      if (fresh) {
-        out.push_back(std::move(ls));
-        continue;
-      }
-      for (std::size_t q = 0; q < kQuantities; ++q) {
-        std::vector<Sample>& to = out[it->second].samples[q];
-        to.insert(to.end(), ls.samples[q].begin(), ls.samples[q].end());
-      }
-    }
   for (LayerStatistics& ls : out)
     for (std::size_t q = 0; q < kQuantities; ++q) {
       std::vector<double> v;
