@@ -127,9 +127,9 @@ class HoleMaking {
     t.layered = in.layering() == cpt::HoleFile::Layering::Accepted;
     ++holes_;
     if (!t.layered) return t.number;
-    const int n = cpt::wholeLayerCount(s.LayerCount);
-    t.layers = static_cast<std::uint32_t>(n);
-    for (int i = 1; i <= n; ++i) {
+    const int layers = cpt::wholeLayerCount(s.LayerCount);
+    t.layers = static_cast<std::uint32_t>(layers);
+    for (int i = 1; i <= layers; ++i) {
       run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i - 1)].num());
       run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i)].num());
       run.depths.push_back(s.LayerPs[static_cast<std::size_t>(i)].num());
