@@ -15,6 +15,7 @@
 #include <string>
 
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/suggest_codes.h"
 #include "site/synthetic.h"
 #include "site/tables.h"
@@ -68,13 +69,12 @@ void readAllHoles(const std::string& path) {
   benchmark::DoNotOptimize(n);
 }
 
-// What the site window does on opening: the holes, their codes, the two tables.
+// What the site window does on opening: the holes and their codes
+// (openSite), the two tables (siteTables).
 std::size_t openSite(const std::string& path) {
-  kv::site::Site site = kv::site::readSite({path}, KORVANE_PROGRAMDIR);
-  kv::site::applyCodes(site, kv::site::readCodes(kv::site::codesFileName(path)));
-  const kv::site::Table holes = kv::site::holesTable(site);
-  const kv::site::Table stats = kv::site::statisticsTable(site);
-  return holes.rows.size() + stats.rows.size();
+  const kv::site::OpenedSite opened = kv::site::openSite({path}, KORVANE_PROGRAMDIR);
+  const kv::site::SiteTables tables = kv::site::siteTables(opened.site);
+  return tables.holes.rows.size() + tables.statisticsTable.rows.size();
 }
 
 void BM_SequentialRead(benchmark::State& state) {

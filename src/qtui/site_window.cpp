@@ -562,8 +562,9 @@ bool SiteWindow::openResults(const std::vector<std::string>& files) {
   std::vector<std::string> told;
   try {
     Waiting wait;
-    next = site::readSite(named, programDir_);
-    for (const site::CodesBeside& beside : site::applyCodesBeside(next))
+    site::OpenedSite opened = site::openSite(named, programDir_);
+    next = std::move(opened.site);
+    for (const site::CodesBeside& beside : opened.beside)
       for (const site::CodeMismatch& m : beside.mismatches) told.push_back(m.text);
   } catch (const std::exception& e) {
     statusBar()->clearMessage();
@@ -636,11 +637,12 @@ void SiteWindow::refreshSite() {
                                  : QStringLiteral("尚未打开结果文件"));
   filesLabel_->setToolTip(filesLabel_->text());
   // The values beyond φm ± 3σ, flagged in the holes table.
-  site::Table holes = site::holesTable(site_);
+  site::SiteTables tables = site::siteTables(site_);
+  const site::Table& holes = tables.holes;
   std::vector<int> codeColumns;
   for (std::size_t j = 0; j < holes.header.size(); ++j)
     if (isLayerCodeHeading(holes.header[j])) codeColumns.push_back(static_cast<int>(j));
-  const std::vector<site::LayerStatistics> stats = site::siteStatistics(site_);
+  const std::vector<site::LayerStatistics>& stats = tables.statistics;
   std::set<std::pair<int, int>> flagged;
   for (const site::LayerStatistics& s : stats)
     for (std::size_t q = 0; q < site::kQuantities; ++q)
@@ -652,8 +654,8 @@ void SiteWindow::refreshSite() {
         const int offset = q == 0 ? 4 : 4 - static_cast<int>(q);
         flagged.insert({static_cast<int>(at.hole), codeColumns[at.layer] - offset});
       }
-  holes_->show(std::move(holes), std::move(flagged));
-  stats_->show(site::statisticsTable(stats, site_));
+  holes_->show(std::move(tables.holes), std::move(flagged));
+  stats_->show(std::move(tables.statisticsTable));
   fillEditor();
 }
 

@@ -24,4 +24,14 @@ struct CodesBeside {
 // holes uncoded. Throws SiteError for a codes file that cannot be read.
 std::vector<CodesBeside> applyCodesBeside(Site& site);
 
+// A site opened as the site window opens it: readSite, the codes files
+// beside the result files read meanwhile on a thread of their own, then
+// applied as applyCodesBeside applies them. The same faults (SiteError): one
+// of the result files first, then one of the codes files.
+struct OpenedSite {
+  Site site;
+  std::vector<CodesBeside> beside;
+};
+OpenedSite openSite(const std::vector<std::string>& resultFiles, const std::string& programDir);
+
 }  // namespace kv::site

@@ -1,12 +1,22 @@
 #include "site/holes.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
 #include <unordered_set>
 
 #include "cpt/basic.h"
 #include "cpt/layer_tenths.h"
 #include "cpt/suggest.h"
 #include "site/record_fields.h"
+#include "site/threads.h"
 #include "textio/files.h"
 
 namespace kv::site {
@@ -21,43 +31,223 @@ std::string where(const std::string& file, int line, const std::string& hole) {
   return w + "：";
 }
 
-SiteHole holeOf(const cpt::CptState& s, const cpt::HoleFile& in, int line) {
-  SiteHole h;
-  h.file = in.path();
-  h.line = line;
-  h.number = trimmedText(s.HoleNo);
-  h.location = trimmedText(s.HoleLocation);
-  h.elevation = trimmedText(s.HoleElevation);
-  h.depth = s.HoleDepth.num();
-  h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
-  if (in.layering() != cpt::HoleFile::Layering::Accepted) return h;
-  const int n = cpt::wholeLayerCount(s.LayerCount);
-  h.layers.reserve(static_cast<std::size_t>(n));
-  // The readings each layer mean averages, for the interbedding check the
-  // layer statistics make (without their other figures).
-  static thread_local std::vector<double> readings;
-  for (int i = 1; i <= n; ++i) {
-    SiteLayer l;
-    l.index = i;
-    l.top = s.LayerDepth[static_cast<std::size_t>(i - 1)].num();
-    l.bottom = s.LayerDepth[static_cast<std::size_t>(i)].num();
-    const double mean = s.LayerPs[static_cast<std::size_t>(i)].num();
-    l.ps = mean / 10;
-    const cpt::TableEntries e = cpt::tableEntries(s, mean);
-    l.bearing = TableEntry(e.bearing);
-    l.modulus = TableEntry(e.modulus);
-    readings.clear();
-    cpt::layerTenths(s, i).forEach([&](int k) {
-      if (k >= 0 && k <= cpt::kMaxTenths)
-        readings.push_back(s.PsSeries[static_cast<std::size_t>(k)].num());
-    });
-    l.interbed = cpt::looksInterbedded(readings);
-    h.layers.push_back(std::move(l));
+// A run of holes as the calling thread takes them from the state: what
+// their SiteHoles need, and the readings each layer mean averages for the
+// interbedding check (the layer statistics' check, without their other
+// figures). A helper thread makes the SiteHoles from it.
+struct HoleRun {
+  struct Taken {
+    const std::string* file = nullptr;
+    int line = 0;
+    std::string number, location, elevation;
+    double depth = 0;
+    bool refused = false;
+    bool layered = false;  // its layering accepted
+    std::uint32_t layers = 0;
+  };
+  std::vector<Taken> taken;
+  std::vector<double> depths;       // per layer: top, bottom and layer mean (0.1 MPa)
+  std::vector<double> readings;     // every layer's, one after the other
+  std::vector<std::uint32_t> ends;  // where each layer's readings end
+  std::vector<SiteHole> made;       // once made
+};
+
+// The bearing capacity and modulus from the tables of basic.dat in `basic`.
+void makeHoles(HoleRun& run, const cpt::CptState& basic) {
+  run.made.reserve(run.taken.size());
+  std::size_t layer = 0, from = 0;
+  for (HoleRun::Taken& t : run.taken) {
+    SiteHole& h = run.made.emplace_back();
+    h.file = *t.file;
+    h.line = t.line;
+    h.number = std::move(t.number);
+    h.location = std::move(t.location);
+    h.elevation = std::move(t.elevation);
+    h.depth = t.depth;
+    h.refused = t.refused;
+    if (!t.layered) continue;
+    h.layers.reserve(t.layers);
+    for (std::uint32_t i = 1; i <= t.layers; ++i, ++layer) {
+      SiteLayer l;
+      l.index = static_cast<int>(i);
+      l.top = run.depths[3 * layer];
+      l.bottom = run.depths[3 * layer + 1];
+      const double mean = run.depths[3 * layer + 2];
+      l.ps = mean / 10;
+      const cpt::TableEntries e = cpt::tableEntries(basic, mean);
+      l.bearing = TableEntry(e.bearing);
+      l.modulus = TableEntry(e.modulus);
+      l.interbed =
+          cpt::looksInterbedded(std::span(run.readings).subspan(from, run.ends[layer] - from));
+      from = run.ends[layer];
+      h.layers.push_back(std::move(l));
+    }
   }
-  return h;
 }
 
-void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleRead& eachHole) {
+// The holes made beside the hole read: the calling thread reads the holes
+// and takes what their SiteHoles need in runs of holes, which a few threads
+// of their own make into SiteHoles, started once a site has holes enough to
+// gain by them. A thread only reads its run, the tables of basic.dat (never
+// changed meanwhile) and the result file's name, and writes its run's
+// holes; they go to the site in order once every run is made. The threads
+// are joined however the read ends.
+class HoleMaking {
+ public:
+  explicit HoleMaking(const cpt::CptState& basic) : basic_(basic), threads_(helperThreads()) {}
+  HoleMaking(const HoleMaking&) = delete;
+  HoleMaking& operator=(const HoleMaking&) = delete;
+  ~HoleMaking() {
+    {
+      const std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  // The name of the result file being read, kept for its holes.
+  const std::string* file(const std::string& path) { return &files_.emplace_back(path); }
+
+  // The holes taken so far.
+  std::size_t holes() const { return holes_; }
+
+  // Takes what the hole in `s` will be made of; its number.
+  const std::string& take(const cpt::CptState& s, const cpt::HoleFile& in, int line,
+                          const std::string* file) {
+    HoleRun& run = next();
+    HoleRun::Taken& t = run.taken.emplace_back();
+    t.file = file;
+    t.line = line;
+    t.number = trimmedText(s.HoleNo);
+    t.location = trimmedText(s.HoleLocation);
+    t.elevation = trimmedText(s.HoleElevation);
+    t.depth = s.HoleDepth.num();
+    t.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
+    t.layered = in.layering() == cpt::HoleFile::Layering::Accepted;
+    ++holes_;
+    if (!t.layered) return t.number;
+    const int layers = cpt::wholeLayerCount(s.LayerCount);
+    t.layers = static_cast<std::uint32_t>(layers);
+    for (int i = 1; i <= layers; ++i) {
+      run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i - 1)].num());
+      run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i)].num());
+      run.depths.push_back(s.LayerPs[static_cast<std::size_t>(i)].num());
+      // Gathered here first: the loop keeps its count in a register.
+      std::array<double, cpt::kMaxTenths + 1> got;
+      std::size_t n = 0;
+      cpt::layerTenths(s, i).forEach([&](int k) {
+        if (k >= 0 && k <= cpt::kMaxTenths)
+          got[n++] = s.PsSeries[static_cast<std::size_t>(k)].num();
+      });
+      run.readings.insert(run.readings.end(), got.begin(),
+                          got.begin() + static_cast<std::ptrdiff_t>(n));
+      run.ends.push_back(static_cast<std::uint32_t>(run.readings.size()));
+    }
+    return t.number;
+  }
+
+  // Every run made, its holes moved to `holes` in order.
+  void finish(std::vector<SiteHole>& holes) {
+    if (!runs_.empty()) makeHoles(*runs_.back(), basic_);
+    {
+      std::unique_lock lock(m_);
+      done_.wait(lock, [this] { return busy_ == 0; });
+      if (failure_) std::rethrow_exception(failure_);
+    }
+    holes.reserve(holes.size() + holes_);
+    for (const auto& run : runs_) {
+      for (SiteHole& h : run->made) holes.push_back(std::move(h));
+      run->made = {};
+    }
+  }
+
+ private:
+  // Few enough that a run stays small, enough that a thread is woken only
+  // now and then.
+  static constexpr std::size_t kRunHoles = 128;
+
+  HoleRun& next() {
+    if (runs_.empty() || runs_.back()->taken.size() == kRunHoles) {
+      if (!runs_.empty()) handOver(*runs_.back());
+      auto& run = runs_.emplace_back(std::make_unique<HoleRun>());
+      run->taken.reserve(kRunHoles);
+      {
+        const std::lock_guard lock(m_);
+        if (!spare_.empty()) {
+          run->readings = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      // Room for the deepest holes: the readings are taken without a move.
+      run->readings.reserve(kRunHoles * (cpt::kMaxTenths + 1));
+    }
+    return *runs_.back();
+  }
+
+  void handOver(HoleRun& run) {
+    if (threads_ == 0) return made(run);
+    std::unique_lock lock(m_);
+    if (workers_.empty())
+      for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    // Memory stays flat when the making falls behind the read: the read waits.
+    done_.wait(lock, [this] { return busy_ < 2 * workers_.size(); });
+    todo_.push_back(&run);
+    ++busy_;
+    lock.unlock();
+    work_.notify_one();
+  }
+
+  // Makes the run's holes and lets go of what they were made from.
+  void made(HoleRun& run) {
+    makeHoles(run, basic_);
+    run.taken = {};
+    run.depths = {};
+    run.ends = {};
+    run.readings.clear();
+    const std::lock_guard lock(m_);
+    spare_.push_back(std::move(run.readings));
+  }
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(m_);
+      work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+      if (stop_) return;
+      HoleRun& run = *todo_.front();
+      todo_.pop_front();
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        made(run);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      if (failed && !failure_) failure_ = failed;
+      --busy_;
+      lock.unlock();
+      done_.notify_all();
+    }
+  }
+
+  const cpt::CptState basic_;
+  const unsigned threads_;
+  std::size_t holes_ = 0;
+  std::deque<std::string> files_;               // never moved: the holes point to them
+  std::vector<std::unique_ptr<HoleRun>> runs_;  // the calling thread's
+  std::vector<std::thread> workers_;
+  std::mutex m_;  // guards what follows
+  std::condition_variable work_, done_;
+  std::deque<HoleRun*> todo_;
+  std::vector<std::vector<double>> spare_;  // readings of runs made, to be filled again
+  std::size_t busy_ = 0;                    // runs handed over, not yet made
+  bool stop_ = false;
+  std::exception_ptr failure_;
+};
+
+void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleRead& eachHole,
+              HoleMaking& making) {
   if (!cpt::isResultFileName(file)) throw SiteError(file + "：不是成果文件(*.RLT)，未读入场地");
   cpt::clearHole(s);
   s.DataFile = Value(file);
@@ -66,11 +256,13 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleR
   try {
     cpt::HoleFile in(file);
     in.readHeading(s);
-    if (site.holes.empty() && site.title.empty()) {
+    if (making.holes() == 0 && site.title.empty()) {
       site.title = Trim(s.DataTitle.str());
       site.compiledBy = Trim(s.CompiledBy.str());
       site.checkedBy = Trim(s.CheckedBy.str());
     }
+    const std::string* path = making.file(in.path());
+    const std::size_t before = making.holes();
     for (;;) {
       // The header follows the line last read (the heading, line 1, at first).
       const int line = std::max(in.line(), 1) + 1;
@@ -81,11 +273,10 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleR
         throw SiteError(where(f->file, f->line, hole) + f->cause + "，未读入场地");
       }
       for (const cpt::HoleMessage& m : step.messages) site.messages.push_back(m);
-      site.holes.push_back(holeOf(s, in, line));
+      last = making.take(s, in, line, path);
       if (eachHole) eachHole(s);
-      last = site.holes.back().number;
     }
-    if (last.empty() && (site.holes.empty() || site.holes.back().file != file))
+    if (last.empty() && making.holes() == before)
       throw SiteError(file + "：文件中没有钻孔，未读入场地");
   } catch (const ReadError& e) {
     throw SiteError(where(e.file(), e.line(), last) + e.cause() + "，未读入场地");
@@ -108,7 +299,13 @@ Site readSite(const std::vector<std::string>& resultFiles, const std::string& pr
   } catch (const ReadError& e) {
     throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
   }
-  for (const std::string& file : resultFiles) readFile(file, s, site, eachHole);
+  HoleMaking making(s);
+  for (const std::string& file : resultFiles) readFile(file, s, site, eachHole, making);
+  try {
+    making.finish(site.holes);
+  } catch (const std::exception& e) {
+    throw SiteError(cpt::commandStoppedText(e));
+  }
   return site;
 }
 

@@ -4,9 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <future>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "site/codes.h"
+#include "site/threads.h"
 #include "textio/records.h"
 
 namespace kv::site {
@@ -76,39 +80,43 @@ Table holesTable(const Site& site) {
     for (const char* what : {"层底(m)", "Ps(MPa)", "承载力(MPa)", "模量(MPa)", "编号"})
       t.header.push_back(n + what);
   }
-  t.rows.reserve(site.holes.size());
-  NumberCells cells;
-  // A site has a few codes in every hole: each shown once.
-  std::unordered_map<std::string, Cell> codeCells{{"", text("", "未编号")}};
-  auto codeCell = [&](const std::string& code) -> const Cell& {
-    const auto [it, fresh] = codeCells.try_emplace(code);
-    if (fresh) it->second = text(circledCode(code));
-    return it->second;
-  };
-  for (const SiteHole& h : site.holes) {
-    std::vector<Cell> row;
-    row.reserve(t.header.size());
-    row.push_back(text(h.number, h.refused ? "本孔的分层数据不成立，不分层" : ""));
-    row.push_back(text(h.location));
-    row.push_back(cells(Value(h.depth), 1));
-    for (const SiteLayer& l : h.layers) {
-      const std::size_t group = row.size();
-      row.push_back(cells(Value(l.bottom), 1));
-      row.push_back(cells(Value(l.ps), 2));
-      row.push_back(cells(l.bearing.value(), 2));
-      row.push_back(cells(l.modulus.value(), 1));
-      row.push_back(codeCell(l.code));
-      if (l.excluded)
-        for (std::size_t c = group; c < row.size(); ++c) {
-          row[c].struck = true;
-          row[c].tip = "已剔除，不参加统计";
-        }
-      else if (l.interbed)
-        row[group + 1].tip = "读数起伏大，疑有夹层";
+  // Rows in parts on the helper threads, each part with its own cells
+  // formatted once: its rows' cells are the same whichever part made them.
+  t.rows.resize(site.holes.size());
+  inParts(site.holes.size(), 1000, [&](std::size_t from, std::size_t to) {
+    NumberCells cells;
+    // A site has a few codes in every hole: each shown once.
+    std::unordered_map<std::string, Cell> codeCells{{"", text("", "未编号")}};
+    auto codeCell = [&](const std::string& code) -> const Cell& {
+      const auto [it, fresh] = codeCells.try_emplace(code);
+      if (fresh) it->second = text(circledCode(code));
+      return it->second;
+    };
+    for (std::size_t i = from; i < to; ++i) {
+      const SiteHole& h = site.holes[i];
+      std::vector<Cell>& row = t.rows[i];
+      row.reserve(t.header.size());
+      row.push_back(text(h.number, h.refused ? "本孔的分层数据不成立，不分层" : ""));
+      row.push_back(text(h.location));
+      row.push_back(cells(Value(h.depth), 1));
+      for (const SiteLayer& l : h.layers) {
+        const std::size_t group = row.size();
+        row.push_back(cells(Value(l.bottom), 1));
+        row.push_back(cells(Value(l.ps), 2));
+        row.push_back(cells(l.bearing.value(), 2));
+        row.push_back(cells(l.modulus.value(), 1));
+        row.push_back(codeCell(l.code));
+        if (l.excluded)
+          for (std::size_t c = group; c < row.size(); ++c) {
+            row[c].struck = true;
+            row[c].tip = "已剔除，不参加统计";
+          }
+        else if (l.interbed)
+          row[group + 1].tip = "读数起伏大，疑有夹层";
+      }
+      row.resize(t.header.size());
     }
-    row.resize(t.header.size());
-    t.rows.push_back(std::move(row));
-  }
+  });
   return t;
 }
 
@@ -167,6 +175,20 @@ Table statisticsTable(const std::vector<LayerStatistics>& stats, const Site& sit
 
 Table statisticsTable(const Site& site) {
   return statisticsTable(siteStatistics(site), site);
+}
+
+SiteTables siteTables(const Site& site) {
+  SiteTables made;
+  // A site of few holes is made at once on this thread.
+  const bool beside = helperThreads() > 0 && site.holes.size() >= 1000;
+  auto statistics = std::async(beside ? std::launch::async : std::launch::deferred, [&site] {
+    std::vector<LayerStatistics> stats = siteStatistics(site);
+    Table table = statisticsTable(stats, site);
+    return std::make_pair(std::move(stats), std::move(table));
+  });
+  made.holes = holesTable(site);
+  std::tie(made.statistics, made.statisticsTable) = statistics.get();
+  return made;
 }
 
 Table soilSamplesTable(const SoilSummary& soil) {

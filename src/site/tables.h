@@ -33,6 +33,14 @@ Table holesTable(const Site& site);
 // "分层统计": per code and quantity, n, min, max, mean, sd, cv, γs, standard.
 Table statisticsTable(const Site& site);
 Table statisticsTable(const std::vector<LayerStatistics>& stats, const Site& site);
+// The holes table, the statistics and their table as the site window shows
+// them, made at the same time (the site is only read meanwhile).
+struct SiteTables {
+  Table holes;
+  std::vector<LayerStatistics> statistics;
+  Table statisticsTable;
+};
+SiteTables siteTables(const Site& site);
 // "试样": the samples with their codes.
 Table soilSamplesTable(const SoilSummary& soil);
 // "试样统计": per code and numeric column.

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 
+#include "cpt/basic.h"
+#include "cpt/layer_tenths.h"
+#include "cpt/suggest.h"
 #include "site/codes.h"
+#include "site/codes_beside.h"
 #include "site/holes.h"
+#include "site/record_fields.h"
+#include "site/suggest_codes.h"
 #include "site/tables.h"
 #include "site_fixture.h"
 #include "textio/gbk.h"
@@ -352,6 +360,257 @@ TEST_F(SiteFiles, CodeAFileCannotHoldIsRefusedAndNothingWritten) {
         << e.what();
   }
   EXPECT_EQ(slurp(lyr), "\"JT1\",1,1.5,\"1\",0\r\n");
+}
+
+// A site of thousands of holes, read while other threads make its holes,
+// holds what reading them one by one through the hole file gives: every
+// hole in its place, its layers with their table entries and interbedding,
+// every message in order; a fault in a hole deep in the file stops the read
+// with the message the hole file gives for it.
+class ManyHoles : public SiteFolder {
+ protected:
+  // 3,000 holes; every third with two high readings in its second metre,
+  // every 50th with a layering that does not stand, every 70th with a
+  // header short of its last field (a warning); hole `fault` (1-based, 0
+  // for none) 51 m deep, which the state cannot hold.
+  std::string file(const std::string& name, int fault) const {
+    std::istringstream in(
+        synthetic::resultFileBytes(synthetic::site(3000, 11, {true, true, true})));
+    std::string bytes, line;
+    int hole = 0, lineInHole = 0, layering = 0;
+    for (std::getline(in, line); std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      auto f = split(line);
+      if (line.rfind("JT", 0) == 0) {
+        ++hole;
+        lineInHole = 0;
+        // Header, corrections, the readings ten a line, the layering.
+        layering = 2 + static_cast<int>(std::lround(std::stod(f[4]) * 10) + 9) / 10;
+        if (hole == fault) f[4] = " 51 ";
+        if (hole % 70 == 0) f.pop_back();
+      } else if (++lineInHole == 3 && hole % 3 == 0 && f.size() > 4) {
+        for (std::size_t i = 2; i < 4; ++i) f[i] = std::to_string(std::stoi(f[i]) * 4);
+      } else if (lineInHole == layering && hole % 50 == 0 && f.size() > 2) {
+        std::swap(f[1], f[2]);  // two bottoms out of order
+      }
+      line = join(f);
+      bytes += line + "\r\n";
+    }
+    return put(name, synthetic::resultFileBytes({}) + bytes);
+  }
+  static std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line)
+      if (c == ',')
+        out.emplace_back();
+      else
+        out.back().push_back(c);
+    return out;
+  }
+  static std::string join(const std::vector<std::string>& f) {
+    std::string out;
+    for (const std::string& x : f) out += (out.empty() ? "" : ",") + x;
+    return out;
+  }
+
+  // The holes and messages of the file as the hole file gives them, one by one.
+  struct OneByOne {
+    Site site;
+    std::string fault;  // the message of the fault that stopped it
+  };
+  OneByOne oneByOne(const std::string& path) const {
+    OneByOne read;
+    cpt::CptState s;
+    cpt::Read_Basic(s, program);
+    s.DataFile = Value(path);
+    s.ResultMode = Value("Y");
+    cpt::HoleFile in(path);
+    in.readHeading(s);
+    for (;;) {
+      const int line = std::max(in.line(), 1) + 1;
+      const cpt::HoleStep step = in.next(s);
+      if (!step.read) break;
+      if (const cpt::HoleMessage* f = step.fault()) {
+        read.fault = f->file + "，第" + std::to_string(f->line) + "行，钻孔" + f->hole + "：" +
+                     f->cause + "，未读入场地";
+        break;
+      }
+      for (const cpt::HoleMessage& m : step.messages) read.site.messages.push_back(m);
+      SiteHole& h = read.site.holes.emplace_back();
+      h.line = line;
+      h.number = trimmedText(s.HoleNo);
+      h.depth = s.HoleDepth.num();
+      h.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
+      if (in.layering() != cpt::HoleFile::Layering::Accepted) continue;
+      for (int i = 1; i <= cpt::wholeLayerCount(s.LayerCount); ++i) {
+        SiteLayer& l = h.layers.emplace_back();
+        l.top = s.LayerDepth[static_cast<std::size_t>(i - 1)].num();
+        l.bottom = s.LayerDepth[static_cast<std::size_t>(i)].num();
+        const double mean = s.LayerPs[static_cast<std::size_t>(i)].num();
+        l.ps = mean / 10;
+        const cpt::TableEntries e = cpt::tableEntries(s, mean);
+        l.bearing = e.bearing;
+        l.modulus = e.modulus;
+        std::vector<double> readings;
+        cpt::layerTenths(s, i).forEach(
+            [&](int k) { readings.push_back(s.PsSeries[static_cast<std::size_t>(k)].num()); });
+        l.interbed = cpt::looksInterbedded(readings);
+      }
+    }
+    return read;
+  }
+};
+
+TEST_F(ManyHoles, ReadAsTheHoleFileGivesThemOneByOne) {
+  const std::string path = file("MANY.RLT", 0);
+  const Site site = readSite({path}, program);
+  const Site expected = oneByOne(path).site;
+  ASSERT_EQ(site.holes.size(), 3000u);
+  ASSERT_EQ(site.holes.size(), expected.holes.size());
+  std::size_t interbedded = 0, refused = 0, layers = 0;
+  for (std::size_t i = 0; i < site.holes.size(); ++i) {
+    const SiteHole &h = site.holes[i], &e = expected.holes[i];
+    ASSERT_EQ(h.number, e.number) << i;
+    EXPECT_EQ(h.file, path);
+    EXPECT_EQ(h.line, e.line) << h.number;
+    EXPECT_EQ(h.depth, e.depth) << h.number;
+    EXPECT_EQ(h.refused, e.refused) << h.number;
+    refused += h.refused;
+    ASSERT_EQ(h.layers.size(), e.layers.size()) << h.number;
+    for (std::size_t j = 0; j < h.layers.size(); ++j) {
+      const SiteLayer &l = h.layers[j], &el = e.layers[j];
+      EXPECT_EQ(l.index, static_cast<int>(j + 1));
+      EXPECT_EQ(l.top, el.top) << h.number;
+      EXPECT_EQ(l.bottom, el.bottom) << h.number;
+      EXPECT_EQ(l.ps, el.ps) << h.number;
+      EXPECT_EQ(l.bearing.value().str(), el.bearing.value().str()) << h.number;
+      EXPECT_EQ(l.modulus.value().str(), el.modulus.value().str()) << h.number;
+      EXPECT_EQ(l.interbed, el.interbed) << h.number << " layer " << j + 1;
+      interbedded += l.interbed;
+      ++layers;
+    }
+  }
+  // The file has all three: interbedded layers, plain ones, refused layerings.
+  EXPECT_GT(interbedded, 100u);
+  EXPECT_LT(interbedded, layers - 100);
+  EXPECT_GT(refused, 50u);
+  ASSERT_EQ(site.messages.size(), expected.messages.size());
+  EXPECT_GT(site.messages.size(), 90u);
+  for (std::size_t i = 0; i < site.messages.size(); ++i) {
+    EXPECT_EQ(site.messages[i].text, expected.messages[i].text) << i;
+    EXPECT_EQ(site.messages[i].line, expected.messages[i].line) << i;
+    EXPECT_EQ(site.messages[i].hole, expected.messages[i].hole) << i;
+  }
+}
+
+TEST_F(ManyHoles, AFaultDeepInTheFileStopsTheReadWithItsMessage) {
+  for (const int fault : {2, 2600}) {
+    const std::string path = file("FAULT" + std::to_string(fault) + ".RLT", fault);
+    const std::string expected = oneByOne(path).fault;
+    ASSERT_NE(expected.find("JT" + std::to_string(fault)), std::string::npos) << expected;
+    try {
+      readSite({path}, program);
+      ADD_FAILURE() << "no fault for hole " << fault;
+    } catch (const SiteError& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
+}
+
+// The window's opening, with the codes files read and the tables made on
+// threads of their own, gives what the steps one after the other give: the
+// codes, the mismatches, the rows in hole order and the statistics. A fault
+// of the holes is told before one of their codes file, as step by step.
+TEST_F(ManyHoles, OpenedAsTheStepsOneAfterTheOtherOpenIt) {
+  const std::string path = file("MANY.RLT", 0);
+  {
+    Site coded = readSite({path}, program);
+    suggestCodes(coded, false);
+    writeCodes(codesFileName(path), coded);
+  }
+  // JT7's lines taken out: it is told, and stays uncoded.
+  std::string lines = slurp(codesFileName(path));
+  for (std::size_t at; (at = lines.find("\"JT7\",")) != std::string::npos;)
+    lines.erase(at, lines.find('\n', at) + 1 - at);
+  put("MANY.LYR", lines);
+
+  const OpenedSite opened = openSite({path}, program);
+  Site steps = readSite({path}, program);
+  const std::vector<CodesBeside> beside = applyCodesBeside(steps);
+  ASSERT_EQ(opened.beside.size(), 1u);
+  EXPECT_TRUE(opened.beside[0].read);
+  EXPECT_EQ(opened.beside[0].holes, beside[0].holes);
+  ASSERT_EQ(opened.beside[0].mismatches.size(), 1u);
+  EXPECT_EQ(opened.beside[0].mismatches[0].text, beside[0].mismatches[0].text);
+  EXPECT_NE(opened.beside[0].mismatches[0].text.find("钻孔JT7"), std::string::npos);
+  ASSERT_EQ(opened.site.holes.size(), steps.holes.size());
+  for (std::size_t i = 0; i < steps.holes.size(); ++i)
+    for (std::size_t j = 0; j < steps.holes[i].layers.size(); ++j)
+      EXPECT_EQ(opened.site.holes[i].layers[j].code, steps.holes[i].layers[j].code);
+
+  const SiteTables tables = siteTables(opened.site);
+  ASSERT_EQ(tables.holes.rows.size(), steps.holes.size());
+  for (std::size_t i = 0; i < steps.holes.size(); ++i) {
+    const std::vector<Cell>& row = tables.holes.rows[i];
+    ASSERT_EQ(row.size(), tables.holes.header.size());
+    EXPECT_EQ(row[0].text, steps.holes[i].number) << i;
+    for (std::size_t j = 0; j < steps.holes[i].layers.size(); ++j) {
+      const SiteLayer& l = steps.holes[i].layers[j];
+      EXPECT_EQ(row[7 + 5 * j].text, circledCode(l.code)) << steps.holes[i].number;
+      EXPECT_EQ(row[4 + 5 * j].tip, l.interbed ? "读数起伏大，疑有夹层" : "") << i;
+    }
+  }
+  // The statistics in the order of the codes' first appearance, each code's
+  // samples every layer (and every hole) of it, in site order.
+  std::vector<std::string> codes;
+  for (const LayerStatistics& ls : tables.statistics) codes.push_back(ls.code);
+  EXPECT_EQ(codes, codesInUse(steps));
+  for (const LayerStatistics& ls : tables.statistics) {
+    std::size_t layers = 0, holes = 0;
+    for (const SiteHole& h : steps.holes) {
+      const auto n = std::count_if(h.layers.begin(), h.layers.end(), [&](const SiteLayer& l) {
+        return l.code == ls.code && !l.excluded;
+      });
+      layers += static_cast<std::size_t>(n);
+      holes += n > 0;
+    }
+    for (const Quantity q : {Quantity::Ps, Quantity::Thickness}) {
+      const std::vector<Sample>& taken = ls.samples[static_cast<std::size_t>(q)];
+      EXPECT_EQ(taken.size(), q == Quantity::Ps ? layers : holes) << ls.code;
+      EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end(), [](const Sample& a, const Sample& b) {
+        return a.hole < b.hole;
+      })) << ls.code;
+    }
+  }
+  const Table stats = statisticsTable(steps);
+  EXPECT_EQ(csvText(tables.statisticsTable), csvText(stats));
+  ASSERT_EQ(tables.statisticsTable.rows.size(), stats.rows.size());
+  for (std::size_t r = 0; r < stats.rows.size(); ++r)
+    for (std::size_t c = 0; c < stats.rows[r].size(); ++c)
+      EXPECT_EQ(tables.statisticsTable.rows[r][c].tip, stats.rows[r][c].tip);
+
+  // A codes file that does not read, beside a result file that does, and
+  // beside one with a fault in a hole deep in it.
+  const std::string fault = file("FAULT.RLT", 2600);
+  for (const std::string& result : {path, fault}) {
+    put(std::filesystem::path(codesFileName(result)).filename().string(),
+        "\"JT1\",x,4,\"2\",0\r\n");
+    std::string stepByStep;
+    try {
+      Site s = readSite({result}, program);
+      applyCodesBeside(s);
+    } catch (const SiteError& e) {
+      stepByStep = e.what();
+    }
+    ASSERT_NE(stepByStep.find(result == path ? "MANY.LYR" : "钻孔JT2600"), std::string::npos)
+        << stepByStep;
+    try {
+      openSite({result}, program);
+      ADD_FAILURE() << result;
+    } catch (const SiteError& e) {
+      EXPECT_EQ(e.what(), stepByStep);
+    }
+  }
 }
 
 TEST(SiteCodes, CircledAsTheTablesShowThem) {

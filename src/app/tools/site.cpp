@@ -199,7 +199,8 @@ int run(int argc, char** argv) {
     if (!problems.empty()) return badInput(problems);
     suggestCodes(site, true);
 
-    std::vector<Table> tables = {holesTable(site), statisticsTable(site)};
+    SiteTables made = siteTables(site);
+    std::vector<Table> tables = {std::move(made.holes), std::move(made.statisticsTable)};
     if (soilArg) {
       SoilSummary soil = readSoilSummary(cli::absolutePath(*soilArg));
       const std::string codes = soilCodesFileName(soil.file);
