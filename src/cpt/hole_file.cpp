@@ -52,6 +52,8 @@ bool inResultMode(const CptState& s) {
 
 HoleFile::HoleFile(const std::string& path) : in_(path) {}
 
+HoleFile::HoleFile(const std::string& path, const Place& from) : in_(path, from) {}
+
 void HoleFile::readHeading(CptState& s) {
   in_.readHeading(s);
   // The names go through their boxes as texts.

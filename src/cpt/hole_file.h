@@ -51,6 +51,14 @@ class HoleFile {
  public:
   // Opens the file; throws ReadError when it cannot be opened.
   explicit HoleFile(const std::string& path);
+  // Where the file stands before a next(): a HoleFile opened there reads
+  // the holes that follow as this one would, from a state that holds the
+  // same heading and tables and the ResultMode this one's state holds there
+  // (a header may set it for the holes after; every other field of a hole
+  // next sets or empties).
+  using Place = HoleReader::Place;
+  Place place() const { return in_.place(); }
+  HoleFile(const std::string& path, const Place& from);
 
   // The heading; a ReadError leaves the fields read before it.
   void readHeading(CptState& s);

@@ -8,6 +8,9 @@ namespace kv::cpt {
 
 HoleReader::HoleReader(const std::string& path) : in_(path) {}
 
+HoleReader::HoleReader(const std::string& path, const Place& from)
+    : in_(path, from.byte, from.textLine), line_(from.holeLine) {}
+
 void HoleReader::readHeading(CptState& s) {
   s.DataTitle = in_.readValue();
   s.CompiledBy = in_.readValue();

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <unordered_set>
@@ -46,6 +47,18 @@ struct HoleRun {
     std::uint32_t layers = 0;
   };
   std::vector<Taken> taken;
+  // A run of holes passed over by the calling thread: where they start, how
+  // many, and the state the file's holes are read from (its heading, tables
+  // and mode). The helper thread reads them there and takes them itself.
+  struct Passed {
+    cpt::HoleFile::Place from;
+    std::size_t holes = 0;
+    std::shared_ptr<const cpt::CptState> start;
+    Value mode;  // ResultMode before the first: a header may set it for the holes after
+    const std::string* file = nullptr;
+    std::vector<std::uint64_t> starts;  // the byte each hole starts at
+  };
+  std::optional<Passed> passed;
   std::vector<double> depths;       // per layer: top, bottom and layer mean (0.1 MPa)
   std::vector<double> readings;     // every layer's, one after the other
   std::vector<std::uint32_t> ends;  // where each layer's readings end
@@ -85,13 +98,67 @@ void makeHoles(HoleRun& run, const cpt::CptState& basic) {
   }
 }
 
+// Takes into `run` what the hole in `s` will be made of; its number.
+const std::string& takeHole(HoleRun& run, const cpt::CptState& s, const cpt::HoleFile& in, int line,
+                            const std::string* file) {
+  HoleRun::Taken& t = run.taken.emplace_back();
+  t.file = file;
+  t.line = line;
+  t.number = trimmedText(s.HoleNo);
+  t.location = trimmedText(s.HoleLocation);
+  t.elevation = trimmedText(s.HoleElevation);
+  t.depth = s.HoleDepth.num();
+  t.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
+  t.layered = in.layering() == cpt::HoleFile::Layering::Accepted;
+  if (!t.layered) return t.number;
+  const int layers = cpt::wholeLayerCount(s.LayerCount);
+  t.layers = static_cast<std::uint32_t>(layers);
+  for (int i = 1; i <= layers; ++i) {
+    run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i - 1)].num());
+    run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i)].num());
+    run.depths.push_back(s.LayerPs[static_cast<std::size_t>(i)].num());
+    // Gathered here first: the loop keeps its count in a register.
+    std::array<double, cpt::kMaxTenths + 1> got;
+    std::size_t n = 0;
+    cpt::layerTenths(s, i).forEach([&](int k) {
+      if (k >= 0 && k <= cpt::kMaxTenths) got[n++] = s.PsSeries[static_cast<std::size_t>(k)].num();
+    });
+    run.readings.insert(run.readings.end(), got.begin(),
+                        got.begin() + static_cast<std::ptrdiff_t>(n));
+    run.ends.push_back(static_cast<std::uint32_t>(run.readings.size()));
+  }
+  return t.number;
+}
+
+// A hole the passing read told of that its full read tells otherwise: the
+// site is read again the plain way.
+struct PassDiffers : std::exception {};
+
+// Reads a passed run's holes again in full, from where they start, and
+// takes them; they read without fault, as the passing read found.
+void readPassed(HoleRun& run) {
+  const HoleRun::Passed& p = *run.passed;
+  cpt::CptState s = *p.start;
+  s.ResultMode = p.mode;
+  cpt::HoleFile in(*p.file, p.from);
+  for (std::size_t k = 0; k < p.holes; ++k) {
+    if (in.place().byte != p.starts[k]) throw PassDiffers();
+    const int line = std::max(in.line(), 1) + 1;
+    const cpt::HoleStep step = in.next(s);
+    if (!step.read || step.fault()) throw PassDiffers();
+    takeHole(run, s, in, line, p.file);
+  }
+}
+
 // The holes made beside the hole read: the calling thread reads the holes
-// and takes what their SiteHoles need in runs of holes, which a few threads
-// of their own make into SiteHoles, started once a site has holes enough to
-// gain by them. A thread only reads its run, the tables of basic.dat (never
-// changed meanwhile) and the result file's name, and writes its run's
-// holes; they go to the site in order once every run is made. The threads
-// are joined however the read ends.
+// and takes what their SiteHoles need in runs of holes, or only passes over
+// them and notes where each run starts, and a few threads of their own make
+// the runs into SiteHoles (reading a passed run again in full first),
+// started once a site has holes enough to gain by them. A thread only reads
+// its run, the tables of basic.dat (never changed meanwhile), the result
+// file and its name, and writes its run's holes; they go to the site in
+// order once every run is made. The threads are joined however the read
+// ends.
 class HoleMaking {
  public:
   explicit HoleMaking(const cpt::CptState& basic) : basic_(basic), threads_(helperThreads()) {}
@@ -115,41 +182,36 @@ class HoleMaking {
   // Takes what the hole in `s` will be made of; its number.
   const std::string& take(const cpt::CptState& s, const cpt::HoleFile& in, int line,
                           const std::string* file) {
-    HoleRun& run = next();
-    HoleRun::Taken& t = run.taken.emplace_back();
-    t.file = file;
-    t.line = line;
-    t.number = trimmedText(s.HoleNo);
-    t.location = trimmedText(s.HoleLocation);
-    t.elevation = trimmedText(s.HoleElevation);
-    t.depth = s.HoleDepth.num();
-    t.refused = in.layering() == cpt::HoleFile::Layering::Rejected;
-    t.layered = in.layering() == cpt::HoleFile::Layering::Accepted;
     ++holes_;
-    if (!t.layered) return t.number;
-    const int layers = cpt::wholeLayerCount(s.LayerCount);
-    t.layers = static_cast<std::uint32_t>(layers);
-    for (int i = 1; i <= layers; ++i) {
-      run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i - 1)].num());
-      run.depths.push_back(s.LayerDepth[static_cast<std::size_t>(i)].num());
-      run.depths.push_back(s.LayerPs[static_cast<std::size_t>(i)].num());
-      // Gathered here first: the loop keeps its count in a register.
-      std::array<double, cpt::kMaxTenths + 1> got;
-      std::size_t n = 0;
-      cpt::layerTenths(s, i).forEach([&](int k) {
-        if (k >= 0 && k <= cpt::kMaxTenths)
-          got[n++] = s.PsSeries[static_cast<std::size_t>(k)].num();
-      });
-      run.readings.insert(run.readings.end(), got.begin(),
-                          got.begin() + static_cast<std::ptrdiff_t>(n));
-      run.ends.push_back(static_cast<std::uint32_t>(run.readings.size()));
+    return takeHole(next(), s, in, line, file);
+  }
+
+  // A hole passed over at `from` (its start, before the file's next()), to
+  // be read again and taken on a helper thread; `start` is the state the
+  // file's holes are read from, `mode` its ResultMode there.
+  void pass(const cpt::HoleFile::Place& from, const std::shared_ptr<const cpt::CptState>& start,
+            const Value& mode, const std::string* file) {
+    ++holes_;
+    HoleRun* run = runs_.empty() ? nullptr : runs_.back().get();
+    if (!run || !run->passed || run->passed->file != file || run->passed->holes == kRunHoles) {
+      run = &next(true);
+      run->passed = HoleRun::Passed{from, 0, start, mode, file, {}};
+      run->passed->starts.reserve(kRunHoles);
     }
-    return t.number;
+    ++run->passed->holes;
+    run->passed->starts.push_back(from.byte);
   }
 
   // Every run made, its holes moved to `holes` in order.
   void finish(std::vector<SiteHole>& holes) {
-    if (!runs_.empty()) makeHoles(*runs_.back(), basic_);
+    if (!runs_.empty()) {
+      HoleRun& last = *runs_.back();
+      if (last.passed) {
+        readPassed(last);
+        last.passed.reset();
+      }
+      makeHoles(last, basic_);
+    }
     {
       std::unique_lock lock(m_);
       done_.wait(lock, [this] { return busy_ == 0; });
@@ -167,8 +229,9 @@ class HoleMaking {
   // now and then.
   static constexpr std::size_t kRunHoles = 128;
 
-  HoleRun& next() {
-    if (runs_.empty() || runs_.back()->taken.size() == kRunHoles) {
+  HoleRun& next(bool passed = false) {
+    if (passed || runs_.empty() || runs_.back()->passed ||
+        runs_.back()->taken.size() == kRunHoles) {
       if (!runs_.empty()) handOver(*runs_.back());
       auto& run = runs_.emplace_back(std::make_unique<HoleRun>());
       run->taken.reserve(kRunHoles);
@@ -200,6 +263,10 @@ class HoleMaking {
 
   // Makes the run's holes and lets go of what they were made from.
   void made(HoleRun& run) {
+    if (run.passed) {
+      readPassed(run);
+      run.passed.reset();
+    }
     makeHoles(run, basic_);
     run.taken = {};
     run.depths = {};
@@ -246,8 +313,11 @@ class HoleMaking {
   std::exception_ptr failure_;
 };
 
+// With `passing`, the holes are only passed over here, as the go-to passes
+// them (what they tell told as reading them tells it), and read in full on
+// the helper threads; without, read in full here and handed to eachHole.
 void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleRead& eachHole,
-              HoleMaking& making) {
+              HoleMaking& making, bool passing) {
   if (!cpt::isResultFileName(file)) throw SiteError(file + "：不是成果文件(*.RLT)，未读入场地");
   cpt::clearHole(s);
   s.DataFile = Value(file);
@@ -263,9 +333,16 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleR
     }
     const std::string* path = making.file(in.path());
     const std::size_t before = making.holes();
+    std::shared_ptr<const cpt::CptState> start;
+    if (passing) {
+      start = std::make_shared<const cpt::CptState>(s);
+      in.passUnless([](const cpt::CptState&) { return false; });
+    }
     for (;;) {
       // The header follows the line last read (the heading, line 1, at first).
       const int line = std::max(in.line(), 1) + 1;
+      const cpt::HoleFile::Place from = in.place();
+      const Value mode = s.ResultMode;
       const cpt::HoleStep step = in.next(s);
       if (!step.read) break;
       if (const cpt::HoleMessage* f = step.fault()) {
@@ -273,6 +350,11 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleR
         throw SiteError(where(f->file, f->line, hole) + f->cause + "，未读入场地");
       }
       for (const cpt::HoleMessage& m : step.messages) site.messages.push_back(m);
+      if (passing) {
+        making.pass(from, start, mode, path);
+        last = trimmedText(s.HoleNo);
+        continue;
+      }
       last = making.take(s, in, line, path);
       if (eachHole) eachHole(s);
     }
@@ -289,24 +371,45 @@ void readFile(const std::string& file, cpt::CptState& s, Site& site, const HoleR
 
 }  // namespace
 
-Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir,
-              const HoleRead& eachHole) {
+namespace {
+
+Site readSiteOnce(const std::vector<std::string>& resultFiles, const cpt::CptState& basic,
+                  const HoleRead& eachHole, bool passing) {
   Site site;
   site.files = resultFiles;
-  cpt::CptState s;
-  try {
-    cpt::Read_Basic(s, programDir);
-  } catch (const ReadError& e) {
-    throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
-  }
+  cpt::CptState s = basic;
   HoleMaking making(s);
-  for (const std::string& file : resultFiles) readFile(file, s, site, eachHole, making);
+  for (const std::string& file : resultFiles) readFile(file, s, site, eachHole, making, passing);
   try {
     making.finish(site.holes);
+  } catch (const PassDiffers&) {
+    throw;
   } catch (const std::exception& e) {
     throw SiteError(cpt::commandStoppedText(e));
   }
   return site;
+}
+
+}  // namespace
+
+Site readSite(const std::vector<std::string>& resultFiles, const std::string& programDir,
+              const HoleRead& eachHole) {
+  cpt::CptState basic;
+  try {
+    cpt::Read_Basic(basic, programDir);
+  } catch (const ReadError& e) {
+    throw SiteError(cpt::readFaultText(e.file(), e.line(), e.cause()));
+  }
+  // The holes passed over here and read in full beside it, when there are
+  // threads to read them and no one needs each hole's state in order.
+  if (!eachHole && helperThreads() > 0) {
+    try {
+      return readSiteOnce(resultFiles, basic, eachHole, true);
+    } catch (const PassDiffers&) {
+      // A file changed under the read: it is read again the plain way.
+    }
+  }
+  return readSiteOnce(resultFiles, basic, eachHole, false);
 }
 
 std::vector<std::string> dropRepeatedFiles(std::vector<std::string>& files) {

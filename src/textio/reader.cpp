@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,10 @@ using detail::openRegular;
 using detail::readChunk;
 using detail::RegularFile;
 
-TextReader::TextReader(const std::string& path) : path_(path) {
+TextReader::TextReader(const std::string& path) : TextReader(path, 0, 1) {}
+
+TextReader::TextReader(const std::string& path, std::uint64_t position, int line)
+    : path_(path), filled_(position), line_(line) {
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   fd_ = f.fd;
@@ -46,6 +50,12 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   // not get a buffer it would not fill.
   const bool large = f.st.st_size > static_cast<off_t>(4 * kReadChunk);
   buf_.resize(large ? 4 * kReadChunk : kReadChunk);
+  if (position > 0 && ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw ReadError(path, line, "无法读取文件：" + systemErrorText(err));
+  }
   // A file that cannot be read says so at once, as one that cannot be opened.
   fill();
 }
@@ -85,6 +95,7 @@ bool TextReader::fill() const {
     return false;
   }
   end_ += got;
+  filled_ += got;
   return true;
 }
 

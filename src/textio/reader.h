@@ -2,6 +2,7 @@
 // field.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ class TextReader {
  public:
   // Throws ReadError when the file cannot be opened.
   explicit TextReader(const std::string& path);
+  // Opens the file to read on from a place an earlier reader of it gave
+  // (position() and line() there): it reads as that reader read on.
+  TextReader(const std::string& path, std::uint64_t position, int line);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -24,6 +28,8 @@ class TextReader {
   const std::string& path() const { return path_; }
   // 1-based number of the line the next read starts in.
   int line() const { return line_; }
+  // The byte of the file the next read starts at.
+  std::uint64_t position() const { return filled_ - (end_ - pos_); }
 
   // True when no byte is left.
   bool eof() const;
@@ -80,9 +86,10 @@ class TextReader {
   std::string path_;
   mutable int fd_ = -1;
   mutable std::vector<char> buf_;
-  mutable std::size_t pos_ = 0;  // first unread byte in buf_
-  mutable std::size_t end_ = 0;  // end of the bytes read into buf_
-  std::string converted_;        // the last line read as a view, when not ASCII
+  mutable std::size_t pos_ = 0;       // first unread byte in buf_
+  mutable std::size_t end_ = 0;       // end of the bytes read into buf_
+  mutable std::uint64_t filled_ = 0;  // the file's bytes before end_
+  std::string converted_;             // the last line read as a view, when not ASCII
   // A failed read of the file while lines were only checked: told when a
   // read needs the bytes it did not give, at the line that read is on.
   mutable std::string failed_;

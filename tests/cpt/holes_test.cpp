@@ -677,8 +677,11 @@ TEST_F(Holes, GoToTellsAndLeavesWhatAWalkDoesWhateverThePassedHolesHold) {
 // The hole file itself, over files of lines made at random from the pieces
 // of hole lines and the bytes that trouble them: passing every hole it can
 // tells, hole for hole, what reading each in full tells, and the last hole
-// read (the one a go-to ends on) is the same.
-TEST_F(Holes, PassingHolesTellsWhatReadingThemDoesOverRandomFiles) {
+// read (the one a go-to ends on) is the same. So does a hole file opened
+// where the full read stood before any of its holes, from the state the
+// heading left in the mode the holes before had set: no hole takes anything
+// else from the holes before it.
+TEST_F(Holes, PassingOrReadingOnFromAPlaceTellsWhatReadingTheHolesDoesOverRandomFiles) {
   std::mt19937 random(20270101);
   auto pick = [&](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -724,15 +727,19 @@ TEST_F(Holes, PassingHolesTellsWhatReadingThemDoesOverRandomFiles) {
     SCOPED_TRACE(::testing::PrintToString(lines));
     struct Read {
       std::vector<std::string> told, state;
+      std::vector<HoleFile::Place> places;  // before each hole
+      std::vector<std::size_t> toldBefore;  // how much was told before each hole
+      std::vector<Value> modes;             // the mode before each hole
     };
-    auto read = [&](bool passing) {
-      CptState s;
-      s.ResultMode = Value(result ? "Y" : "N");
-      HoleFile f(path);
-      f.readHeading(s);
-      if (passing) f.passUnless([](const CptState&) { return false; });
+    CptState headed;
+    headed.ResultMode = Value(result ? "Y" : "N");
+    HoleFile(path).readHeading(headed);
+    auto readOn = [&](HoleFile& f, CptState s) {
       Read r;
       while (!f.atEnd()) {
+        r.places.push_back(f.place());
+        r.toldBefore.push_back(r.told.size());
+        r.modes.push_back(s.ResultMode);
         const HoleStep step = f.next(s);
         for (const HoleMessage& m : step.messages)
           r.told.push_back(std::to_string(static_cast<int>(m.kind)) + "|" + m.title + "|" + m.text +
@@ -742,9 +749,28 @@ TEST_F(Holes, PassingHolesTellsWhatReadingThemDoesOverRandomFiles) {
       r.state = holeState(s);
       return r;
     };
+    auto read = [&](bool passing) {
+      CptState s;
+      s.ResultMode = headed.ResultMode;
+      HoleFile f(path);
+      f.readHeading(s);
+      if (passing) f.passUnless([](const CptState&) { return false; });
+      return readOn(f, s);
+    };
     const Read whole = read(false), passed = read(true);
     EXPECT_EQ(passed.told, whole.told);
     EXPECT_EQ(passed.state, whole.state);
+    for (std::size_t k = 0; k < whole.places.size(); ++k) {
+      SCOPED_TRACE("read on before hole " + std::to_string(k + 1));
+      HoleFile f(path, whole.places[k]);
+      CptState from = headed;
+      from.ResultMode = whole.modes[k];
+      const Read on = readOn(f, from);
+      EXPECT_EQ(on.told, std::vector<std::string>(
+                             whole.told.begin() + static_cast<std::ptrdiff_t>(whole.toldBefore[k]),
+                             whole.told.end()));
+      EXPECT_EQ(on.state, whole.state);
+    }
     told += whole.told.size();
   }
   EXPECT_GT(told, 300u);  // the files tell something, not only read well

@@ -372,8 +372,10 @@ class ManyHoles : public SiteFolder {
   // 3,000 holes; every third with two high readings in its second metre,
   // every 50th with a layering that does not stand, every 70th with a
   // header short of its last field (a warning); hole `fault` (1-based, 0
-  // for none) 51 m deep, which the state cannot hold.
-  std::string file(const std::string& name, int fault) const {
+  // for none) 51 m deep, which the state cannot hold. From hole `dataFrom`
+  // on (0: none) the holes are a data file's, without a layering line, as
+  // that hole's header says in its mode field, for it and the holes after.
+  std::string file(const std::string& name, int fault, int dataFrom = 0) const {
     std::istringstream in(
         synthetic::resultFileBytes(synthetic::site(3000, 11, {true, true, true})));
     std::string bytes, line;
@@ -388,7 +390,10 @@ class ManyHoles : public SiteFolder {
         layering = 2 + static_cast<int>(std::lround(std::stod(f[4]) * 10) + 9) / 10;
         if (hole == fault) f[4] = " 51 ";
         if (hole % 70 == 0) f.pop_back();
-      } else if (++lineInHole == 3 && hole % 3 == 0 && f.size() > 4) {
+        if (hole == dataFrom) f.push_back("n");
+      } else if (++lineInHole == layering && dataFrom && hole >= dataFrom) {
+        continue;
+      } else if (lineInHole == 3 && hole % 3 == 0 && f.size() > 4) {
         for (std::size_t i = 2; i < 4; ++i) f[i] = std::to_string(std::stoi(f[i]) * 4);
       } else if (lineInHole == layering && hole % 50 == 0 && f.size() > 2) {
         std::swap(f[1], f[2]);  // two bottoms out of order
@@ -412,6 +417,9 @@ class ManyHoles : public SiteFolder {
     for (const std::string& x : f) out += (out.empty() ? "" : ",") + x;
     return out;
   }
+
+  // readSite gives the file's holes and messages as oneByOne does.
+  void expectReadAsOneByOne(const std::string& path, int dataFrom) const;
 
   // The holes and messages of the file as the hole file gives them, one by one.
   struct OneByOne {
@@ -461,8 +469,16 @@ class ManyHoles : public SiteFolder {
   }
 };
 
+// Also where a header switches the holes after it to a data file's, which
+// a hole read on from its place must know.
 TEST_F(ManyHoles, ReadAsTheHoleFileGivesThemOneByOne) {
-  const std::string path = file("MANY.RLT", 0);
+  for (const int dataFrom : {0, 2801}) {
+    SCOPED_TRACE(dataFrom);
+    expectReadAsOneByOne(file("MANY" + std::to_string(dataFrom) + ".RLT", 0, dataFrom), dataFrom);
+  }
+}
+
+void ManyHoles::expectReadAsOneByOne(const std::string& path, int dataFrom) const {
   const Site site = readSite({path}, program);
   const Site expected = oneByOne(path).site;
   ASSERT_EQ(site.holes.size(), 3000u);
@@ -489,6 +505,10 @@ TEST_F(ManyHoles, ReadAsTheHoleFileGivesThemOneByOne) {
       interbedded += l.interbed;
       ++layers;
     }
+  }
+  if (dataFrom) {
+    for (std::size_t i = static_cast<std::size_t>(dataFrom - 1); i < site.holes.size(); ++i)
+      EXPECT_TRUE(site.holes[i].layers.empty()) << site.holes[i].number;
   }
   // The file has all three: interbedded layers, plain ones, refused layerings.
   EXPECT_GT(interbedded, 100u);

@@ -179,6 +179,46 @@ TEST_F(TextioTextFiles, LargeFileReadsAsAShortOne) {
   EXPECT_EQ(r.readLine(), "");
 }
 
+// A reader opened where another stood (its position and line) reads on as
+// that one did: the same lines and fields, the same line numbers, across
+// the buffer's refills, every kind of line end and Chinese text.
+TEST_F(TextioTextFiles, AReaderOpenedWhereAnotherStoodReadsOnAsItDid) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) {
+    bytes += std::to_string(i) + "," + (i % 5 == 0 ? kHanShuiLv : "x") +
+             (i % 3 == 0   ? "\r\n"
+              : i % 3 == 1 ? "\r"
+                           : "\n");
+    if (i % 500 == 0) bytes += std::string(70000, 'w') + "\r\n\r\n";
+  }
+  const std::string p = file("on.dat", bytes);
+  // Even steps read a field, odd ones the rest of the line.
+  auto step = [](TextReader& r, int k) {
+    return k % 2 ? std::string(r.readLine()) : r.readValue().str();
+  };
+  struct Place {
+    std::uint64_t position;
+    int line;
+  };
+  std::vector<Place> places;
+  std::vector<std::string> got;
+  TextReader r(p);
+  for (int k = 0; !r.eof(); ++k) {
+    places.push_back({r.position(), r.line()});
+    got.push_back(step(r, k));
+  }
+  ASSERT_GT(got.size(), 6000u);
+  for (std::size_t from = 0; from < places.size(); from += 97) {
+    SCOPED_TRACE(from);
+    TextReader again(p, places[from].position, places[from].line);
+    for (std::size_t k = from; k < std::min(places.size(), from + 400); ++k) {
+      ASSERT_EQ(again.line(), places[k].line);
+      ASSERT_EQ(again.position(), places[k].position);
+      ASSERT_EQ(step(again, static_cast<int>(k)), got[k]);
+    }
+  }
+}
+
 // A line or quoted field past 1 MB is a read error at its line, whatever
 // reads it, and memory stays flat: the reader never holds such a line whole.
 TEST_F(TextioTextFiles, OverlongLinesAndFieldsStopTheReading) {
