@@ -21,6 +21,16 @@
 #include "site/tables.h"
 #include "textio/textfile.h"
 
+#ifdef KORVANE_BENCH_QT
+#include <QApplication>
+#include <QPrinter>
+
+#include "qtui/fonts.h"
+#include "qtui/printer_canvas.h"
+#include "qtui/site_window.h"
+#include "support/scripted_dialogs.h"
+#endif
+
 namespace {
 
 constexpr int kHoles = 10000;
@@ -118,8 +128,56 @@ void BM_SuggestCodes(benchmark::State& state) {
   }
 }
 
+#ifdef KORVANE_BENCH_QT
+// The same in the window 场地分层统计, as the user waits for it: the result
+// file opened (openResults) and the window laid out and painted with its
+// tables, against the same two reads.
+void BM_OpenSiteWindow(benchmark::State& state) {
+  const std::string path = resultFile(kHoles);
+  QPrinter printer{QPrinter::HighResolution};
+  kv::ScriptedDialogs dialogs;
+  kv::qtui::PrinterCanvas canvas{printer};
+  using Clock = std::chrono::steady_clock;
+  Clock::duration read{}, holes{}, open{}, shown{};
+  for (auto _ : state) {
+    const auto readStart = Clock::now();
+    readAllLines(path);
+    read += Clock::now() - readStart;
+    const auto holesStart = Clock::now();
+    readAllHoles(path);
+    holes += Clock::now() - holesStart;
+    state.PauseTiming();
+    auto w = std::make_unique<kv::qtui::SiteWindow>(KORVANE_PROGRAMDIR, dialogs, canvas);
+    w->resize(1366, 768);
+    w->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    const auto openStart = Clock::now();
+    if (!w->openResults({path})) state.SkipWithError("the site did not open");
+    const auto shownStart = Clock::now();
+    // The layout and the paint the opening asked for.
+    QApplication::processEvents();
+    open += Clock::now() - openStart;
+    shown += Clock::now() - shownStart;
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.counters["x_line_read"] =
+      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
+  state.counters["x_hole_read"] =
+      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
+  // The share of the layout and paint in the opening.
+  state.counters["shown_share"] =
+      std::chrono::duration<double>(shown).count() / std::chrono::duration<double>(open).count();
+}
+#endif
+
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSite)->Unit(benchmark::kMillisecond)->Iterations(5);
+#ifdef KORVANE_BENCH_QT
+BENCHMARK(BM_OpenSiteWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
 BENCHMARK(BM_SuggestCodes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The peak memory (VmHWM, KiB) of this process so far.
@@ -184,6 +242,11 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", peak());
     return 0;
   }
+#ifdef KORVANE_BENCH_QT
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  kv::qtui::installFontSubstitutions();
+#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -25,7 +25,12 @@ std::optional<Beside> codesNextTo(const std::string& resultFile) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) return std::nullopt;
   Beside beside{readCodes(path), {}};
-  for (const CodeLine& l : beside.codes.lines) beside.holes.insert(l.hole);
+  // A hole's lines come one after the other: each run looked up once.
+  const std::string* last = nullptr;
+  for (const CodeLine& l : beside.codes.lines) {
+    if (!last || *last != l.hole) beside.holes.insert(l.hole);
+    last = &l.hole;
+  }
   return beside;
 }
 
