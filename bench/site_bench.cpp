@@ -92,28 +92,42 @@ void BM_SequentialRead(benchmark::State& state) {
   for (auto _ : state) readAllLines(path);
 }
 
-// "x_line_read": the opening's time over that of the line read done just
-// before it; "x_hole_read": over that of the hole file's read of every hole,
-// done just before it as well.
-void BM_OpenSite(benchmark::State& state) {
-  const std::string path = resultFile(kHoles);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration read{}, holes{}, open{};
-  for (auto _ : state) {
-    const auto readStart = Clock::now();
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The two reads an opening is set against, done just before it in each
+// iteration: "x_line_read" is the opening's time over the line read's,
+// "x_hole_read" over that of the hole file's read of every hole.
+struct Baselines {
+  Clock::duration lines{}, holes{};
+  void read(const std::string& path) {
+    const auto linesStart = Clock::now();
     readAllLines(path);
-    read += Clock::now() - readStart;
+    lines += Clock::now() - linesStart;
     const auto holesStart = Clock::now();
     readAllHoles(path);
     holes += Clock::now() - holesStart;
+  }
+  void report(benchmark::State& state, Clock::duration open) const {
+    state.counters["x_line_read"] = seconds(open) / seconds(lines);
+    state.counters["x_hole_read"] = seconds(open) / seconds(holes);
+  }
+};
+
+void BM_OpenSite(benchmark::State& state) {
+  const std::string path = resultFile(kHoles);
+  Baselines baselines;
+  Clock::duration open{};
+  for (auto _ : state) {
+    baselines.read(path);
     const auto openStart = Clock::now();
     benchmark::DoNotOptimize(openSite(path));
     open += Clock::now() - openStart;
   }
-  state.counters["x_line_read"] =
-      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
-  state.counters["x_hole_read"] =
-      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
+  baselines.report(state, open);
 }
 
 // The suggestion alone, on the holes read once.
@@ -137,15 +151,10 @@ void BM_OpenSiteWindow(benchmark::State& state) {
   QPrinter printer{QPrinter::HighResolution};
   kv::ScriptedDialogs dialogs;
   kv::qtui::PrinterCanvas canvas{printer};
-  using Clock = std::chrono::steady_clock;
-  Clock::duration read{}, holes{}, open{}, shown{};
+  Baselines baselines;
+  Clock::duration open{}, shown{};
   for (auto _ : state) {
-    const auto readStart = Clock::now();
-    readAllLines(path);
-    read += Clock::now() - readStart;
-    const auto holesStart = Clock::now();
-    readAllHoles(path);
-    holes += Clock::now() - holesStart;
+    baselines.read(path);
     state.PauseTiming();
     auto w = std::make_unique<kv::qtui::SiteWindow>(KORVANE_PROGRAMDIR, dialogs, canvas);
     w->resize(1366, 768);
@@ -163,13 +172,9 @@ void BM_OpenSiteWindow(benchmark::State& state) {
     w.reset();
     state.ResumeTiming();
   }
-  state.counters["x_line_read"] =
-      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(read).count();
-  state.counters["x_hole_read"] =
-      std::chrono::duration<double>(open).count() / std::chrono::duration<double>(holes).count();
+  baselines.report(state, open);
   // The share of the layout and paint in the opening.
-  state.counters["shown_share"] =
-      std::chrono::duration<double>(shown).count() / std::chrono::duration<double>(open).count();
+  state.counters["shown_share"] = seconds(shown) / seconds(open);
 }
 #endif
 
