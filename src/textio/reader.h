@@ -1,5 +1,5 @@
-// A GBK text file read sequentially from its start, line by line or field by
-// field.
+// A GBK text file read sequentially from its start (or from where an earlier
+// reader of it stood), line by line or field by field.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@
 
 namespace kv {
 
-// A file opened for reading from its start. Line ends: CR LF, lone CR, lone LF.
+// A file opened for reading from its start, or on from a place an earlier
+// reader of it stood at. Line ends: CR LF, lone CR, lone LF.
 class TextReader {
  public:
   // Throws ReadError when the file cannot be opened.
