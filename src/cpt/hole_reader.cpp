@@ -9,7 +9,10 @@ namespace kv::cpt {
 HoleReader::HoleReader(const std::string& path) : in_(path) {}
 
 HoleReader::HoleReader(const std::string& path, const Place& from)
-    : in_(path, from.byte, from.textLine), line_(from.holeLine) {}
+    : in_(path, from.byte, from.textLine), line_(from.holeLine) {
+  if (!(in_.identity() == from.file))
+    throw ReadError(path, from.textLine, "文件在读取中被替换，请重新打开");
+}
 
 void HoleReader::readHeading(CptState& s) {
   s.DataTitle = in_.readValue();

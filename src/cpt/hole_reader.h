@@ -18,15 +18,18 @@ class HoleReader {
  public:
   // Opens the file; throws ReadError when it cannot be opened.
   explicit HoleReader(const std::string& path);
-  // Where a reader of the file stands between two reads: the bytes it has
-  // read and the lines its reads have counted.
+  // Where a reader of the file stands between two reads: the file it opened,
+  // the bytes it has read and the lines its reads have counted.
   struct Place {
+    TextReader::Identity file;
     std::uint64_t byte = 0;
     int textLine = 1, holeLine = 0;
   };
-  Place place() const { return {in_.position(), in_.line(), line_}; }
+  Place place() const { return {in_.identity(), in_.position(), in_.line(), line_}; }
   // Opens the file to read on from a place an earlier reader of it was at:
-  // every read then gives what that reader's read there gave.
+  // every read then gives what that reader's read there gave. A ReadError
+  // when the file under the name is no longer the one that reader opened
+  // (replaced since): its places are not this file's.
   HoleReader(const std::string& path, const Place& from);
   // Reads the file's heading into DataTitle, CompiledBy and CheckedBy; a
   // ReadError leaves the fields read before it.

@@ -140,7 +140,15 @@ void readPassed(HoleRun& run) {
   const HoleRun::Passed& p = *run.passed;
   cpt::CptState s = *p.start;
   s.ResultMode = p.mode;
-  cpt::HoleFile in(*p.file, p.from);
+  // The file replaced under its name since the pass opened it: the plain
+  // read then reads the new one whole, never a mix of the two.
+  std::optional<cpt::HoleFile> opened;
+  try {
+    opened.emplace(*p.file, p.from);
+  } catch (const ReadError&) {
+    throw PassDiffers();
+  }
+  cpt::HoleFile& in = *opened;
   for (std::size_t k = 0; k < p.holes; ++k) {
     if (in.place().byte != p.starts[k]) throw PassDiffers();
     const int line = std::max(in.line(), 1) + 1;

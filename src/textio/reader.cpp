@@ -46,6 +46,7 @@ TextReader::TextReader(const std::string& path, std::uint64_t position, int line
   RegularFile f = openRegular(path, O_RDONLY);
   if (f.fd < 0) throw ReadError(path, 0, "无法打开文件：" + f.problem);
   fd_ = f.fd;
+  identity_ = {static_cast<std::uint64_t>(f.st.st_dev), static_cast<std::uint64_t>(f.st.st_ino)};
   // A large file is read in larger pieces: fewer reads. A small one does
   // not get a buffer it would not fill.
   const bool large = f.st.st_size > static_cast<off_t>(4 * kReadChunk);

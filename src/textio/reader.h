@@ -31,6 +31,13 @@ class TextReader {
   int line() const { return line_; }
   // The byte of the file the next read starts at.
   std::uint64_t position() const { return filled_ - (end_ - pos_); }
+  // The file opened, as the system knows it: a file replaced under its name
+  // since is another.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  const Identity& identity() const { return identity_; }
 
   // True when no byte is left.
   bool eof() const;
@@ -85,6 +92,7 @@ class TextReader {
   // line or field is longer than it, so a large file never lies in memory
   // whole. Reading ahead does not change what the reader has read.
   std::string path_;
+  Identity identity_;
   mutable int fd_ = -1;
   mutable std::vector<char> buf_;
   mutable std::size_t pos_ = 0;       // first unread byte in buf_

@@ -7,6 +7,7 @@
 #include "cpt/controls.h"
 #include "cpt/hole_file.h"
 #include "cpt_fixture.h"
+#include "textio/files.h"
 
 namespace kv::cpt::testing {
 namespace {
@@ -774,6 +775,35 @@ TEST_F(Holes, PassingOrReadingOnFromAPlaceTellsWhatReadingTheHolesDoesOverRandom
     told += whole.told.size();
   }
   EXPECT_GT(told, 300u);  // the files tell something, not only read well
+}
+
+// A place of a file replaced under its name since (another program saved
+// it) is not a place of the new file: reading on from it is refused, and
+// the file as it is now reads from its start.
+TEST_F(Holes, APlaceInAFileReplacedSinceIsRefused) {
+  std::vector<std::string> lines{"\"A\",\"B\",\"C\""};
+  for (const char* no : {"JT1", "JT2"}) {
+    lines.push_back(std::string(no) + ",L,D,E, 1 , 1 ");
+    lines.push_back(" 0 , 0 ,");
+    lines.push_back(kTen);
+    lines.push_back(" 1 , 1 ");
+  }
+  const std::string path = put("R.RLT", lines);
+  CptState s;
+  s.ResultMode = Value("Y");
+  HoleFile first(path);
+  first.readHeading(s);
+  ASSERT_TRUE(first.next(s).read);
+  const HoleFile::Place second = first.place();
+  HoleFile(path, second);  // the same file: read on
+  kv::replaceFile(path, slurp(path));
+  try {
+    HoleFile again(path, second);
+    ADD_FAILURE() << "a place of the replaced file was read on";
+  } catch (const ReadError& e) {
+    EXPECT_EQ(e.cause(), "文件在读取中被替换，请重新打开");
+    EXPECT_EQ(e.file(), path);
+  }
 }
 
 // In result-file mode every hole read on the way is calculated, the found one
