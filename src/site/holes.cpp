@@ -212,14 +212,8 @@ class HoleMaking {
 
   // Every run made, its holes moved to `holes` in order.
   void finish(std::vector<SiteHole>& holes) {
-    if (!runs_.empty()) {
-      HoleRun& last = *runs_.back();
-      if (last.passed) {
-        readPassed(last);
-        last.passed.reset();
-      }
-      makeHoles(last, basic_);
-    }
+    // The last run, never handed over, is made here.
+    if (!runs_.empty()) made(*runs_.back());
     {
       std::unique_lock lock(m_);
       done_.wait(lock, [this] { return busy_ == 0; });
