@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cpt/window.h"
+#include "line_read.h"
 #include "support/scripted_dialogs.h"
 #include "textio/textfile.h"
 
@@ -26,6 +27,8 @@
 #endif
 
 namespace {
+
+using kv::bench::readAllLines;
 
 constexpr int kHoles = 100000;
 
@@ -78,14 +81,6 @@ class NoScreen : public kv::Canvas {
   double averageCharWidth() override { return 2; }
   void drawText(double, double, const std::string&) override {}
 };
-
-// The baseline: every line of the file read once.
-void readAllLines(const std::string& path) {
-  kv::TextReader r(path);
-  std::size_t bytes = 0;
-  while (!r.eof()) bytes += r.readLine().size();
-  benchmark::DoNotOptimize(bytes);
-}
 
 // The physical limit: the file read in large blocks, its line ends found
 // with memchr, nothing parsed.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "line_read.h"
 #include "site/codes.h"
 #include "site/codes_beside.h"
 #include "site/suggest_codes.h"
@@ -32,6 +33,8 @@
 #endif
 
 namespace {
+
+using kv::bench::readAllLines;
 
 constexpr int kHoles = 10000;
 
@@ -57,14 +60,6 @@ std::string resultFile(int n) {
     }
   }
   return p;
-}
-
-// The baseline: every line of the file read once by the program's line reader.
-void readAllLines(const std::string& path) {
-  kv::TextReader r(path);
-  std::size_t bytes = 0;
-  while (!r.eof()) bytes += r.readLine().size();
-  benchmark::DoNotOptimize(bytes);
 }
 
 // Every hole read by the CPT core's hole file, as the window's result-file
